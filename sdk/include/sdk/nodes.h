@@ -1,0 +1,146 @@
+// The node hierarchy: atoms, list nodes and named nodes with a parameter container.
+#pragma once
+
+#include "sdk/container.h"
+#include "sdk/gedata.h"
+
+#include <memory>
+
+class NodeData;
+class BaseDocument;
+class GeListHead;
+
+// Anything the host allocates by type id.
+class SDK_API C4DAtom
+{
+public:
+    virtual ~C4DAtom();
+    C4DAtom(const C4DAtom&) = delete;
+    C4DAtom& operator=(const C4DAtom&) = delete;
+
+    Int32 GetType() const { return _type; }
+    Bool IsInstanceOf(Int32 type) const { return _type == type; }
+    // A copy owned by the caller; NO_HIERARCHY copies without children. Null when allocation fails.
+    C4DAtom* GetClone(COPYFLAGS flags) const;
+
+protected:
+    explicit C4DAtom(Int32 type) : _type(type) {}
+    // A new empty atom of the same concrete type, for GetClone.
+    virtual C4DAtom* AllocEmpty() const = 0;
+    // Copies this atom's own state into dest (of the same type); false on failure.
+    virtual Bool CopyInto(C4DAtom& dest, COPYFLAGS flags) const = 0;
+
+private:
+    Int32 _type;
+};
+
+// A node of a doubly linked tree. Children keep their order; a node has at most one parent.
+class SDK_API GeListNode : public C4DAtom
+{
+public:
+    ~GeListNode() override;
+
+    GeListNode* GetNext() const { return _next; }
+    GeListNode* GetPred() const { return _prev; }
+    GeListNode* GetDown() const { return _firstChild; }
+    GeListNode* GetDownLast() const { return _lastChild; }
+    // The parent node; null for a top-level node (the list head above it is not a node of the scene).
+    GeListNode* GetUp() const;
+    // The list head the node's branch hangs from, if any.
+    GeListHead* GetListHead() const;
+
+    // Makes this node the first child of parent (removing it from where it was first).
+    void InsertUnder(GeListNode* parent);
+    void InsertUnderLast(GeListNode* parent);
+    void InsertBefore(GeListNode* next);
+    void InsertAfter(GeListNode* pred);
+    // Unlinks this node (with its children) from its parent and siblings; the caller owns it then.
+    void Remove();
+
+    // The document the node belongs to, or null when it is not part of one.
+    virtual BaseDocument* GetDocument() const;
+    // The plug-in's data of this node, or null for built-in types.
+    NodeData* GetNodeData() const { return _nodeData; }
+    virtual Bool IsListHead() const { return false; }
+
+protected:
+    explicit GeListNode(Int32 type) : C4DAtom(type) {}
+    // Frees every child (depth-first), leaving the node without children.
+    void FreeChildren();
+
+    NodeData* _nodeData = nullptr;
+
+private:
+    friend class BaseObject;
+    GeListNode* _parent = nullptr;
+    GeListNode* _prev = nullptr;
+    GeListNode* _next = nullptr;
+    GeListNode* _firstChild = nullptr;
+    GeListNode* _lastChild = nullptr;
+};
+
+// Root of a list (a document's objects, an object's tags). Owns its children.
+class SDK_API GeListHead final : public GeListNode
+{
+public:
+    GeListHead(BaseDocument* document, GeListNode* owner) : GeListNode(0), _document(document), _owner(owner)
+    {
+    }
+    ~GeListHead() override;
+    Bool IsListHead() const override { return true; }
+    BaseDocument* GetDocument() const override;
+    GeListNode* GetOwner() const { return _owner; }
+    GeListNode* GetFirst() const { return GetDown(); }
+
+protected:
+    C4DAtom* AllocEmpty() const override { return nullptr; }
+    Bool CopyInto(C4DAtom&, COPYFLAGS) const override { return false; }
+
+private:
+    BaseDocument* _document;
+    GeListNode* _owner;
+};
+
+// A named node with its own parameter container.
+class SDK_API BaseList2D : public GeListNode
+{
+public:
+    ~BaseList2D() override;
+
+    // Removes the node from its tree, then destroys it with its children; sets node to null.
+    static void Free(BaseList2D*& node);
+    template <typename T> static void Free(T*& node)
+    {
+        BaseList2D* base = node;
+        Free(base);
+        node = nullptr;
+    }
+
+    BaseContainer* GetDataInstance() { return &_data; }
+    const BaseContainer* GetDataInstance() const { return &_data; }
+    BaseContainer GetData() const { return _data; }
+    void SetData(const BaseContainer& bc) { _data = bc; }
+
+    String GetName() const { return _name; }
+    void SetName(const String& name) { _name = name; }
+
+    Bool GetBit(Int32 mask) const { return (_bits & mask) != 0; }
+    void SetBit(Int32 mask) { _bits |= mask; }
+    void DelBit(Int32 mask) { _bits &= ~mask; }
+
+    // Shared cell that weak links to this node hold.
+    const std::shared_ptr<LinkAnchor>& GetLinkAnchor();
+
+protected:
+    explicit BaseList2D(Int32 type) : GeListNode(type) {}
+    Bool CopyInto(C4DAtom& dest, COPYFLAGS flags) const override;
+
+private:
+    BaseContainer _data;
+    String _name;
+    Int32 _bits = 0;
+    std::shared_ptr<LinkAnchor> _anchor;
+};
+
+// Node bits.
+constexpr Int32 BIT_ACTIVE = 0x2;

@@ -1,0 +1,20 @@
+// Everything of the stand-in SDK that plug-ins use.
+#pragma once
+
+#include "sdk/basearray.h"
+#include "sdk/bitmap.h"
+#include "sdk/container.h"
+#include "sdk/customdata.h"
+#include "sdk/descid.h"
+#include "sdk/document.h"
+#include "sdk/fields.h"
+#include "sdk/gedata.h"
+#include "sdk/matrix.h"
+#include "sdk/nodedata.h"
+#include "sdk/nodes.h"
+#include "sdk/object.h"
+#include "sdk/plugins.h"
+#include "sdk/string.h"
+#include "sdk/system.h"
+#include "sdk/types.h"
+#include "sdk/vector.h"

@@ -1,0 +1,18 @@
+// Switches of the stand-in host that tests use to reach states a real host reaches only rarely.
+#pragma once
+
+#include "sdk/types.h"
+
+namespace sdktest
+{
+
+// Makes the next `count` CoreAlloc calls fail after `skip` successful ones; 0 turns failures off.
+SDK_API void FailAllocations(Int32 count, Int32 skip = 0);
+
+// Fixes the value GeGetTimer returns; a negative value returns to the real clock.
+SDK_API void SetTimerOverride(Int32 milliseconds);
+
+// Removes the field library: C4D_Falloff::Alloc gives null and the field calls do nothing.
+SDK_API void SetFieldLibraryAvailable(Bool available);
+
+} // namespace sdktest

@@ -1,0 +1,99 @@
+#include "sdk/system.h"
+#include "sdk/testing.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace
+{
+
+struct AllocFailure
+{
+    Int32 skip = 0;
+    Int32 count = 0;
+};
+
+AllocFailure g_allocFailure;
+Int32 g_timerOverride = -1;
+std::vector<ConsoleLine> g_console;
+const auto g_start = std::chrono::steady_clock::now();
+
+} // namespace
+
+void* CoreAlloc(std::size_t size, const SourceLocation&)
+{
+    if (g_allocFailure.count > 0)
+    {
+        if (g_allocFailure.skip > 0)
+            --g_allocFailure.skip;
+        else
+        {
+            --g_allocFailure.count;
+            return nullptr;
+        }
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void CoreFree(void* memory)
+{
+    std::free(memory);
+}
+
+void ApplicationOutput(TARGETAUDIENCE audience, WRITEMETA meta, const String& text,
+                       const SourceLocation& where)
+{
+    ConsoleLine line;
+    line.text = text;
+    line.file = String(where.file ? where.file : "");
+    line.line = where.line;
+    line.audience = audience;
+    line.meta = meta;
+    g_console.push_back(std::move(line));
+}
+
+const std::vector<ConsoleLine>& GetConsoleLines()
+{
+    return g_console;
+}
+
+void ClearConsoleLines()
+{
+    g_console.clear();
+}
+
+OPERATINGSYSTEM GeGetCurrentOS()
+{
+    return OPERATINGSYSTEM::LINUX;
+}
+
+Int32 GeGetTimer()
+{
+    if (g_timerOverride >= 0)
+        return g_timerOverride;
+    const auto elapsed = std::chrono::steady_clock::now() - g_start;
+    return Int32(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() & 0x7fffffff);
+}
+
+Float Random::Get01()
+{
+    // Unsigned arithmetic: the state wraps instead of overflowing, and the mask is the mod 2^31.
+    _state = ((_state + 1u) * 69069u) & 0x7fffffffu;
+    return Float(_state) * 4.656612870908988e-10;
+}
+
+namespace sdktest
+{
+
+void FailAllocations(Int32 count, Int32 skip)
+{
+    g_allocFailure.count = count < 0 ? 0 : count;
+    g_allocFailure.skip = skip < 0 ? 0 : skip;
+}
+
+void SetTimerOverride(Int32 milliseconds)
+{
+    g_timerOverride = milliseconds;
+}
+
+} // namespace sdktest

@@ -1,0 +1,24 @@
+// The host generations the plug-in is built for, and what each build accepts.
+#pragma once
+
+#include "sdk/types.h"
+
+namespace wireloom
+{
+
+enum class Generation : Int32
+{
+    R20 = 20,
+    R21 = 21,
+    R23 = 23,
+    R25 = 25,
+};
+
+// Oldest host API version a build's entry point accepts (macOS R23 builds need a newer host).
+Int32 MinimumHostVersion(Generation generation, Bool macOS);
+
+// Whether a build of generation registers the generator on a host of this API version.
+// R20 always does; R21 only on 21001..22999; R23 and R25 only above 23000.
+Bool RegistrationGatePasses(Generation generation, Int32 hostVersion);
+
+} // namespace wireloom

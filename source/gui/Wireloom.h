@@ -1,0 +1,148 @@
+// The generator object: turns polygon geometry into splines in Edge, Polygon and Outline modes.
+//
+// Every stage is a virtual operation of this one class. Its definitions are split by stage:
+//   Wireloom.cpp               life, Init and registration
+//   WireloomDescription.cpp    parameter description and enabling rules
+//   WireloomMessages.cpp       messages, picture buttons and button commands
+//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the output builders
+//   WireloomPolygons.cpp       Polygon and Outline extraction
+//   WireloomEdges.cpp          the Edge pipeline
+//   WireloomFields.cpp         field sampling and tag helpers
+#pragma once
+
+#include "WireloomParameters.h"
+#include "WireloomTypes.h"
+
+#include "sdk/sdk.h"
+
+namespace wireloom
+{
+
+// Point data of a polygon object; kept for the layout of saved generators, read by no stage but
+// the uncalled index-string routine.
+class PolygonPointDataPolyQyClass : public BaseData
+{
+public:
+    ~PolygonPointDataPolyQyClass() override = default;
+
+    Int32 kind = 0;
+    Float weight = 0.0;
+    Int64 count = 0;
+    void* owner = nullptr;
+    Int32 flags = 0;
+    BaseArray<Vector> points;
+    BaseArray<Int32> indices;
+    BaseArray<Vector> normals;
+    BaseArray<Float> weights;
+    BaseArray<Int32> polygons;
+    BaseArray<Int32> edges;
+    BaseArray<Vector> centers;
+    BaseArray<BaseArray<Int32>> groups;
+};
+
+// Centre point record; read or written by no stage.
+class CenterPointPolyQyClass : public BaseData
+{
+public:
+    ~CenterPointPolyQyClass() override = default;
+
+    Vector center;
+    Vector normal;
+    Vector tangent;
+    Float radius = 0.0;
+    Vector minimum;
+    Vector maximum;
+};
+
+class PolygonOutlinePolyQyClass : public ObjectData
+{
+public:
+    PolygonOutlinePolyQyClass();
+    ~PolygonOutlinePolyQyClass() override;
+
+    // Framework operations, in the framework's order.
+    Bool Init(GeListNode* node) override;
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
+    Bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    Bool GetDParameter(GeListNode* node, const DescID& id, GeData& t_data, DESCFLAGS_GET& flags) override;
+    Bool SetDParameter(GeListNode* node, const DescID& id, const GeData& t_data,
+                       DESCFLAGS_SET& flags) override;
+    Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, DESCFLAGS_ENABLE flags,
+                      const BaseContainer* itemdesc) override;
+    DRAWRESULT Draw(BaseObject* op, DRAWPASS drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    SplineObject* GetContour(BaseObject* op, BaseDocument* doc, Float lod, BaseThread* bt) override;
+
+    // Own stages, in their fixed order.
+    // Appends first and each of its following siblings to objects; always true.
+    virtual Bool AppendObjectAndSiblings(BaseObject* first, BaseArray<BaseObject*>& objects);
+    virtual RunList* ExtractPolygonAndOutlineRuns(BaseContainer* data, BaseArray<BaseObject*>& objects,
+                                                  const BaseArray<BaseTag*>& tags, Float* capThreshold,
+                                                  Int32* usedCount, const WeightList& weights);
+    // Distance between two points.
+    virtual Float PointDistance(const Vector& a, const Vector& b);
+    virtual SplineObject* BuildSplineFromRuns(BaseContainer* data, RunList* runs, BaseObject* op,
+                                              Int64* randomState, SegmentState state, Vector* colour);
+    virtual BaseArray<BaseTag*> CollectSelectionTags(BaseContainer* data, BaseDocument* doc);
+    virtual Bool TraceGrownOutline();
+    virtual Bool MarkSelectedElements();
+    virtual Bool SelectedIndicesOfTag();
+    virtual Bool ReadSplineRuns();
+    virtual Bool BuildIndexStrings();
+    virtual Bool GatherRunWeights();
+    // Advances state with the generator's linear congruential constants; a value in [0, 1).
+    virtual Float NextRandom(Int64* state);
+    virtual Bool NeedsRebuild(BaseObject* op, BaseDocument* doc);
+    virtual BaseObject* BuildOutputObject(BaseContainer* data, BaseObject* op, BaseDocument* doc);
+    virtual SplineObject* BuildContourSpline(BaseContainer* data, BaseObject* op, BaseDocument* doc);
+    virtual Bool MarkSelectedEdges();
+    virtual RunList* ExtractEdgeRuns(BaseContainer* data, BaseArray<BaseObject*>& objects,
+                                     const BaseArray<BaseTag*>& tags, Float* capThreshold, Int32* usedCount,
+                                     const WeightList& weights, RunClosedFlags& closedFlags);
+    virtual Bool FilterEdgesByAngle();
+    virtual Bool RestrictEdgesByFields();
+    virtual Bool FilterEdgesByFacing();
+    virtual Bool FilterEdgesByVisibility();
+    virtual Bool FilterEdgesByThreshold();
+    virtual Bool ChainEdgesIntoRuns();
+    virtual Bool BuildEdgeTable();
+    virtual BaseArray<BaseTag*> TagsOfObject(const BaseArray<BaseTag*>& tags, BaseObject* object);
+    virtual Bool ObjectsOwningTag();
+    virtual Int32 SumFieldListDirty();
+    virtual Bool CompareSwapOnAxis();
+    virtual Bool SampleFieldWeights(BaseObject* op, BaseContainer* data, const ObjectPointLists& points,
+                                    WeightLists& weights);
+
+    // State kept between host calls, in declaration order.
+    BaseArray<Int32> objectListFlags;
+    BaseArray<BaseObject*> lastSources;
+    BaseArray<Matrix> lastSourceMatrices;
+    BaseArray<Int32> lastSourceDirty;
+    Int32 lastFieldDirty = 0;
+    C4D_Falloff* fieldSampler = nullptr;
+    PolygonPointDataPolyQyClass pointData;
+    CenterPointPolyQyClass centerPoint;
+    Int32 modeIconId = -1;
+    BaseArray<Vector> originalPoints;
+    Int64 randomModulus = 4294967296LL;
+    Int64 randomIncrement = 1013905223LL; // deliberately not the common 1013904223: saved colours rely on it
+    Int64 randomMultiplier = 1664525LL;
+    Matrix lastCameraMatrix;
+    Int32 lastBuildDirty = 0;
+};
+
+// The allocator handed to the registry: a zero-filled generator from the host core's allocator,
+// or null when memory runs out.
+NodeData* AllocateGenerator();
+
+// Registers the generator with its icon and writes the version line; the registry's answer.
+Bool RegisterGenerator(Bool preferenceFlag);
+
+// Registration constants.
+constexpr Int32 GENERATOR_INFO_FLAGS = 0x48C;
+constexpr Int32 GENERATOR_PREFERENCE_INFO_FLAG = 0x10000000;
+constexpr Int32 PREFERENCE_PLUGIN_ID = 1057196;
+constexpr Int32 PREFERENCE_FLAG_ID = 2000;
+
+} // namespace wireloom

@@ -1,0 +1,31 @@
+// The parameter description and the enabling rules.
+#include "Wireloom.h"
+
+namespace wireloom
+{
+
+Bool PolygonOutlinePolyQyClass::GetDDescription(GeListNode* node, Description* description,
+                                                DESCFLAGS_DESC& flags)
+{
+    return ObjectData::GetDDescription(node, description, flags);
+}
+
+Bool PolygonOutlinePolyQyClass::GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data,
+                                             DESCFLAGS_ENABLE flags, const BaseContainer* itemdesc)
+{
+    return ObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
+}
+
+Bool PolygonOutlinePolyQyClass::GetDParameter(GeListNode* node, const DescID& id, GeData& t_data,
+                                              DESCFLAGS_GET& flags)
+{
+    return ObjectData::GetDParameter(node, id, t_data, flags);
+}
+
+Bool PolygonOutlinePolyQyClass::SetDParameter(GeListNode* node, const DescID& id, const GeData& t_data,
+                                              DESCFLAGS_SET& flags)
+{
+    return ObjectData::SetDParameter(node, id, t_data, flags);
+}
+
+} // namespace wireloom

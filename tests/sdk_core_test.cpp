@@ -1,0 +1,124 @@
+#include "test_support.h"
+
+#include <cmath>
+
+TEST(SdkMatrix, InverseUndoesTheTransform)
+{
+    const Matrix m = MatrixMove(Vector(3, -2, 5)) * MatrixRotY(0.7) * MatrixScale(Vector(2, 3, 0.5));
+    const Vector p(1.5, -4, 2);
+    const Vector back = ~m * (m * p);
+    EXPECT_NEAR(back.x, p.x, 1e-12);
+    EXPECT_NEAR(back.y, p.y, 1e-12);
+    EXPECT_NEAR(back.z, p.z, 1e-12);
+}
+
+TEST(SdkMatrix, SingularInverseIsIdentity)
+{
+    const Matrix flat = MatrixMove(Vector(1, 2, 3)) * MatrixScale(Vector(1, 0, 1));
+    EXPECT_EQ(~flat, Matrix());
+}
+
+TEST(SdkString, FilenameJoinsWithOneSeparator)
+{
+    EXPECT_EQ((Filename("/a/b") + "res" + "Icons" + "x.png").GetString(), String("/a/b/res/Icons/x.png"));
+    EXPECT_EQ((Filename("/a/b/") + "res").GetString(), String("/a/b/res"));
+    EXPECT_EQ((Filename() + "res").GetString(), String("res"));
+}
+
+TEST(SdkString, FloatToText)
+{
+    struct Case
+    {
+        Float value;
+        Int32 before, after;
+        bool exponent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0, -1, -3, false, "1.0"},     {1.25, -1, -3, false, "1.25"}, {2.0 / 3.0, -1, -3, false, "0.667"},
+        {1.0, -1, 2, false, "1.00"},     {-3.5, -1, 0, false, "-4"},    {7.0, 3, 1, false, "  7.0"},
+        {12.5, -1, 2, true, "1.25e+01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(String::FloatToString(c.value, c.before, c.after, c.exponent, ' ').GetStdString(), c.text)
+            << c.value;
+    EXPECT_EQ(String::FloatToString(std::nan(""), -1, -3).GetStdString(), "nan");
+}
+
+TEST(SdkArray, GrowsGeometrically)
+{
+    BaseArray<Int32> values;
+    Int reallocations = 0;
+    Int capacity = values.GetCapacityCount();
+    for (Int32 i = 0; i < 100000; ++i)
+    {
+        ASSERT_NE(values.Append(i), nullptr);
+        if (values.GetCapacityCount() != capacity)
+        {
+            ++reallocations;
+            capacity = values.GetCapacityCount();
+        }
+    }
+    EXPECT_LT(reallocations, 40);
+    EXPECT_EQ(values[99999], 99999);
+    EXPECT_TRUE(values.Erase(0, 10));
+    EXPECT_EQ(values[0], 10);
+    EXPECT_FALSE(values.Erase(values.GetCount(), 1));
+    EXPECT_EQ(values.Insert(values.GetCount() + 1, 5), nullptr);
+}
+
+TEST(SdkRandom, ClassicSequence)
+{
+    Random random;
+    random.Init(12345);
+    // state' = ((state + 1) * 69069) mod 2^31
+    Int64 state = 12345;
+    for (int i = 0; i < 5; ++i)
+    {
+        state = ((state + 1) * 69069) % 2147483648LL;
+        EXPECT_DOUBLE_EQ(random.Get01(), Float(state) * 4.656612870908988e-10);
+    }
+    // Seeds near the top of the range wrap instead of overflowing.
+    random.Init(0x7fffffff);
+    const Float value = random.Get01();
+    EXPECT_GE(value, 0.0);
+    EXPECT_LT(value, 1.0);
+}
+
+TEST(SdkSystem, ReportsNeitherWindowsNorMac)
+{
+    EXPECT_NE(GeGetCurrentOS(), OPERATINGSYSTEM::WIN);
+    EXPECT_NE(GeGetCurrentOS(), OPERATINGSYSTEM::OSX);
+}
+
+TEST(SdkSystem, TimerCanBeFixed)
+{
+    sdktest::SetTimerOverride(123456);
+    EXPECT_EQ(GeGetTimer(), 123456);
+    sdktest::SetTimerOverride(-1);
+    EXPECT_GE(GeGetTimer(), 0);
+}
+
+TEST(SdkSystem, ConsoleLinesKeepTheirSource)
+{
+    ClearConsoleLines();
+    APPLICATION_OUTPUT(String("hello"));
+    ASSERT_EQ(GetConsoleLines().size(), 1u);
+    EXPECT_EQ(GetConsoleLines()[0].text, String("hello"));
+    EXPECT_NE(GetConsoleLines()[0].file.GetStdString().find("sdk_core_test.cpp"), std::string::npos);
+    ClearConsoleLines();
+}
+
+TEST(SdkSystem, AllocationFailuresCanBeInjected)
+{
+    sdktest::FailAllocations(1, 1);
+    void* first = CoreAlloc(16, SDK_SOURCE_LOCATION);
+    void* second = CoreAlloc(16, SDK_SOURCE_LOCATION);
+    void* third = CoreAlloc(16, SDK_SOURCE_LOCATION);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    CoreFree(first);
+    CoreFree(third);
+    sdktest::FailAllocations(0);
+}
