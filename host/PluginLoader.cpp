@@ -4,20 +4,24 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 
 namespace host
 {
 
 Int32 DefaultHostVersionForLibrary(const std::string& libraryPath)
 {
-    static const std::regex pattern("_r(2[0-9])[^/]*$", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_search(libraryPath, match, pattern))
+    // The generation is the two digits after the last "_r" of the file name.
+    const std::size_t slash = libraryPath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? libraryPath : libraryPath.substr(slash + 1);
+    const std::size_t at = name.rfind("_r");
+    if (at == std::string::npos || at + 4 > name.size() ||
+        !std::isdigit(static_cast<unsigned char>(name[at + 2])) ||
+        !std::isdigit(static_cast<unsigned char>(name[at + 3])))
         return 0;
-    switch (std::stoi(match[1].str()))
+    switch ((name[at + 2] - '0') * 10 + (name[at + 3] - '0'))
     {
     case 20:
         return 20017;

@@ -1,8 +1,9 @@
 #include "Symbols.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace host
 {
@@ -13,6 +14,39 @@ std::string SymbolTable::NameOf(Int32 id) const
     return it != idNames.end() ? it->second : std::to_string(id);
 }
 
+namespace
+{
+
+// Reads a line of the form "  NAME = 123," (NAME upper case); false for anything else.
+bool ParseEnumEntry(const std::string& line, std::string& name, Int32& value)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || !std::isupper(static_cast<unsigned char>(line[i])))
+        return false;
+    const std::size_t start = i;
+    while (i < line.size() && (std::isupper(static_cast<unsigned char>(line[i])) ||
+                               std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+        ++i;
+    name = line.substr(start, i - start);
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string::npos || line[i] != '=')
+        return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos)
+        return false;
+    char* end = nullptr;
+    const long parsed = std::strtol(line.c_str() + i, &end, 10);
+    if (end == line.c_str() + i || parsed < -2147483647L - 1 || parsed > 2147483647L)
+        return false;
+    const std::size_t after = line.find_first_not_of(" \t", std::size_t(end - line.c_str()));
+    if (after == std::string::npos || line[after] != ',')
+        return false;
+    value = Int32(parsed);
+    return true;
+}
+
+} // namespace
+
 SymbolTable LoadSymbols(const std::string& pluginDirectory, const std::string& idPrefix)
 {
     SymbolTable table;
@@ -20,20 +54,18 @@ SymbolTable LoadSymbols(const std::string& pluginDirectory, const std::string& i
     const std::filesystem::path folder = std::filesystem::path(pluginDirectory) / "res" / "description";
     if (!std::filesystem::is_directory(folder, error))
         return table;
-    static const std::regex entry(R"(^\s*([A-Z][A-Z0-9_]*)\s*=\s*(-?[0-9]+)\s*,)");
     for (const auto& file : std::filesystem::directory_iterator(folder, error))
     {
         if (file.path().extension() != ".h")
             continue;
         std::ifstream in(file.path());
         std::string line;
-        std::smatch match;
+        std::string name;
+        Int32 value = 0;
         while (std::getline(in, line))
         {
-            if (!std::regex_search(line, match, entry))
+            if (!ParseEnumEntry(line, name, value))
                 continue;
-            const std::string name = match[1].str();
-            const Int32 value = Int32(std::stol(match[2].str()));
             table.values.emplace(name, value);
             if (name.rfind(idPrefix, 0) == 0)
                 table.idNames.emplace(value, name);
