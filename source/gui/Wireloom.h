@@ -23,6 +23,20 @@ namespace wireloom
 class PolygonPointDataPolyQyClass : public BaseData
 {
 public:
+    PolygonPointDataPolyQyClass() = default;
+    // Records are held by value in nested arrays, so they copy their fields (not the base).
+    PolygonPointDataPolyQyClass(const PolygonPointDataPolyQyClass& o)
+        : BaseData(), kind(o.kind), weight(o.weight), count(o.count), owner(o.owner), flags(o.flags)
+    {
+        points.CopyFrom(o.points);
+        indices.CopyFrom(o.indices);
+        normals.CopyFrom(o.normals);
+        weights.CopyFrom(o.weights);
+        polygons.CopyFrom(o.polygons);
+        edges.CopyFrom(o.edges);
+        centers.CopyFrom(o.centers);
+        groups.CopyFrom(o.groups);
+    }
     ~PolygonPointDataPolyQyClass() override = default;
 
     Int32 kind = 0;
@@ -87,9 +101,11 @@ public:
     virtual BaseArray<BaseTag*> CollectSelectionTags(BaseContainer* data, BaseDocument* doc);
     virtual Bool TraceGrownOutline();
     virtual Bool MarkSelectedElements();
-    virtual Bool SelectedIndicesOfTag();
+    // Indices 0..count-1 selected in the first tag of tags, when that tag sits on object; else empty.
+    virtual IndexRun SelectedIndicesOfTag(BaseObject* object, const BaseArray<BaseTag*>& tags, Int32 count);
     virtual Bool ReadSplineRuns();
-    virtual Bool BuildIndexStrings();
+    // Builds (and drops) the text of each record's index array; returns the number of outer entries.
+    virtual Int32 BuildIndexStrings(const BaseArray<BaseArray<PolygonPointDataPolyQyClass>>& lists);
     virtual Bool GatherRunWeights();
     // Advances state with the generator's linear congruential constants; a value in [0, 1).
     virtual Float NextRandom(Int64* state);
@@ -108,11 +124,30 @@ public:
     virtual Bool ChainEdgesIntoRuns();
     virtual Bool BuildEdgeTable();
     virtual BaseArray<BaseTag*> TagsOfObject(const BaseArray<BaseTag*>& tags, BaseObject* object);
-    virtual Bool ObjectsOwningTag();
-    virtual Int32 SumFieldListDirty();
-    virtual Bool CompareSwapOnAxis();
+    // The entries of objects that are the tag's owner, once per occurrence.
+    virtual BaseArray<BaseObject*> ObjectsOwningTag(const BaseArray<BaseObject*>& objects, BaseTag* tag);
+    // Adds the dirty counts of the field objects of node's field list parameter id to dirtySum and
+    // sets layerKind to 1 when a layer of the kinds that need it is met; leaves both alone otherwise.
+    virtual void SumFieldListDirty(Int32 id, Int32& dirtySum, Int32& layerKind, GeListNode* node,
+                                   BaseDocument* doc);
+    // Swaps a and b (all coordinates) to order them along the axis of type 0..5, with one tie-break
+    // by secondary; other types do nothing.
+    virtual void CompareSwapOnAxis(Int32 type, Int32 secondary, Vector& a, Vector& b);
     virtual Bool SampleFieldWeights(BaseObject* op, BaseContainer* data, const ObjectPointLists& points,
                                     WeightLists& weights);
+
+    // Angle at vertex v between p and q in degrees (law of cosines); NaN when v equals p or q.
+    static Float VertexAngle(const Vector& v, const Vector& p, const Vector& q);
+    // Corner k (0..3 for a, b, c, d) of polygon i; -1 for another k.
+    static Int32 CornerByIndex(const CPolygon* polygons, Int32 i, Int32 k);
+    // Intersection of the line o + t*d with the plane through c with normal n; a line parallel to
+    // the plane gives o. Always true.
+    static Bool LinePlaneIntersection(const Vector& o, const Vector& d, const Vector& c, const Vector& n,
+                                      Vector& result);
+    // Maps value from [inMin, inMax] to [outMin, outMax], optionally through curve, repeating or
+    // clamping above and below the range.
+    static Float MapRange(Float value, Float inMin, Float inMax, Float outMin, Float outMax,
+                          const SplineData* curve, Bool repeat, Bool lowClamp, Bool highClamp);
 
     // State kept between host calls, in declaration order.
     BaseArray<Int32> objectListFlags;

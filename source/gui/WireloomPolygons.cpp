@@ -11,22 +11,7 @@ RunList* PolygonOutlinePolyQyClass::ExtractPolygonAndOutlineRuns(BaseContainer*,
     return nullptr;
 }
 
-Float PolygonOutlinePolyQyClass::PointDistance(const Vector& a, const Vector& b)
-{
-    return (a - b).GetLength();
-}
-
 Bool PolygonOutlinePolyQyClass::MarkSelectedElements()
-{
-    return false;
-}
-
-Bool PolygonOutlinePolyQyClass::SelectedIndicesOfTag()
-{
-    return false;
-}
-
-Bool PolygonOutlinePolyQyClass::BuildIndexStrings()
 {
     return false;
 }

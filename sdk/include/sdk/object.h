@@ -125,3 +125,9 @@ private:
     friend class BaseObject;
     BaseArray<CPolygon> _polygons;
 };
+
+// The object a tag sits on, or null for a null tag or a tag on no object.
+inline BaseObject* GetTagOwner(const BaseTag* tag)
+{
+    return tag ? tag->GetObject() : nullptr;
+}

@@ -14,6 +14,7 @@
 #include "sdk/nodes.h"
 #include "sdk/object.h"
 #include "sdk/plugins.h"
+#include "sdk/splinedata.h"
 #include "sdk/string.h"
 #include "sdk/system.h"
 #include "sdk/types.h"
