@@ -4,6 +4,7 @@
 #include "PluginLoader.h"
 
 #include "Wireloom.h"
+#include "sdk/entry.h"
 #include "sdk/sdk.h"
 #include "sdk/testing.h"
 
@@ -72,5 +73,51 @@ protected:
     BaseDocument* doc = nullptr;
     BaseObject* op = nullptr;
 };
+
+// A generator whose plug-in directory is bound through the entry point, as after the host's first
+// call, so that it finds its pictures. The icon registry is emptied after each test.
+class BoundGeneratorTest : public GeneratorTest
+{
+protected:
+    void SetUp() override
+    {
+        GeneratorTest::SetUp();
+        Bind(PluginDirectory(25));
+    }
+    void TearDown() override
+    {
+        Unbind();
+        FreeIconRegistry();
+        GeneratorTest::TearDown();
+    }
+    // Binds another plug-in directory (a folder holding res/Icons).
+    void Bind(const std::string& directory)
+    {
+        Unbind();
+        pluginDirectory = Filename(String(directory));
+        hostTable.version = 25004;
+        ASSERT_EQ(c4d_main(C4DPL_INIT, &hostTable, nullptr, &pluginDirectory), 1);
+        bound = true;
+    }
+    void Unbind()
+    {
+        if (bound)
+            c4d_main(C4DPL_END, nullptr, nullptr, nullptr);
+        bound = false;
+    }
+
+    HostTable hostTable;
+    Filename pluginDirectory;
+    bool bound = false;
+};
+
+// An Objects-list value holding nodes with their entry flags.
+inline GeData ObjectsList(std::initializer_list<std::pair<BaseList2D*, Int32>> entries)
+{
+    InExcludeData list;
+    for (const auto& entry : entries)
+        list.InsertObject(entry.first, entry.second);
+    return GeData(CUSTOMDATATYPE_INEXCLUDE_LIST, list);
+}
 
 } // namespace testsupport

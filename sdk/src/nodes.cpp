@@ -2,6 +2,8 @@
 #include "sdk/document.h"
 #include "sdk/nodedata.h"
 
+#include <typeinfo>
+
 C4DAtom::~C4DAtom() = default;
 
 C4DAtom* C4DAtom::GetClone(COPYFLAGS flags) const
@@ -15,6 +17,13 @@ C4DAtom* C4DAtom::GetClone(COPYFLAGS flags) const
         return nullptr;
     }
     return copy;
+}
+
+Bool C4DAtom::CopyTo(C4DAtom* dest, COPYFLAGS flags) const
+{
+    if (!dest || dest == this || dest->GetType() != GetType() || typeid(*dest) != typeid(*this))
+        return false;
+    return CopyInto(*dest, flags);
 }
 
 GeListNode::~GeListNode()

@@ -89,17 +89,22 @@ Bool BaseObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
     auto& d = static_cast<BaseObject&>(dest);
     d._ml = _ml;
     d._info = _info;
+    d._editorMode = _editorMode;
+    d._renderMode = _renderMode;
     if (_nodeData && d._nodeData && !_nodeData->CopyTo(d._nodeData, this, &d, flags))
         return false;
 
-    for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
+    if (!(flags & COPYFLAGS::NO_BRANCHES))
     {
-        auto* copy = static_cast<BaseTag*>(tag->GetClone(flags));
-        if (!copy)
-            return false;
-        copy->InsertUnderLast(&d._tags);
+        for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
+        {
+            auto* copy = static_cast<BaseTag*>(tag->GetClone(flags));
+            if (!copy)
+                return false;
+            copy->InsertUnderLast(&d._tags);
+        }
     }
-    if (flags == COPYFLAGS::NO_HIERARCHY)
+    if (flags & COPYFLAGS::NO_HIERARCHY)
         return true;
     for (BaseObject* child = GetDown(); child; child = child->GetNext())
     {
@@ -129,6 +134,36 @@ Matrix BaseObject::GetMg() const
 void BaseObject::SetMg(const Matrix& m)
 {
     _ml = ~GetUpMg() * m;
+}
+
+Bool BaseObject::SetMode(OBJECTSTATE state, MODE mode)
+{
+    if (mode != MODE_ON && mode != MODE_OFF && mode != MODE_UNDEF)
+        return false;
+    switch (state)
+    {
+    case OBJECTSTATE::EDITOR:
+        _editorMode = mode;
+        return true;
+    case OBJECTSTATE::RENDER:
+        _renderMode = mode;
+        return true;
+    default:
+        return false;
+    }
+}
+
+MODE BaseObject::GetMode(OBJECTSTATE state) const
+{
+    switch (state)
+    {
+    case OBJECTSTATE::EDITOR:
+        return _editorMode;
+    case OBJECTSTATE::RENDER:
+        return _renderMode;
+    default:
+        return MODE_UNDEF;
+    }
 }
 
 BaseTag* BaseObject::GetTag(Int32 type, Int32 nr) const

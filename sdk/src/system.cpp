@@ -2,6 +2,7 @@
 #include "sdk/testing.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -14,7 +15,7 @@ struct AllocFailure
 };
 
 AllocFailure g_allocFailure;
-Int32 g_timerOverride = -1;
+Float g_timerOverride = -1.0;
 std::vector<ConsoleLine> g_console;
 const auto g_start = std::chrono::steady_clock::now();
 
@@ -67,12 +68,18 @@ OPERATINGSYSTEM GeGetCurrentOS()
     return OPERATINGSYSTEM::LINUX;
 }
 
-Int32 GeGetTimer()
+Float GeGetMilliSeconds()
 {
-    if (g_timerOverride >= 0)
+    if (g_timerOverride >= 0.0)
         return g_timerOverride;
     const auto elapsed = std::chrono::steady_clock::now() - g_start;
-    return Int32(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() & 0x7fffffff);
+    return std::chrono::duration<Float, std::milli>(elapsed).count();
+}
+
+Int32 GeGetTimer()
+{
+    // fmod keeps the conversion defined however large the value is.
+    return Int32(std::fmod(std::floor(GeGetMilliSeconds()), 2147483648.0));
 }
 
 Float Random::Get01()
@@ -91,9 +98,10 @@ void FailAllocations(Int32 count, Int32 skip)
     g_allocFailure.skip = skip < 0 ? 0 : skip;
 }
 
-void SetTimerOverride(Int32 milliseconds)
+void SetTimerOverride(Float milliseconds)
 {
-    g_timerOverride = milliseconds;
+    // NaN and infinity cannot be a timer value: they turn the override off.
+    g_timerOverride = std::isfinite(milliseconds) ? milliseconds : -1.0;
 }
 
 } // namespace sdktest

@@ -2,8 +2,10 @@
 //
 // Every stage is a virtual operation of this one class. Its definitions are split by stage:
 //   Wireloom.cpp               life, Init and registration
-//   WireloomDescription.cpp    parameter description and enabling rules
-//   WireloomMessages.cpp       messages, picture buttons and button commands
+//   WireloomDescription.cpp    parameter description
+//   WireloomEnabling.cpp       enabling rules and the parameter hooks
+//   WireloomMessages.cpp       messages: icons, picture buttons, Objects-list sync
+//   WireloomCommands.cpp       button commands
 //   WireloomEvaluation.cpp     evaluation entries, rebuild check and the output builders
 //   WireloomPolygons.cpp       Polygon and Outline extraction
 //   WireloomEdges.cpp          the Edge pipeline

@@ -1,4 +1,4 @@
-// The parameter description and the enabling rules.
+// The parameter description.
 #include "Wireloom.h"
 
 namespace wireloom
@@ -8,24 +8,6 @@ Bool PolygonOutlinePolyQyClass::GetDDescription(GeListNode* node, Description* d
                                                 DESCFLAGS_DESC& flags)
 {
     return ObjectData::GetDDescription(node, description, flags);
-}
-
-Bool PolygonOutlinePolyQyClass::GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data,
-                                             DESCFLAGS_ENABLE flags, const BaseContainer* itemdesc)
-{
-    return ObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
-}
-
-Bool PolygonOutlinePolyQyClass::GetDParameter(GeListNode* node, const DescID& id, GeData& t_data,
-                                              DESCFLAGS_GET& flags)
-{
-    return ObjectData::GetDParameter(node, id, t_data, flags);
-}
-
-Bool PolygonOutlinePolyQyClass::SetDParameter(GeListNode* node, const DescID& id, const GeData& t_data,
-                                              DESCFLAGS_SET& flags)
-{
-    return ObjectData::SetDParameter(node, id, t_data, flags);
 }
 
 } // namespace wireloom

@@ -1,4 +1,4 @@
-// Bitmaps: RGBA pictures loaded from PNG files, and the icon registry.
+// Bitmaps: RGBA pictures loaded from PNG files or made empty at a size.
 #pragma once
 
 #include "sdk/container.h"
@@ -24,11 +24,18 @@ public:
 
     // Loads a PNG file. A missing or unreadable file leaves the bitmap empty and never throws.
     IMAGERESULT Init(const Filename& name, Int32 frame = -1, Bool* ismovie = nullptr);
-    // Makes an empty (transparent) picture of the given size; false for a bad size or no memory.
-    IMAGERESULT Init(Int32 width, Int32 height);
+    // Makes an empty picture of the given size and depth in bits per pixel: 32 (transparent black)
+    // or 24 (opaque black, no alpha). WRONGTYPE, leaving the bitmap as it was, for a size outside
+    // 1..65536 or another depth; OUTOFMEMORY when memory runs out.
+    IMAGERESULT Init(Int32 width, Int32 height, Int32 depth = 32);
 
     Int32 GetBw() const { return _width; }
     Int32 GetBh() const { return _height; }
+    // Bits per pixel: 32, or 24 for a picture without alpha; 0 for an empty bitmap.
+    Int32 GetBt() const { return _width > 0 ? _depth : 0; }
+    // Writes one pixel (channels clamped to 0..255; alpha stays 255 in a 24-bit bitmap); false,
+    // changing nothing, outside the picture.
+    Bool SetPixel(Int32 x, Int32 y, Int32 r, Int32 g, Int32 b, Int32 a = 255);
     // RGBA bytes, row by row; empty for an empty bitmap.
     const std::vector<UChar>& GetPixels() const { return _pixels; }
 
@@ -40,11 +47,18 @@ public:
     BaseBitmap* GetClone() const;
     // Copies into dest scaled to dest's size (nearest sample); nothing when either is empty.
     void ScaleIt(BaseBitmap* dest) const;
+    // Draws this picture into dest. intens scales the colour (256 keeps it; clamped to 0..256);
+    // sample averages every source pixel a destination pixel covers instead of taking the
+    // nearest; nprop stretches to dest's whole size, otherwise the picture keeps its proportions,
+    // centred, and the rest of dest is left as it was. A 24-bit dest keeps no alpha. Nothing when
+    // either bitmap is empty or they are the same.
+    void ScaleIt(BaseBitmap* dest, Int32 intens, Bool sample, Bool nprop) const;
 
 private:
     BaseBitmap() = default;
     Int32 _width = 0;
     Int32 _height = 0;
+    Int32 _depth = 32;
     std::vector<UChar> _pixels;
     BaseContainer _data;
 };

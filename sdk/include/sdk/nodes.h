@@ -22,6 +22,9 @@ public:
     Bool IsInstanceOf(Int32 type) const { return _type == type; }
     // A copy owned by the caller; NO_HIERARCHY copies without children. Null when allocation fails.
     C4DAtom* GetClone(COPYFLAGS flags) const;
+    // Copies this atom's own state over dest, which must be of the same type (the flags as for
+    // GetClone; NO_BRANCHES leaves dest's tags alone). False for a null or different dest.
+    Bool CopyTo(C4DAtom* dest, COPYFLAGS flags) const;
 
 protected:
     explicit C4DAtom(Int32 type) : _type(type) {}

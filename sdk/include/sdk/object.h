@@ -19,6 +19,23 @@ constexpr Int32 Tsegment = 5672;
 constexpr Int32 Tpolygonselection = 5673;
 constexpr Int32 Tedgeselection = 5701;
 
+// States of an object that a visibility mode applies to.
+enum class OBJECTSTATE : Int32
+{
+    EDITOR = 0,
+    RENDER = 1,
+    DEFORM = 2,
+};
+
+// Visibility modes of an object: on (shown), off (hidden), undefined (follows the parent, and is
+// shown at top level).
+enum MODE : Int32
+{
+    MODE_ON = 0,
+    MODE_OFF = 1,
+    MODE_UNDEF = 2,
+};
+
 class BaseObject;
 
 class SDK_API BaseTag : public BaseList2D
@@ -64,6 +81,15 @@ public:
     BaseTag* GetFirstTag() const { return static_cast<BaseTag*>(_tags.GetDown()); }
     // The first tag of type, or null.
     BaseTag* GetTag(Int32 type, Int32 nr = 0) const;
+    // Visibility mode of a state (EDITOR or RENDER); a new object has MODE_UNDEF for both.
+    // SetMode is false, changing nothing, for another state or a value that is not a MODE.
+    Bool SetMode(OBJECTSTATE state, MODE mode);
+    MODE GetMode(OBJECTSTATE state) const;
+    void SetEditorMode(MODE mode) { SetMode(OBJECTSTATE::EDITOR, mode); }
+    MODE GetEditorMode() const { return GetMode(OBJECTSTATE::EDITOR); }
+    void SetRenderMode(MODE mode) { SetMode(OBJECTSTATE::RENDER, mode); }
+    MODE GetRenderMode() const { return GetMode(OBJECTSTATE::RENDER); }
+
     // Adds tag (owned by the object from then on) after pred, or first when pred is null.
     void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
     // Allocates and inserts a new tag of type; null on failure.
@@ -78,6 +104,8 @@ private:
     friend class BaseTag;
     Matrix _ml;
     Int32 _info = 0;
+    MODE _editorMode = MODE_UNDEF;
+    MODE _renderMode = MODE_UNDEF;
     GeListHead _tags{nullptr, this};
 };
 

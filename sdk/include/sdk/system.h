@@ -44,8 +44,10 @@ SDK_API void ClearConsoleLines();
 // The operating system the host runs on; this stand-in reports LINUX.
 SDK_API OPERATINGSYSTEM GeGetCurrentOS();
 
-// Milliseconds since the host started; tests can fix it with SetTimerOverride.
+// Milliseconds since the host started, wrapping at 2^31; tests can fix it with SetTimerOverride.
 SDK_API Int32 GeGetTimer();
+// The same running timer as a Float, with fractions and without wrapping.
+SDK_API Float GeGetMilliSeconds();
 
 // The SDK's classic random generator: state' = ((state + 1) * 69069) mod 2^31, value = state' / 2^31.
 class Random

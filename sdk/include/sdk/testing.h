@@ -9,8 +9,9 @@ namespace sdktest
 // Makes the next `count` CoreAlloc calls fail after `skip` successful ones; 0 turns failures off.
 SDK_API void FailAllocations(Int32 count, Int32 skip = 0);
 
-// Fixes the value GeGetTimer returns; a negative value returns to the real clock.
-SDK_API void SetTimerOverride(Int32 milliseconds);
+// Fixes the running timer: GeGetMilliSeconds returns milliseconds and GeGetTimer its integer part
+// wrapped at 2^31. A negative value returns to the real clock.
+SDK_API void SetTimerOverride(Float milliseconds);
 
 // Removes the field library: C4D_Falloff::Alloc gives null and the field calls do nothing.
 SDK_API void SetFieldLibraryAvailable(Bool available);

@@ -78,11 +78,22 @@ constexpr Bool operator&(DIRTYFLAGS a, DIRTYFLAGS b)
     return (Int32(a) & Int32(b)) != 0;
 }
 
+// Bits of a copy request; they combine with |.
 enum class COPYFLAGS : Int32
 {
     NONE = 0,
-    NO_HIERARCHY = 4,
+    NO_HIERARCHY = 4,  // without children
+    NO_BRANCHES = 128, // without tags
 };
+
+constexpr COPYFLAGS operator|(COPYFLAGS a, COPYFLAGS b)
+{
+    return COPYFLAGS(Int32(a) | Int32(b));
+}
+constexpr Bool operator&(COPYFLAGS a, COPYFLAGS b)
+{
+    return (Int32(a) & Int32(b)) != 0;
+}
 
 // Object info bits handed to the registry.
 constexpr Int32 OBJECT_MODIFIER = 0x1;
