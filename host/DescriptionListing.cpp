@@ -299,7 +299,9 @@ std::string ListDescription(const Description& description, const BaseContainer&
             placed[std::size_t(visit.entry)] = 1;
             // A hidden group hides its content too.
             const Bool hidden = visit.hidden || entry.settings.GetBool(DESC_HIDE);
-            const Bool greyed = !hidden && (visit.greyed || (enabled && !enabled(entry.id, entry.settings)));
+            // Every shown entry is asked, also inside a disabled group.
+            const Bool disabled = !hidden && enabled && !enabled(entry.id, entry.settings);
+            const Bool greyed = !hidden && (visit.greyed || disabled);
             if (!hidden)
                 text += std::string(std::size_t(visit.depth) * 2, ' ') +
                         EntryLine(entry, data, visit.depth == 0, greyed, false, options) + "\n";
