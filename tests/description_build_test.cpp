@@ -189,12 +189,10 @@ class DescriptionSameEntriesTest : public DescriptionBuildTest,
 TEST_P(DescriptionSingleIdTest, AddsOnlyEntriesWhoseTestIdLeadsTheRequest)
 {
     const SingleIdCase& test = GetParam();
-    Store(test.values);
     Description description;
-    DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
-    EXPECT_TRUE(Describe(description, &test.requested, DESCFLAGS_DESC::NONE, &flags));
+    EXPECT_EQ(Int32(DescribeWith(test.values, description, &test.requested)), 6)
+        << "a filtered build still ends normally";
     EXPECT_EQ(EntryIds(description), test.expected);
-    EXPECT_EQ(Int32(flags), 6) << "a filtered build still ends normally";
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, DescriptionSingleIdTest, ::testing::ValuesIn(kSingleIdCases),

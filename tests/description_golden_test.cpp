@@ -152,11 +152,9 @@ class DescriptionGoldenTest : public testsupport::DescriptionTest,
 TEST_P(DescriptionGoldenTest, ListingMatchesGoldenFile)
 {
     const DescriptionState& state = GetParam();
-    Store(state.values);
     Description description;
-    DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
-    Describe(description, nullptr, DESCFLAGS_DESC::NONE, &flags);
-    EXPECT_EQ(Int32(flags), 6) << "a full build sets LOADED and RECURSIONLOCK";
+    EXPECT_EQ(Int32(DescribeWith(state.values, description)), 6)
+        << "a full build sets LOADED and RECURSIONLOCK";
     host::ListingOptions options;
     options.settings = state.settings;
     const std::string text = std::string("# ") + state.summary + "\n" +

@@ -39,6 +39,16 @@ protected:
         return result;
     }
 
+    // Stores values, then asks for the description (all of it, or the single id); the flags after.
+    DESCFLAGS_DESC DescribeWith(const StoredValues& values, Description& description,
+                                const DescID* single = nullptr)
+    {
+        Store(values);
+        DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
+        EXPECT_TRUE(Describe(description, single, DESCFLAGS_DESC::NONE, &flags));
+        return flags;
+    }
+
     // The first-level ids of the recorded entries, in order.
     static std::vector<Int32> EntryIds(const Description& description)
     {

@@ -209,7 +209,7 @@ BaseContainer MakeSettings(const DescriptionEntry& entry)
     {
         BaseContainer cycle;
         for (Int32 i = 0; i < entry.members.count; ++i)
-            cycle.SetString(entry.members.members[i].value, entry.members.members[i].label);
+            cycle.SetString(entry.members.items[i].value, entry.members.items[i].label);
         settings.SetContainer(DESC_CYCLE, cycle);
     }
     return settings;
@@ -273,7 +273,7 @@ DescriptionBuild BuildDescription(GeListNode* node, Description* description)
         }
         for (Int32 i = 0; i < block.table.count; ++i)
         {
-            const DescriptionEntry& entry = block.table.entries[i];
+            const DescriptionEntry& entry = block.table.items[i];
             if (IsShown(entry.shownWhen, *data) && !AddEntry(*description, entry, single))
                 return DescriptionBuild::STOPPED;
         }

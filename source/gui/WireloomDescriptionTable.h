@@ -144,18 +144,18 @@ struct CycleMember
     const char* label;
 };
 
-// The members of a cycle in display order.
-struct CycleMembers
+// A fixed table (a static array) seen as pointer and count.
+template <typename T> struct TableView
 {
-    const CycleMember* members = nullptr;
+    const T* items = nullptr;
     Int32 count = 0;
 
-    constexpr CycleMembers() = default;
-    template <std::size_t N>
-    constexpr CycleMembers(const CycleMember (&list)[N]) : members(list), count(Int32(N))
-    {
-    }
+    constexpr TableView() = default;
+    template <std::size_t N> constexpr TableView(const T (&list)[N]) : items(list), count(Int32(N)) {}
 };
+
+// The members of a cycle in display order.
+using CycleMembers = TableView<CycleMember>;
 
 struct DescriptionEntry
 {
@@ -169,17 +169,7 @@ struct DescriptionEntry
     Int32 testId = 0; // the id the single-id filter tests; 0: the entry's own id
 };
 
-struct EntryTable
-{
-    const DescriptionEntry* entries = nullptr;
-    Int32 count = 0;
-
-    constexpr EntryTable() = default;
-    template <std::size_t N>
-    constexpr EntryTable(const DescriptionEntry (&list)[N]) : entries(list), count(Int32(N))
-    {
-    }
-};
+using EntryTable = TableView<DescriptionEntry>;
 
 // Which selection rows a block adds in place of table entries.
 enum class SelectionRows : UChar
