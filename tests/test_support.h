@@ -37,6 +37,8 @@ protected:
         sdktest::FailAllocations(0);
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);
+        sdktest::SetDescriptionLibraryAvailable(true);
+        sdktest::SetDescriptionEntryLimit(-1);
         FreePluginRegistry();
         GetWorldContainerInstance()->FlushAll();
         ClearConsoleLines();

@@ -1,5 +1,6 @@
 // The parameter description.
 #include "Wireloom.h"
+#include "WireloomDescriptionTable.h"
 
 namespace wireloom
 {
@@ -7,6 +8,18 @@ namespace wireloom
 Bool PolygonOutlinePolyQyClass::GetDDescription(GeListNode* node, Description* description,
                                                 DESCFLAGS_DESC& flags)
 {
+    // Built anew on every request from the stored values; the entry rows live in
+    // WireloomDescription*.cpp.
+    switch (BuildDescription(node, description))
+    {
+    case DescriptionBuild::NO_CONTAINER:
+        return false;
+    case DescriptionBuild::STOPPED:
+        return true;
+    case DescriptionBuild::COMPLETE:
+        break;
+    }
+    flags = flags | DESCFLAGS_DESC::LOADED | DESCFLAGS_DESC::RECURSIONLOCK;
     return ObjectData::GetDDescription(node, description, flags);
 }
 

@@ -21,6 +21,7 @@ enum class DESCFLAGS_DESC : Int32
     NONE = 0,
     RESOURCE = 1,
     LOADED = 2,
+    RECURSIONLOCK = 4,
 };
 constexpr DESCFLAGS_DESC operator|(DESCFLAGS_DESC a, DESCFLAGS_DESC b)
 {

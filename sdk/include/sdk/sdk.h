@@ -7,6 +7,7 @@
 #include "sdk/container.h"
 #include "sdk/customdata.h"
 #include "sdk/descid.h"
+#include "sdk/description.h"
 #include "sdk/document.h"
 #include "sdk/fields.h"
 #include "sdk/gedata.h"

@@ -16,4 +16,10 @@ SDK_API void SetTimerOverride(Float milliseconds);
 // Removes the field library: C4D_Falloff::Alloc gives null and the field calls do nothing.
 SDK_API void SetFieldLibraryAvailable(Bool available);
 
+// Removes the description library: loading, the single-id query and SetParameter do nothing.
+SDK_API void SetDescriptionLibraryAvailable(Bool available);
+
+// Makes Description::SetParameter fail once a description holds `limit` entries; negative: no limit.
+SDK_API void SetDescriptionEntryLimit(Int32 limit);
+
 } // namespace sdktest
