@@ -25,17 +25,32 @@ TEST_F(SdkDirtyTest, OperationsRaiseTheirOwnCounter)
     const Case cases[] = {
         {"SetMl", [&] { op->SetMl(MatrixMove(Vector(1, 2, 3))); }, op, 1, 0, 0, 0},
         {"SetMg", [&] { op->SetMg(Matrix()); }, op, 1, 0, 0, 0},
-        {"SetParameter", [&] { op->SetParameter(DescID(PRIM_CUBE_SUBX), GeData(Int32(2)), DESCFLAGS_SET::NONE); }, op, 0, 1, 0, 0},
+        {"SetParameter",
+         [&] { op->SetParameter(DescID(PRIM_CUBE_SUBX), GeData(Int32(2)), DESCFLAGS_SET::NONE); }, op, 0, 1,
+         0, 0},
         {"container write", [&] { op->GetDataInstance()->SetInt32(PRIM_CUBE_SUBX, 4); }, op, 0, 0, 0, 0},
         {"SetData", [&] { op->SetData(op->GetData()); }, op, 0, 1, 0, 0},
         {"MSG_UPDATE", [&] { op->Message(MSG_UPDATE); }, op, 0, 1, 0, 0},
         {"enabled switch", [&] { op->SetDeformMode(false); }, op, 0, 1, 0, 0},
         {"same enabled state", [&] { op->SetDeformMode(false); }, op, 0, 0, 0, 0},
-        {"colour", [&] { ObjectColorProperties c; op->SetColorProperties(&c); }, op, 0, 1, 0, 0},
-        {"SetDirtyFlags DATA | CACHE", [&] { SetDirtyFlags(op, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE); }, op, 0, 1, 1, 0},
+        {"colour",
+         [&]
+         {
+             ObjectColorProperties c;
+             op->SetColorProperties(&c);
+         },
+         op, 0, 1, 0, 0},
+        {"SetDirtyFlags DATA | CACHE", [&] { SetDirtyFlags(op, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE); }, op,
+         0, 1, 1, 0},
         {"insert a child", [&] { BaseObject::Alloc(Onull)->InsertUnder(parent); }, parent, 0, 0, 0, 1},
         {"insert after a child", [&] { BaseObject::Alloc(Onull)->InsertAfter(op); }, parent, 0, 0, 0, 1},
-        {"remove a child", [&] { BaseObject* first = parent->GetDown(); BaseObject::Free(first); }, parent, 0, 0, 0, 1},
+        {"remove a child",
+         [&]
+         {
+             BaseObject* first = parent->GetDown();
+             BaseObject::Free(first);
+         },
+         parent, 0, 0, 0, 1},
         {"move a child out", [&] { op->InsertUnder(other); }, parent, 0, 0, 0, 1},
         {"move a child in", [&] { op->InsertUnderLast(parent); }, parent, 0, 0, 0, 1},
         {"a parent's matrix", [&] { parent->SetMl(MatrixMove(Vector(0, 5, 0))); }, op, 0, 0, 0, 0},
@@ -101,7 +116,8 @@ TEST_F(SdkDirtyTest, HierarchyDirtyCountsSumEverythingBelow)
         {"grandchild cache", [&] { SetDirtyFlags(grandchild, DIRTYFLAGS::CACHE); }, HDIRTYFLAGS::OBJECT},
         {"child matrix", [&] { child->SetMl(MatrixMove(Vector(1, 0, 0))); }, HDIRTYFLAGS::OBJECT_MATRIX},
         {"root matrix", [&] { root->SetMl(MatrixMove(Vector(1, 0, 0))); }, HDIRTYFLAGS::OBJECT_MATRIX},
-        {"new grandchild", [&] { BaseObject::Alloc(Onull)->InsertUnder(grandchild); }, HDIRTYFLAGS::OBJECT_HIERARCHY},
+        {"new grandchild", [&] { BaseObject::Alloc(Onull)->InsertUnder(grandchild); },
+         HDIRTYFLAGS::OBJECT_HIERARCHY},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +126,8 @@ TEST_F(SdkDirtyTest, HierarchyDirtyCountsSumEverythingBelow)
         const Int32 hierarchy = GetHierarchyDirtyCount(root, HDIRTYFLAGS::OBJECT_HIERARCHY);
         const Int32 total = GetHierarchyDirtyCount(root, all);
         c.apply();
-        EXPECT_EQ(GetHierarchyDirtyCount(root, HDIRTYFLAGS::OBJECT) - object, c.seenBy == HDIRTYFLAGS::OBJECT ? 1 : 0)
+        EXPECT_EQ(GetHierarchyDirtyCount(root, HDIRTYFLAGS::OBJECT) - object,
+                  c.seenBy == HDIRTYFLAGS::OBJECT ? 1 : 0)
             << c.what;
         EXPECT_EQ(GetHierarchyDirtyCount(root, HDIRTYFLAGS::OBJECT_MATRIX) - matrix,
                   c.seenBy == HDIRTYFLAGS::OBJECT_MATRIX ? 1 : 0)

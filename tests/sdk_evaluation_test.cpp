@@ -25,7 +25,10 @@ public:
     }
     static NodeData* Alloc() { return new ProbeGenerator(); }
 
-    void CheckDirty(BaseObject* op, BaseDocument*) override { Log().push_back("check " + op->GetName().GetStdString()); }
+    void CheckDirty(BaseObject* op, BaseDocument*) override
+    {
+        Log().push_back("check " + op->GetName().GetStdString());
+    }
 
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override
     {
@@ -63,8 +66,8 @@ protected:
     {
         SceneTest::SetUp();
         ProbeGenerator::Log().clear();
-        ASSERT_TRUE(RegisterObjectPlugin(PROBE_ID, "Probe", OBJECT_GENERATOR | OBJECT_INPUT, ProbeGenerator::Alloc,
-                                         "Oprobe", nullptr, 0));
+        ASSERT_TRUE(RegisterObjectPlugin(PROBE_ID, "Probe", OBJECT_GENERATOR | OBJECT_INPUT,
+                                         ProbeGenerator::Alloc, "Oprobe", nullptr, 0));
     }
     static ProbeGenerator& Probe(BaseObject* op) { return *static_cast<ProbeGenerator*>(op->GetNodeData()); }
     static std::vector<std::string>& Log() { return ProbeGenerator::Log(); }
@@ -78,9 +81,9 @@ TEST_F(SdkEvaluationTest, GeneratorsAreEvaluatedBottomUpWithCheckDirtyFirst)
     Add(PROBE_ID, outer, "second");
     Add(PROBE_ID, nullptr, "next");
     ASSERT_TRUE(doc->ExecutePasses());
-    EXPECT_EQ(Log(), (std::vector<std::string>{"check innermost", "build innermost", "check inner", "build inner",
-                                               "check second", "build second", "check outer", "build outer",
-                                               "check next", "build next"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"check innermost", "build innermost", "check inner",
+                                               "build inner", "check second", "build second", "check outer",
+                                               "build outer", "check next", "build next"}));
 }
 
 TEST_F(SdkEvaluationTest, TheSamePointerKeepsTheCacheAndANewOneReplacesIt)
@@ -166,7 +169,8 @@ TEST_F(SdkEvaluationTest, GeneratorsInsideACacheAreEvaluated)
             return root;
         }
     };
-    ASSERT_TRUE(RegisterObjectPlugin(PROBE_ID + 1, "Nesting", OBJECT_GENERATOR, Nesting::Alloc, "", nullptr, 0));
+    ASSERT_TRUE(
+        RegisterObjectPlugin(PROBE_ID + 1, "Nesting", OBJECT_GENERATOR, Nesting::Alloc, "", nullptr, 0));
     BaseObject* gen = Add(PROBE_ID + 1);
     doc->ExecutePasses();
     ASSERT_NE(gen->GetCache(), nullptr);
@@ -302,7 +306,8 @@ TEST_F(SdkEvaluationTest, HierarchyClonesHideTheChildrenAndReportChanges)
         {"points updated", [&] { mesh->Message(MSG_UPDATE); }, true},
         {"grandchild moved", [&] { below->SetMl(MatrixMove(Vector(0, 1, 0))); }, true},
         {"grandchild removed", [&] { BaseObject::Free(below); }, true},
-        {"parameter of a generator child", [&] { cube->SetParameter(DescID(PRIM_CUBE_SUBY), GeData(Int32(2)), DESCFLAGS_SET::NONE); }, true},
+        {"parameter of a generator child",
+         [&] { cube->SetParameter(DescID(PRIM_CUBE_SUBY), GeData(Int32(2)), DESCFLAGS_SET::NONE); }, true},
         {"container write", [&] { mesh->GetDataInstance()->SetInt32(5, 1); }, false},
         {"object outside", [&] { outside->SetMl(MatrixMove(Vector(5, 5, 5))); }, false},
     };

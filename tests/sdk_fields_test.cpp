@@ -43,7 +43,8 @@ protected:
     }
     Float Sample(const Vector& p, const Matrix& transform = Matrix())
     {
-        EXPECT_TRUE(PrepareFieldSampling(sampler, doc, holder, FieldInput(&p, nullptr, nullptr, 1, transform), 0));
+        EXPECT_TRUE(
+            PrepareFieldSampling(sampler, doc, holder, FieldInput(&p, nullptr, nullptr, 1, transform), 0));
         Float weight = -1.0;
         EXPECT_TRUE(SampleFieldAt(sampler, p, &weight, true, 0.0, nullptr, 0));
         return weight;
@@ -73,23 +74,18 @@ TEST_F(SdkFieldsTest, EachFieldTypeInGlobalSpace)
         Float expected;
     };
     const Case cases[] = {
-        {constant, Vector(1e6, -5, 3), 0.3},
-        {linear, Vector(0, 0, 100), 0.5},
-        {linear, Vector(7, 9, 125), 0.75},
-        {linear, Vector(0, 0, 150), 1.0},
-        {linear, Vector(0, 0, 400), 1.0},
-        {linear, Vector(0, 0, 0), 0.0},
-        {sphere, Vector(10, 0, 0), 1.0},
-        {sphere, Vector(10, 50, 0), 0.5},
-        {sphere, Vector(-200, 0, 0), 0.0},
-        {turned, Vector(0, 25, 0), 0.75},
+        {constant, Vector(1e6, -5, 3), 0.3}, {linear, Vector(0, 0, 100), 0.5},
+        {linear, Vector(7, 9, 125), 0.75},   {linear, Vector(0, 0, 150), 1.0},
+        {linear, Vector(0, 0, 400), 1.0},    {linear, Vector(0, 0, 0), 0.0},
+        {sphere, Vector(10, 0, 0), 1.0},     {sphere, Vector(10, 50, 0), 0.5},
+        {sphere, Vector(-200, 0, 0), 0.0},   {turned, Vector(0, 25, 0), 0.75},
         {turned, Vector(25, 0, 0), 0.5},
     };
     for (const Case& c : cases)
     {
         SetFields({Layer(c.field)});
-        EXPECT_NEAR(Sample(c.at), c.expected, 1e-12) << "type " << c.field->GetType() << " at " << c.at.x << " "
-                                                     << c.at.y << " " << c.at.z;
+        EXPECT_NEAR(Sample(c.at), c.expected, 1e-12)
+            << "type " << c.field->GetType() << " at " << c.at.x << " " << c.at.y << " " << c.at.z;
     }
 
     SetFields({Layer(constant)});
@@ -169,10 +165,15 @@ TEST_F(SdkFieldsTest, DirtyRevisionFollowsListLayersAndFields)
     const Case cases[] = {
         {"nothing", [] {}, false},
         {"layer strength", [&] { SetFields({Layer(field, 0.5)}); }, true},
-        {"another layer", [&] { SetFields({Layer(field, 0.5), Layer(other)}); }, true},
+        {"another layer",
+         [&] {
+             SetFields({Layer(field, 0.5), Layer(other)});
+         },
+         true},
         {"field moved", [&] { field->SetMl(MatrixMove(Vector(1, 0, 0))); }, true},
         {"field's parent moved", [&] { parent->SetMl(MatrixMove(Vector(0, 1, 0))); }, true},
-        {"field parameter", [&] { field->SetParameter(DescID(SPHERICALFIELD_RADIUS), GeData(5.0), DESCFLAGS_SET::NONE); }, true},
+        {"field parameter",
+         [&] { field->SetParameter(DescID(SPHERICALFIELD_RADIUS), GeData(5.0), DESCFLAGS_SET::NONE); }, true},
         {"second field disabled", [&] { other->SetDeformMode(false); }, true},
         {"unlinked object moved", [&] { Add(Fconstant)->SetMl(MatrixMove(Vector(3, 3, 3))); }, false},
         {"field freed", [&] { BaseObject::Free(other); }, true},
@@ -197,7 +198,8 @@ TEST_F(SdkFieldsTest, AMissingLibraryDoesNothing)
     const Vector p;
     EXPECT_FALSE(InitFieldSampler(sampler, holder->GetDataInstance(), doc, holder));
     EXPECT_EQ(GetFieldSamplerDirty(sampler, doc, holder->GetDataInstance()), 0);
-    EXPECT_FALSE(PrepareFieldSampling(sampler, doc, holder, FieldInput(&p, nullptr, nullptr, 1, Matrix()), 0));
+    EXPECT_FALSE(
+        PrepareFieldSampling(sampler, doc, holder, FieldInput(&p, nullptr, nullptr, 1, Matrix()), 0));
     Float weight = 7.0;
     EXPECT_FALSE(SampleFieldAt(sampler, p, &weight, true, 0.0, nullptr, 0));
     EXPECT_EQ(weight, 7.0);
@@ -228,7 +230,8 @@ public:
         else
         {
             const Vector p;
-            PrepareFieldSampling(_sampler, hh->GetDocument(), op, FieldInput(&p, nullptr, nullptr, 1, Matrix()), 0);
+            PrepareFieldSampling(_sampler, hh->GetDocument(), op,
+                                 FieldInput(&p, nullptr, nullptr, 1, Matrix()), 0);
             bc->SetInt32(SELF_COUNTER, bc->GetInt32(SELF_COUNTER) + 1);
             SampleFieldAt(_sampler, p, &lastWeight, true, 0.0, nullptr, 0);
         }

@@ -20,7 +20,8 @@ using Mesh = std::unique_ptr<PolygonObject, MeshDeleter>;
 Vector FaceNormal(const PolygonObject& op, const CPolygon& p)
 {
     const Vector* pt = op.GetPointR();
-    const Vector n = p.c == p.d ? Cross(pt[p.b] - pt[p.a], pt[p.c] - pt[p.a]) : Cross(pt[p.b] - pt[p.d], pt[p.c] - pt[p.a]);
+    const Vector n = p.c == p.d ? Cross(pt[p.b] - pt[p.a], pt[p.c] - pt[p.a])
+                                : Cross(pt[p.b] - pt[p.d], pt[p.c] - pt[p.a]);
     return n.GetNormalized();
 }
 
@@ -34,7 +35,8 @@ Vector Centre(const PolygonObject& op, const CPolygon& p)
 void ExpectOutward(const PolygonObject& op)
 {
     for (Int32 i = 0; i < op.GetPolygonCount(); ++i)
-        EXPECT_GT(Dot(FaceNormal(op, op.GetPolygonR()[i]), Centre(op, op.GetPolygonR()[i])), 0.0) << "polygon " << i;
+        EXPECT_GT(Dot(FaceNormal(op, op.GetPolygonR()[i]), Centre(op, op.GetPolygonR()[i])), 0.0)
+            << "polygon " << i;
 }
 
 TEST(SdkPrimitives, PointAndPolygonCounts)

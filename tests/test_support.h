@@ -73,14 +73,10 @@ protected:
     BaseObject* op = nullptr;
 };
 
-// Makes an object of type (built-in or registered), names it and inserts it as the last child of
-// parent, or last at the top level of doc when parent is null. Fails the test when it cannot.
-inline BaseObject* AddObject(BaseDocument* doc, Int32 type, BaseObject* parent = nullptr, const String& name = "")
+// Names op and inserts it as the last child of parent, or last at the top level of doc when parent
+// is null.
+template <typename T> T* InsertLast(BaseDocument* doc, T* op, BaseObject* parent, const String& name)
 {
-    BaseObject* op = BaseObject::Alloc(type);
-    EXPECT_NE(op, nullptr) << "type " << type;
-    if (!op)
-        return nullptr;
     op->SetName(name);
     if (parent)
         op->InsertUnderLast(parent);
@@ -92,6 +88,16 @@ inline BaseObject* AddObject(BaseDocument* doc, Int32 type, BaseObject* parent =
         doc->InsertObject(op, nullptr, last);
     }
     return op;
+}
+
+// Makes an object of type (built-in or registered) and inserts it with InsertLast. Fails the test
+// when it cannot.
+inline BaseObject* AddObject(BaseDocument* doc, Int32 type, BaseObject* parent = nullptr,
+                             const String& name = "")
+{
+    BaseObject* op = BaseObject::Alloc(type);
+    EXPECT_NE(op, nullptr) << "type " << type;
+    return op ? InsertLast(doc, op, parent, name) : nullptr;
 }
 
 // The polygon mesh a primitive generator makes with the given parameters, as a standalone
@@ -168,17 +174,7 @@ protected:
     // or last at the top level.
     template <typename T> T* Insert(T* op, BaseObject* parent = nullptr, const String& name = "")
     {
-        op->SetName(name);
-        if (parent)
-            op->InsertUnderLast(parent);
-        else
-        {
-            BaseObject* last = doc->GetFirstObject();
-            while (last && last->GetNext())
-                last = last->GetNext();
-            doc->InsertObject(op, nullptr, last);
-        }
-        return op;
+        return InsertLast(doc, op, parent, name);
     }
 
     BaseDocument* doc = nullptr;

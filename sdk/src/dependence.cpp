@@ -53,10 +53,12 @@ BaseObject* CloneCurrentHierarchy(BaseObject* op, Bool allchildren)
         BaseObject* parent;
     };
     BaseArray<Pending> stack;
-    auto pushChildren = [&stack](BaseObject* source, BaseObject* parent) {
+    auto pushChildren = [&stack](BaseObject* source, BaseObject* parent)
+    {
         if (!ShowsChildren(source))
             return;
-        for (BaseObject* child = static_cast<BaseObject*>(source->GetDownLast()); child; child = child->GetPred())
+        for (BaseObject* child = static_cast<BaseObject*>(source->GetDownLast()); child;
+             child = child->GetPred())
             stack.Append(Pending{child, parent});
     };
     pushChildren(op, root);
@@ -81,10 +83,12 @@ BaseObject* CloneCurrentHierarchy(BaseObject* op, Bool allchildren)
 DependenceStamp StampHierarchy(const BaseObject* op)
 {
     DependenceStamp stamp;
-    ForEachInHierarchy(op, [&stamp](const BaseObject* node) {
-        stamp.sum += UInt32(node->GetDirty(kDependenceClasses));
-        ++stamp.objects;
-    });
+    ForEachInHierarchy(op,
+                       [&stamp](const BaseObject* node)
+                       {
+                           stamp.sum += UInt32(node->GetDirty(kDependenceClasses));
+                           ++stamp.objects;
+                       });
     return stamp;
 }
 

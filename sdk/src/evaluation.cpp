@@ -203,8 +203,8 @@ private:
             copy->SetMl(Matrix());
             const Matrix targetMg = target->GetMg();
             for (BaseObject* deformer : deformers)
-                GetObjectData(deformer)->ModifyObject(deformer, _doc, copy, targetMg, deformer->GetMg(), _lod, 0,
-                                                      nullptr);
+                GetObjectData(deformer)->ModifyObject(deformer, _doc, copy, targetMg, deformer->GetMg(), _lod,
+                                                      0, nullptr);
         }
         ReplaceHeadObject(caches.deform, copy);
         caches.deformStamp = stamp.value;

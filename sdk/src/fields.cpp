@@ -40,7 +40,8 @@ Bool IsFieldType(Int32 type)
 
 const FieldList* ListOf(const BaseContainer* data)
 {
-    return data ? static_cast<const FieldList*>(data->GetCustomDataType(FIELDSAMPLER_LIST_ID, CUSTOMDATATYPE_FIELDLIST))
+    return data ? static_cast<const FieldList*>(
+                      data->GetCustomDataType(FIELDSAMPLER_LIST_ID, CUSTOMDATATYPE_FIELDLIST))
                 : nullptr;
 }
 
@@ -129,8 +130,9 @@ Int32 GetFieldSamplerDirty(C4D_Falloff* sampler, BaseDocument* doc, const BaseCo
         {
             const FieldLayer* layer = list->GetLayer(i);
             BaseList2D* linked = layer->field.GetLink(doc);
-            signature.insert(signature.end(), {UInt64(reinterpret_cast<std::uintptr_t>(linked)), UInt64(layer->enabled),
-                                               Bits(layer->strength), UInt64(UInt32(layer->type))});
+            signature.insert(signature.end(),
+                             {UInt64(reinterpret_cast<std::uintptr_t>(linked)), UInt64(layer->enabled),
+                              Bits(layer->strength), UInt64(UInt32(layer->type))});
             auto* op = dynamic_cast<BaseObject*>(linked);
             if (!op)
                 continue;
@@ -151,7 +153,8 @@ Int32 GetFieldSamplerDirty(C4D_Falloff* sampler, BaseDocument* doc, const BaseCo
     return state.revision;
 }
 
-Bool PrepareFieldSampling(C4D_Falloff* sampler, BaseDocument* doc, BaseList2D* node, const FieldInput& input, Int32)
+Bool PrepareFieldSampling(C4D_Falloff* sampler, BaseDocument* doc, BaseList2D* node, const FieldInput& input,
+                          Int32)
 {
     if (!g_fieldLibraryAvailable || !sampler || !node)
         return false;

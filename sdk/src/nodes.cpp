@@ -9,8 +9,8 @@ namespace
 
 // The counter slot of each dirty class, in bit order: MATRIX, DATA, SELECT, CACHE, CHILDREN,
 // DESCRIPTION.
-constexpr Int32 kDirtyClassBits[] = {Int32(DIRTYFLAGS::MATRIX), Int32(DIRTYFLAGS::DATA),
-                                     Int32(DIRTYFLAGS::SELECT), Int32(DIRTYFLAGS::CACHE),
+constexpr Int32 kDirtyClassBits[] = {Int32(DIRTYFLAGS::MATRIX),   Int32(DIRTYFLAGS::DATA),
+                                     Int32(DIRTYFLAGS::SELECT),   Int32(DIRTYFLAGS::CACHE),
                                      Int32(DIRTYFLAGS::CHILDREN), Int32(DIRTYFLAGS::DESCRIPTION)};
 
 } // namespace

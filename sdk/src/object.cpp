@@ -335,7 +335,8 @@ Int32 GetHierarchyDirtyCount(const BaseObject* op, HDIRTYFLAGS mask)
     if (Int32(mask) & Int32(HDIRTYFLAGS::OBJECT_HIERARCHY))
         classes |= Int32(DIRTYFLAGS::CHILDREN);
     UInt32 sum = 0;
-    ForEachInHierarchy(op, [&](const BaseObject* node) { sum += UInt32(node->GetDirty(DIRTYFLAGS(classes))); });
+    ForEachInHierarchy(op,
+                       [&](const BaseObject* node) { sum += UInt32(node->GetDirty(DIRTYFLAGS(classes))); });
     return Int32(sum);
 }
 
@@ -374,7 +375,7 @@ Bool PointObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
 BaseObject::ElementArray PointObject::GetElementArray(Int32 type) const
 {
     if (type == Tpoint)
-        return {const_cast<Vector*>(_points.GetFirst()), Int32(_points.GetCount())};
+        return Elements(_points);
     return BaseObject::GetElementArray(type);
 }
 
@@ -421,7 +422,7 @@ Bool PolygonObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
 BaseObject::ElementArray PolygonObject::GetElementArray(Int32 type) const
 {
     if (type == Tpolygon)
-        return {const_cast<CPolygon*>(_polygons.GetFirst()), Int32(_polygons.GetCount())};
+        return Elements(_polygons);
     return PointObject::GetElementArray(type);
 }
 

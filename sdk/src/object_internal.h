@@ -26,7 +26,8 @@ struct DependenceEntry
 
 struct ObjectCaches
 {
-    explicit ObjectCaches(BaseObject* owner) : cache(nullptr, owner), deform(nullptr, owner), contour(nullptr, owner)
+    explicit ObjectCaches(BaseObject* owner)
+        : cache(nullptr, owner), deform(nullptr, owner), contour(nullptr, owner)
     {
     }
 

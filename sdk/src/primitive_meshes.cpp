@@ -37,7 +37,8 @@ struct CubeBuilder
     void Face(Int32 u, Int32 v, Int32 w, Int32 wValue)
     {
         Int32 c[3];
-        auto at = [&](Int32 a, Int32 b) {
+        auto at = [&](Int32 a, Int32 b)
+        {
             c[u] = a;
             c[v] = b;
             c[w] = wValue;
@@ -84,7 +85,8 @@ PolygonObject* BuildPlaneMesh(Float width, Float height, Int32 subw, Int32 subh)
     Vector* points = op->GetPointW();
     for (Int32 i = 0; i <= subw; ++i)
         for (Int32 j = 0; j <= subh; ++j)
-            points[i * (subh + 1) + j] = Vector(-width * 0.5 + width * i / subw, 0.0, -height * 0.5 + height * j / subh);
+            points[i * (subh + 1) + j] =
+                Vector(-width * 0.5 + width * i / subw, 0.0, -height * 0.5 + height * j / subh);
     CPolygon* polygons = op->GetPolygonW();
     for (Int32 i = 0; i < subw; ++i)
         for (Int32 j = 0; j < subh; ++j)
@@ -114,8 +116,9 @@ PolygonObject* BuildSphereMesh(Float radius, Int32 segments)
         for (Int32 i = 0; i < seg; ++i)
         {
             const Float phi = 2.0 * kPi * i / seg;
-            points[1 + (r - 1) * seg + i] = Vector(radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
-                                                   radius * std::sin(theta) * std::sin(phi));
+            points[1 + (r - 1) * seg + i] =
+                Vector(radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
+                       radius * std::sin(theta) * std::sin(phi));
         }
     }
     auto ring = [seg](Int32 r, Int32 i) { return 1 + (r - 1) * seg + i % seg; };
@@ -145,7 +148,8 @@ PolygonObject* BuildCylinderMesh(Float radius, Float height, Int32 hsub, Int32 s
         for (Int32 i = 0; i < seg; ++i)
         {
             const Float phi = 2.0 * kPi * i / seg;
-            points[j * seg + i] = Vector(radius * std::cos(phi), -height * 0.5 + height * j / hsub, radius * std::sin(phi));
+            points[j * seg + i] =
+                Vector(radius * std::cos(phi), -height * 0.5 + height * j / hsub, radius * std::sin(phi));
         }
     auto at = [seg](Int32 j, Int32 i) { return j * seg + i % seg; };
     CPolygon* polygons = op->GetPolygonW();

@@ -1,9 +1,9 @@
 // The host's own object types: primitive generators, the circle spline, the bend deformer and
 // the field objects (whose sampling lives in fields.cpp).
+#include "sdk/primitives.h"
 #include "object_internal.h"
 #include "primitive_meshes.h"
 #include "sdk/nodedata.h"
-#include "sdk/primitives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +53,8 @@ public:
 protected:
     PolygonObject* Build(const BaseContainer& bc) override
     {
-        return BuildCubeMesh(bc.GetVector(PRIM_CUBE_LEN), bc.GetInt32(PRIM_CUBE_SUBX), bc.GetInt32(PRIM_CUBE_SUBY),
-                             bc.GetInt32(PRIM_CUBE_SUBZ));
+        return BuildCubeMesh(bc.GetVector(PRIM_CUBE_LEN), bc.GetInt32(PRIM_CUBE_SUBX),
+                             bc.GetInt32(PRIM_CUBE_SUBY), bc.GetInt32(PRIM_CUBE_SUBZ));
     }
 };
 
@@ -134,7 +134,8 @@ public:
     SplineObject* GetContour(BaseObject* op, BaseDocument*, Float, BaseThread*) override
     {
         const BaseContainer* bc = op->GetDataInstance();
-        SplineObject* spline = BuildCircleSpline(bc->GetFloat(PRIM_CIRCLE_RADIUS), bc->GetInt32(PRIM_CIRCLE_POINTS));
+        SplineObject* spline =
+            BuildCircleSpline(bc->GetFloat(PRIM_CIRCLE_RADIUS), bc->GetInt32(PRIM_CIRCLE_POINTS));
         if (spline)
             spline->SetName(op->GetName());
         return spline;
@@ -154,8 +155,8 @@ public:
 
     // Bends along the deformer's Y axis over [0, size.y] in its XY plane; points beyond carry on
     // along the bent end's direction, points below 0 stay.
-    Bool ModifyObject(BaseObject* mod, BaseDocument*, BaseObject* op, const Matrix& op_mg, const Matrix& mod_mg, Float,
-                      Int32, BaseThread*) override
+    Bool ModifyObject(BaseObject* mod, BaseDocument*, BaseObject* op, const Matrix& op_mg,
+                      const Matrix& mod_mg, Float, Int32, BaseThread*) override
     {
         const BaseContainer* bc = mod->GetDataInstance();
         const Float length = bc->GetVector(BENDOBJECT_SIZE).y;

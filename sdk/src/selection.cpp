@@ -23,7 +23,8 @@ Bool BaseSelect::Select(Int32 i)
     if (i >= Int32(_flags.GetCount()))
     {
         // Grow geometrically so that selecting ascending indices stays linear.
-        if (!_flags.EnsureCapacity(std::max<Int>(Int(i) + 1, _flags.GetCount() * 2)) || !_flags.Resize(Int(i) + 1))
+        if (!_flags.EnsureCapacity(std::max<Int>(Int(i) + 1, _flags.GetCount() * 2)) ||
+            !_flags.Resize(Int(i) + 1))
             return false;
     }
     if (!_flags[i])

@@ -54,15 +54,16 @@ C4DAtom* SplineObject::AllocEmpty() const
 Bool SplineObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
 {
     auto& d = static_cast<SplineObject&>(dest);
-    return PointObject::CopyInto(dest, flags) && d._segments.CopyFrom(_segments) && d._tangents.CopyFrom(_tangents);
+    return PointObject::CopyInto(dest, flags) && d._segments.CopyFrom(_segments) &&
+           d._tangents.CopyFrom(_tangents);
 }
 
 BaseObject::ElementArray SplineObject::GetElementArray(Int32 type) const
 {
     if (type == Tsegment)
-        return {const_cast<Segment*>(_segments.GetFirst()), Int32(_segments.GetCount())};
+        return Elements(_segments);
     if (type == Ttangent)
-        return {const_cast<Tangent*>(_tangents.GetFirst()), Int32(_tangents.GetCount())};
+        return Elements(_tangents);
     return PointObject::GetElementArray(type);
 }
 
@@ -106,7 +107,7 @@ Bool LineObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
 BaseObject::ElementArray LineObject::GetElementArray(Int32 type) const
 {
     if (type == Tsegment)
-        return {const_cast<Segment*>(_segments.GetFirst()), Int32(_segments.GetCount())};
+        return Elements(_segments);
     return PointObject::GetElementArray(type);
 }
 

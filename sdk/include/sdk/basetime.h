@@ -11,7 +11,9 @@ public:
     constexpr BaseTime() = default;
     // seconds / 1.
     constexpr explicit BaseTime(Float seconds) : _numerator(seconds), _denominator(1.0) {}
-    constexpr BaseTime(Float numerator, Float denominator) : _numerator(numerator), _denominator(denominator) {}
+    constexpr BaseTime(Float numerator, Float denominator) : _numerator(numerator), _denominator(denominator)
+    {
+    }
 
     constexpr Float GetNumerator() const { return _numerator; }
     constexpr Float GetDenominator() const { return _denominator; }

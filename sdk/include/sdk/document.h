@@ -75,8 +75,8 @@ public:
     // when the object, its cache or a deformer changed. A disabled generator loses its caches.
     // Objects touched in an earlier pass are shown again unless a generator touches them again.
     // bt, animation, expressions and flags are accepted for the host's signature; always true.
-    Bool ExecutePasses(BaseThread* bt = nullptr, Bool animation = true, Bool expressions = true, Bool caches = true,
-                       BUILDFLAGS flags = BUILDFLAGS::NONE);
+    Bool ExecutePasses(BaseThread* bt = nullptr, Bool animation = true, Bool expressions = true,
+                       Bool caches = true, BUILDFLAGS flags = BUILDFLAGS::NONE);
 
 protected:
     BaseDocument();

@@ -222,6 +222,10 @@ protected:
         Int32 count = 0;
     };
     virtual ElementArray GetElementArray(Int32 type) const;
+    template <typename T> static ElementArray Elements(const BaseArray<T>& array)
+    {
+        return {const_cast<T*>(array.GetFirst()), Int32(array.GetCount())};
+    }
     virtual Bool ResizeElementArray(Int32 type, Int32 count);
 
 private:

@@ -48,8 +48,8 @@ constexpr Int32 BENDOBJECT_STRENGTH = 1151;
 
 // Field objects (their types lie in the host's field type range 440000249..440000330). Each is
 // sampled in global space through its own global matrix.
-constexpr Int32 Fconstant = 440000260; // CONSTANTFIELD_VALUE everywhere
-constexpr Int32 Flinear = 440000261;   // 0 to 1 along one local axis over LINEARFIELD_LENGTH, clamped
+constexpr Int32 Fconstant = 440000260;  // CONSTANTFIELD_VALUE everywhere
+constexpr Int32 Flinear = 440000261;    // 0 to 1 along one local axis over LINEARFIELD_LENGTH, clamped
 constexpr Int32 Fspherical = 440000262; // 1 at the centre falling to 0 at SPHERICALFIELD_RADIUS
 constexpr Int32 FIELD_OBJECT_TYPE_FIRST = 440000249;
 constexpr Int32 FIELD_OBJECT_TYPE_LAST = 440000330;

@@ -46,7 +46,10 @@ public:
     Bool ResizeObject(Int32 pointCount, Int32 segmentCount);
 
     Bool IsClosed() const { return GetDataInstance()->GetBool(SPLINEOBJECT_CLOSED); }
-    SPLINETYPE GetInterpolationType() const { return SPLINETYPE(GetDataInstance()->GetInt32(SPLINEOBJECT_TYPE)); }
+    SPLINETYPE GetInterpolationType() const
+    {
+        return SPLINETYPE(GetDataInstance()->GetInt32(SPLINEOBJECT_TYPE));
+    }
 
     Int32 GetSegmentCount() const { return Int32(_segments.GetCount()); }
     const Segment* GetSegmentR() const { return _segments.GetFirst(); }
