@@ -11,6 +11,8 @@ Bool PolygonObject::AddNgon(const Int32* polygons, Int32 count)
     for (Int32 i = 0; i < count; ++i)
         if (polygons[i] < 0 || polygons[i] >= GetPolygonCount())
             return false;
+    if (_ngonStart.IsEmpty() && !_ngonStart.Append(0))
+        return false;
     const Int old = _ngonPolygons.GetCount();
     if (!_ngonPolygons.Resize(old + count) || !_ngonStart.Append(Int32(old + count)))
     {
@@ -36,9 +38,8 @@ const Int32* PolygonObject::GetNgonPolygons(Int32 i, Int32* count) const
 
 void PolygonObject::ClearNgons()
 {
-    _ngonStart.Flush();
-    _ngonStart.Append(0);
-    _ngonPolygons.Flush();
+    _ngonStart.Reset();
+    _ngonPolygons.Reset();
 }
 
 namespace

@@ -322,7 +322,7 @@ public:
     const BaseSelect* GetEdgeS() const { return &_edgeSelection; }
 
     // N-gons: each one a list of polygon indices, stored flat (offsets and indices).
-    Int32 GetNgonCount() const { return Int32(_ngonStart.GetCount()) - 1; }
+    Int32 GetNgonCount() const { return _ngonStart.IsEmpty() ? 0 : Int32(_ngonStart.GetCount()) - 1; }
     // Appends an n-gon of count polygon indices; false for count < 1, a null list, an index
     // outside the polygons, or no memory.
     Bool AddNgon(const Int32* polygons, Int32 count);
@@ -342,7 +342,7 @@ private:
     BaseArray<CPolygon> _polygons;
     BaseSelect _polygonSelection;
     BaseSelect _edgeSelection;
-    BaseArray<Int32> _ngonStart{0};
+    BaseArray<Int32> _ngonStart; // offsets into _ngonPolygons; empty until the first n-gon
     BaseArray<Int32> _ngonPolygons;
 };
 
