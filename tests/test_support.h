@@ -122,4 +122,111 @@ inline GeData ObjectsList(std::initializer_list<std::pair<BaseList2D*, Int32>> e
     return GeData(CUSTOMDATATYPE_INEXCLUDE_LIST, list);
 }
 
+// Names op and inserts it as the last child of parent, or last at the top level of doc when parent
+// is null.
+template <typename T> T* InsertLast(BaseDocument* doc, T* op, BaseObject* parent, const String& name)
+{
+    op->SetName(name);
+    if (parent)
+        op->InsertUnderLast(parent);
+    else
+    {
+        BaseObject* last = doc->GetFirstObject();
+        while (last && last->GetNext())
+            last = last->GetNext();
+        doc->InsertObject(op, nullptr, last);
+    }
+    return op;
+}
+
+// Makes an object of type (built-in or registered) and inserts it with InsertLast. Fails the test
+// when it cannot.
+inline BaseObject* AddObject(BaseDocument* doc, Int32 type, BaseObject* parent = nullptr,
+                             const String& name = "")
+{
+    BaseObject* op = BaseObject::Alloc(type);
+    EXPECT_NE(op, nullptr) << "type " << type;
+    return op ? InsertLast(doc, op, parent, name) : nullptr;
+}
+
+// The polygon mesh a primitive generator makes with the given parameters, as a standalone
+// polygon object owned by the caller (evaluated in a document of its own).
+inline PolygonObject* PrimitiveMesh(Int32 type, const BaseContainer& parameters = BaseContainer())
+{
+    BaseDocument* doc = BaseDocument::Alloc();
+    BaseObject* generator = AddObject(doc, type);
+    PolygonObject* mesh = nullptr;
+    if (generator)
+    {
+        for (Int32 i = 0; i < parameters.GetCount(); ++i)
+            generator->GetDataInstance()->SetData(parameters.GetIndexId(i), *parameters.GetIndexData(i));
+        doc->ExecutePasses();
+        if (BaseObject* cache = generator->GetCache())
+            mesh = static_cast<PolygonObject*>(cache->GetClone(COPYFLAGS::NO_HIERARCHY));
+    }
+    BaseDocument::Free(doc);
+    EXPECT_NE(mesh, nullptr);
+    return mesh;
+}
+
+// A cube of edge length size with segs segments per axis: 6 * segs^2 quads.
+inline PolygonObject* MakeCube(Float size = 200.0, Int32 segs = 1)
+{
+    BaseContainer bc;
+    bc.SetVector(PRIM_CUBE_LEN, Vector(size));
+    bc.SetInt32(PRIM_CUBE_SUBX, segs);
+    bc.SetInt32(PRIM_CUBE_SUBY, segs);
+    bc.SetInt32(PRIM_CUBE_SUBZ, segs);
+    return PrimitiveMesh(Ocube, bc);
+}
+
+// A flat grid of nx by nz quads in the XZ plane facing +Y, spacing apart, centred on the origin.
+inline PolygonObject* MakeGrid(Int32 nx, Int32 nz, Float spacing = 10.0)
+{
+    BaseContainer bc;
+    bc.SetFloat(PRIM_PLANE_WIDTH, nx * spacing);
+    bc.SetFloat(PRIM_PLANE_HEIGHT, nz * spacing);
+    bc.SetInt32(PRIM_PLANE_SUBW, nx);
+    bc.SetInt32(PRIM_PLANE_SUBH, nz);
+    return PrimitiveMesh(Oplane, bc);
+}
+
+// A cylinder along Y; with caps each cap is a triangle fan recorded as one n-gon.
+inline PolygonObject* MakeCylinder(Int32 segments = 8, Int32 heightSegments = 1, Bool caps = true,
+                                   Float radius = 50.0, Float height = 100.0)
+{
+    BaseContainer bc;
+    bc.SetFloat(PRIM_CYLINDER_RADIUS, radius);
+    bc.SetFloat(PRIM_CYLINDER_HEIGHT, height);
+    bc.SetInt32(PRIM_CYLINDER_HSUB, heightSegments);
+    bc.SetInt32(PRIM_CYLINDER_SEG, segments);
+    bc.SetBool(PRIM_CYLINDER_CAPS, caps);
+    return PrimitiveMesh(Ocylinder, bc);
+}
+
+// A document of its own for scene tests; freed after each test.
+class SceneTest : public SdkTest
+{
+protected:
+    void SetUp() override { doc = BaseDocument::Alloc(); }
+    void TearDown() override
+    {
+        BaseDocument::Free(doc);
+        SdkTest::TearDown();
+    }
+
+    BaseObject* Add(Int32 type, BaseObject* parent = nullptr, const String& name = "")
+    {
+        return AddObject(doc, type, parent, name);
+    }
+    // Inserts a standalone object (a mesh from MakeCube and the like) as the last child of parent
+    // or last at the top level.
+    template <typename T> T* Insert(T* op, BaseObject* parent = nullptr, const String& name = "")
+    {
+        return InsertLast(doc, op, parent, name);
+    }
+
+    BaseDocument* doc = nullptr;
+};
+
 } // namespace testsupport

@@ -75,7 +75,7 @@ Bool FieldList::IsEqual(const CustomDataType& other) const
     {
         const FieldLayer& a = _layers[i];
         const FieldLayer& b = o->_layers[i];
-        if (!(a.field == b.field) || a.strength != b.strength || a.enabled != b.enabled)
+        if (!(a.field == b.field) || a.strength != b.strength || a.enabled != b.enabled || a.type != b.type)
             return false;
     }
     return true;

@@ -1,8 +1,16 @@
 #include "sdk/document.h"
 
-BaseDocument::BaseDocument() : BaseList2D(110059) {}
+#include <algorithm>
 
-BaseDocument::~BaseDocument() = default;
+BaseDocument::BaseDocument() : BaseList2D(110059)
+{
+    SetFps(30);
+}
+
+BaseDocument::~BaseDocument()
+{
+    FreeBaseDraws();
+}
 
 BaseDocument* BaseDocument::Alloc()
 {
@@ -40,4 +48,53 @@ BaseObject* BaseDocument::SearchObject(const String& name) const
         op = op ? op->GetNext() : nullptr;
     }
     return nullptr;
+}
+
+BaseContainer BaseDocument::GetData(DOCUMENTSETTINGS type) const
+{
+    return type == DOCUMENTSETTINGS::GENERAL ? *GetDataInstance() : BaseContainer();
+}
+
+void BaseDocument::SetData(DOCUMENTSETTINGS type, const BaseContainer& bc)
+{
+    if (type == DOCUMENTSETTINGS::GENERAL)
+        SetData(bc);
+}
+
+Int32 BaseDocument::GetFps() const
+{
+    return GetDataInstance()->GetInt32(DOCUMENT_FPS);
+}
+
+void BaseDocument::SetFps(Int32 fps)
+{
+    GetDataInstance()->SetInt32(DOCUMENT_FPS, fps);
+}
+
+void BaseDocument::InsertBaseDraw(BaseDraw* bd)
+{
+    if (!bd)
+        return;
+    if (!_views.Append(bd))
+    {
+        BaseList2D::Free(bd);
+        return;
+    }
+    _activeView = bd;
+}
+
+Bool BaseDocument::SetActiveBaseDraw(BaseDraw* bd)
+{
+    if (bd && std::find(_views.begin(), _views.end(), bd) == _views.end())
+        return false;
+    _activeView = bd;
+    return true;
+}
+
+void BaseDocument::FreeBaseDraws()
+{
+    for (BaseDraw* view : _views)
+        BaseList2D::Free(view);
+    _views.Reset();
+    _activeView = nullptr;
 }

@@ -6,6 +6,61 @@
 
 C4DAtom::~C4DAtom() = default;
 
+namespace
+{
+
+// The counter slot of each dirty class, in bit order: MATRIX, DATA, SELECT, CACHE, CHILDREN,
+// DESCRIPTION.
+constexpr Int32 kDirtyClassBits[] = {Int32(DIRTYFLAGS::MATRIX),   Int32(DIRTYFLAGS::DATA),
+                                     Int32(DIRTYFLAGS::SELECT),   Int32(DIRTYFLAGS::CACHE),
+                                     Int32(DIRTYFLAGS::CHILDREN), Int32(DIRTYFLAGS::DESCRIPTION)};
+
+} // namespace
+
+Int32 C4DAtom::GetDirty(DIRTYFLAGS mask) const
+{
+    UInt32 sum = 0;
+    for (Int32 i = 0; i < DIRTY_CLASS_COUNT; ++i)
+        if (Int32(mask) & kDirtyClassBits[i])
+            sum += _dirty[i];
+    return Int32(sum);
+}
+
+void C4DAtom::SetDirty(DIRTYFLAGS mask)
+{
+    for (Int32 i = 0; i < DIRTY_CLASS_COUNT; ++i)
+        if (Int32(mask) & kDirtyClassBits[i])
+            ++_dirty[i];
+}
+
+Bool C4DAtom::GetParameter(const DescID&, GeData&, DESCFLAGS_GET)
+{
+    return false;
+}
+
+Bool C4DAtom::SetParameter(const DescID&, const GeData&, DESCFLAGS_SET)
+{
+    return false;
+}
+
+Bool C4DAtom::Message(Int32 type, void*)
+{
+    if (type == MSG_UPDATE)
+        SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
+Int32 GetDirtyCount(const C4DAtom* node, DIRTYFLAGS mask)
+{
+    return node ? node->GetDirty(mask) : 0;
+}
+
+void SetDirtyFlags(C4DAtom* node, DIRTYFLAGS mask)
+{
+    if (node)
+        node->SetDirty(mask);
+}
+
 C4DAtom* C4DAtom::GetClone(COPYFLAGS flags) const
 {
     C4DAtom* copy = AllocEmpty();
@@ -35,12 +90,30 @@ GeListNode::~GeListNode()
 
 void GeListNode::FreeChildren()
 {
-    // Iterative so that long sibling chains and deep trees do not exhaust the stack.
-    while (GeListNode* child = _lastChild)
+    // Frees leaves first, walking down and up without recursion, so that neither long sibling
+    // chains nor deep trees exhaust the stack.
+    GeListNode* node = this;
+    for (;;)
     {
-        child->Remove();
-        delete child;
+        if (GeListNode* last = node->_lastChild)
+        {
+            node = last;
+            continue;
+        }
+        if (node == this)
+            break;
+        GeListNode* parent = node->_parent;
+        node->Remove();
+        delete node;
+        node = parent;
     }
+}
+
+Bool GeListNode::Message(Int32 type, void* data)
+{
+    const Bool answer = _nodeData ? _nodeData->Message(this, type, data) : true;
+    C4DAtom::Message(type, data);
+    return answer;
 }
 
 GeListNode* GeListNode::GetUp() const
@@ -64,6 +137,8 @@ BaseDocument* GeListNode::GetDocument() const
 
 void GeListNode::Remove()
 {
+    if (_parent)
+        _parent->SetDirty(DIRTYFLAGS::CHILDREN);
     if (_prev)
         _prev->_next = _next;
     else if (_parent)
@@ -87,6 +162,7 @@ void GeListNode::InsertUnder(GeListNode* parent)
     else
         parent->_lastChild = this;
     parent->_firstChild = this;
+    parent->SetDirty(DIRTYFLAGS::CHILDREN);
 }
 
 void GeListNode::InsertUnderLast(GeListNode* parent)
@@ -101,6 +177,7 @@ void GeListNode::InsertUnderLast(GeListNode* parent)
     else
         parent->_firstChild = this;
     parent->_lastChild = this;
+    parent->SetDirty(DIRTYFLAGS::CHILDREN);
 }
 
 void GeListNode::InsertBefore(GeListNode* next)
@@ -116,6 +193,8 @@ void GeListNode::InsertBefore(GeListNode* next)
         _prev->_next = this;
     else if (_parent)
         _parent->_firstChild = this;
+    if (_parent)
+        _parent->SetDirty(DIRTYFLAGS::CHILDREN);
 }
 
 void GeListNode::InsertAfter(GeListNode* pred)
@@ -131,6 +210,8 @@ void GeListNode::InsertAfter(GeListNode* pred)
         _next->_prev = this;
     else if (_parent)
         _parent->_lastChild = this;
+    if (_parent)
+        _parent->SetDirty(DIRTYFLAGS::CHILDREN);
 }
 
 GeListHead::~GeListHead()
@@ -165,6 +246,45 @@ const std::shared_ptr<LinkAnchor>& BaseList2D::GetLinkAnchor()
     if (!_anchor)
         _anchor = std::make_shared<LinkAnchor>(LinkAnchor{this});
     return _anchor;
+}
+
+void BaseList2D::SetData(const BaseContainer& bc)
+{
+    _data = bc;
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+Bool BaseList2D::GetParameter(const DescID& id, GeData& t_data, DESCFLAGS_GET flags)
+{
+    if (id.GetDepth() < 1)
+        return false;
+    if (_nodeData)
+    {
+        _nodeData->GetDParameter(this, id, t_data, flags);
+        if (Int32(flags) & Int32(DESCFLAGS_GET::PARAM_GET))
+            return true;
+    }
+    const GeData* stored = _data.GetDataPointer(id[0].id);
+    if (!stored)
+        return false;
+    t_data = *stored;
+    return true;
+}
+
+Bool BaseList2D::SetParameter(const DescID& id, const GeData& t_data, DESCFLAGS_SET flags)
+{
+    if (id.GetDepth() < 1)
+        return false;
+    Bool handled = false;
+    if (_nodeData)
+    {
+        _nodeData->SetDParameter(this, id, t_data, flags);
+        handled = (Int32(flags) & Int32(DESCFLAGS_SET::PARAM_SET)) != 0;
+    }
+    if (!handled)
+        _data.SetData(id[0].id, t_data);
+    SetDirty(DIRTYFLAGS::DATA);
+    return true;
 }
 
 Bool BaseList2D::CopyInto(C4DAtom& dest, COPYFLAGS) const

@@ -38,12 +38,16 @@ private:
     std::vector<Entry> _entries;
 };
 
-// One layer of a field list: a link to a field object and how it contributes.
+// Layer type of a field list entry that links a field object.
+constexpr Int32 FLfield = 440000251;
+
+// One layer of a field list: its type, a link to a field object and how it contributes.
 struct FieldLayer
 {
     BaseLink field;
     Float strength = 1.0;
     Bool enabled = true;
+    Int32 type = FLfield;
 };
 
 // Ordered list of field layers.

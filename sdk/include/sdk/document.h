@@ -1,13 +1,34 @@
-// Documents: the object list, time, the document settings and the undo.
+// Documents: the object list, time, the document settings, views, the evaluation pass and the undo.
 #pragma once
 
+#include "sdk/basetime.h"
 #include "sdk/object.h"
 #include "sdk/undo.h"
+#include "sdk/view.h"
+
+class BaseThread;
+
+// Settings containers of a document.
+enum class DOCUMENTSETTINGS : Int32
+{
+    GENERAL = 0,
+    MODELING = 1,
+    DOCUMENT = 2,
+};
+
+// Frame rate (Int32) in the general settings.
+constexpr Int32 DOCUMENT_FPS = 1001;
+
+enum class BUILDFLAGS : Int32
+{
+    NONE = 0,
+};
 
 class SDK_API BaseDocument final : public BaseList2D
 {
 public:
-    // A new empty document; null when memory runs out.
+    // A new empty document at time 0 with 30 frames per second and no view; null when memory runs
+    // out.
     static BaseDocument* Alloc();
     ~BaseDocument() override;
 
@@ -32,6 +53,44 @@ public:
     Int32 GetUndoGroupCount() const { return _undo.GetGroupCount(); }
     // Read-only view of the recorded groups, for inspection.
     const UndoBuffer& GetUndoBuffer() const { return _undo; }
+    // Time as numerator / denominator seconds.
+    BaseTime GetTime() const { return _time; }
+    void SetTime(const BaseTime& time) { _time = time; }
+
+    // The general settings are the document's own container: GetData(GENERAL) is a copy of it
+    // (holding the frame rate under DOCUMENT_FPS), SetData(GENERAL, bc) replaces it, so an empty
+    // container is possible. Other settings types read as an empty container and cannot be set.
+    using BaseList2D::GetData;
+    using BaseList2D::SetData;
+    BaseContainer GetData(DOCUMENTSETTINGS type) const;
+    void SetData(DOCUMENTSETTINGS type, const BaseContainer& bc);
+    // The frame rate of the general settings; 0 when it is absent.
+    Int32 GetFps() const;
+    void SetFps(Int32 fps);
+
+    // The active view, or null when the document has none.
+    BaseDraw* GetActiveBaseDraw() const { return _activeView; }
+    // Takes bd (owned by the document from then on) and makes it the active view; null is ignored.
+    void InsertBaseDraw(BaseDraw* bd);
+    // Makes one of the document's views active, or none with null; false for a view the document
+    // does not own.
+    Bool SetActiveBaseDraw(BaseDraw* bd);
+    // Frees every view; the document then has no active view.
+    void FreeBaseDraws();
+
+    // The evaluation pass. With caches true it walks every object of the document bottom-up
+    // (children before their parent) without recursion, and for each enabled generator calls
+    // CheckDirty, then GetVirtualObjects with a HierarchyHelp, and for spline generators
+    // GetContour when its DATA count changed since the last call (or it was never called). The
+    // result becomes the generator's cache (the same pointer keeps it; a new one replaces and frees
+    // the old and raises CACHE; a spline generator that returns null gets a copy of its contour).
+    // Generators inside a new cache are evaluated in turn. Then enabled deformers below a polygon
+    // object (or a generator whose cache is one) deform a copy of it into its deform cache, rebuilt
+    // when the object, its cache or a deformer changed. A disabled generator loses its caches.
+    // Objects touched in an earlier pass are shown again unless a generator touches them again.
+    // bt, animation, expressions and flags are accepted for the host's signature; always true.
+    Bool ExecutePasses(BaseThread* bt = nullptr, Bool animation = true, Bool expressions = true,
+                       Bool caches = true, BUILDFLAGS flags = BUILDFLAGS::NONE);
 
 protected:
     BaseDocument();
@@ -41,4 +100,7 @@ private:
     GeListHead _objects{this, nullptr};
     // Destroyed before the objects: what it owns is detached from them.
     UndoBuffer _undo;
+    BaseTime _time;
+    BaseArray<BaseDraw*> _views;
+    BaseDraw* _activeView = nullptr;
 };

@@ -28,26 +28,6 @@ constexpr DESCFLAGS_DESC operator|(DESCFLAGS_DESC a, DESCFLAGS_DESC b)
     return DESCFLAGS_DESC(Int32(a) | Int32(b));
 }
 
-enum class DESCFLAGS_GET : Int32
-{
-    NONE = 0,
-    PARAM_GET = 2,
-};
-constexpr DESCFLAGS_GET operator|(DESCFLAGS_GET a, DESCFLAGS_GET b)
-{
-    return DESCFLAGS_GET(Int32(a) | Int32(b));
-}
-
-enum class DESCFLAGS_SET : Int32
-{
-    NONE = 0,
-    PARAM_SET = 2,
-};
-constexpr DESCFLAGS_SET operator|(DESCFLAGS_SET a, DESCFLAGS_SET b)
-{
-    return DESCFLAGS_SET(Int32(a) | Int32(b));
-}
-
 enum class DESCFLAGS_ENABLE : Int32
 {
     NONE = 0,

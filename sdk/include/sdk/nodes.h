@@ -10,6 +10,29 @@ class NodeData;
 class BaseDocument;
 class GeListHead;
 
+enum class DESCFLAGS_GET : Int32
+{
+    NONE = 0,
+    PARAM_GET = 2,
+};
+constexpr DESCFLAGS_GET operator|(DESCFLAGS_GET a, DESCFLAGS_GET b)
+{
+    return DESCFLAGS_GET(Int32(a) | Int32(b));
+}
+
+enum class DESCFLAGS_SET : Int32
+{
+    NONE = 0,
+    PARAM_SET = 2,
+};
+constexpr DESCFLAGS_SET operator|(DESCFLAGS_SET a, DESCFLAGS_SET b)
+{
+    return DESCFLAGS_SET(Int32(a) | Int32(b));
+}
+
+// Messages the host sends to nodes.
+constexpr Int32 MSG_UPDATE = 5; // points or polygons of an object changed: raises its DATA count
+
 // Anything the host allocates by type id.
 class SDK_API C4DAtom
 {
@@ -21,10 +44,28 @@ public:
     Int32 GetType() const { return _type; }
     Bool IsInstanceOf(Int32 type) const { return _type == type; }
     // A copy owned by the caller; NO_HIERARCHY copies without children. Null when allocation fails.
+    // Dirty counts are not copied: a copy starts at 0.
     C4DAtom* GetClone(COPYFLAGS flags) const;
     // Copies this atom's own state over dest, which must be of the same type (the flags as for
     // GetClone; NO_BRANCHES leaves dest's tags alone). False for a null or different dest.
     Bool CopyTo(C4DAtom* dest, COPYFLAGS flags) const;
+
+    // Sum of the dirty counters of every class in mask (MATRIX, DATA, SELECT, CACHE, CHILDREN,
+    // DESCRIPTION); ALL sums them all. Counters only grow, so a changed sum means a change.
+    Int32 GetDirty(DIRTYFLAGS mask) const;
+    // Raises the counter of every class in mask by one; NONE does nothing.
+    void SetDirty(DIRTYFLAGS mask);
+
+    // Reads a parameter: the node's plug-in first (GetDParameter), then its container. False when
+    // neither holds the first level of id.
+    virtual Bool GetParameter(const DescID& id, GeData& t_data, DESCFLAGS_GET flags);
+    // Writes a parameter the way the host's interface does: the node's plug-in first
+    // (SetDParameter), else its container; raises DATA. False for an empty id or a node without
+    // parameters.
+    virtual Bool SetParameter(const DescID& id, const GeData& t_data, DESCFLAGS_SET flags);
+    // Sends a message to the node's plug-in; MSG_UPDATE also raises DATA. The plug-in's answer,
+    // true for nodes without a plug-in.
+    virtual Bool Message(Int32 type, void* data = nullptr);
 
 protected:
     explicit C4DAtom(Int32 type) : _type(type) {}
@@ -34,7 +75,9 @@ protected:
     virtual Bool CopyInto(C4DAtom& dest, COPYFLAGS flags) const = 0;
 
 private:
+    static constexpr Int32 DIRTY_CLASS_COUNT = 6;
     Int32 _type;
+    UInt32 _dirty[DIRTY_CLASS_COUNT] = {};
 };
 
 // A node of a doubly linked tree. Children keep their order; a node has at most one parent.
@@ -65,6 +108,7 @@ public:
     // The plug-in's data of this node, or null for built-in types.
     NodeData* GetNodeData() const { return _nodeData; }
     virtual Bool IsListHead() const { return false; }
+    Bool Message(Int32 type, void* data = nullptr) override;
 
 protected:
     explicit GeListNode(Int32 type) : C4DAtom(type) {}
@@ -122,7 +166,12 @@ public:
     BaseContainer* GetDataInstance() { return &_data; }
     const BaseContainer* GetDataInstance() const { return &_data; }
     BaseContainer GetData() const { return _data; }
-    void SetData(const BaseContainer& bc) { _data = bc; }
+    // Replaces the whole container through the host, so DATA is raised (unlike a write through
+    // GetDataInstance).
+    void SetData(const BaseContainer& bc);
+
+    Bool GetParameter(const DescID& id, GeData& t_data, DESCFLAGS_GET flags) override;
+    Bool SetParameter(const DescID& id, const GeData& t_data, DESCFLAGS_SET flags) override;
 
     String GetName() const { return _name; }
     void SetName(const String& name) { _name = name; }
@@ -147,3 +196,10 @@ private:
 
 // Node bits.
 constexpr Int32 BIT_ACTIVE = 0x2;
+// Set on objects a generator has taken as input (touched): the scene no longer shows them itself.
+constexpr Int32 BIT_CONTROLOBJECT = 0x4;
+
+// The dirty count of a node for a mask (the sum of its counters); 0 for null.
+SDK_API Int32 GetDirtyCount(const C4DAtom* node, DIRTYFLAGS mask);
+// Raises the node's counters of mask; null is ignored.
+SDK_API void SetDirtyFlags(C4DAtom* node, DIRTYFLAGS mask);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sdk/basearray.h"
+#include "sdk/basetime.h"
 #include "sdk/bitmap.h"
 #include "sdk/bitmapbutton.h"
 #include "sdk/container.h"
@@ -18,9 +19,13 @@
 #include "sdk/nodes.h"
 #include "sdk/object.h"
 #include "sdk/plugins.h"
+#include "sdk/primitives.h"
+#include "sdk/selection.h"
+#include "sdk/spline.h"
 #include "sdk/splinedata.h"
 #include "sdk/string.h"
 #include "sdk/system.h"
 #include "sdk/types.h"
 #include "sdk/undo.h"
 #include "sdk/vector.h"
+#include "sdk/view.h"
