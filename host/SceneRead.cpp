@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace host
@@ -39,13 +40,32 @@ struct PendingLink
     } want = Want::ANY;
 };
 
+// Object index by name, -2 for a name several objects share: built once, so checking many links
+// stays linear in the scene.
+using NameIndex = std::unordered_map<std::string, Int32>;
+
+NameIndex IndexNames(const SceneSpec& scene)
+{
+    NameIndex names;
+    names.reserve(scene.objects.size());
+    for (std::size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        const auto found = names.emplace(scene.objects[i].name, Int32(i));
+        if (!found.second)
+            found.first->second = -2;
+    }
+    return names;
+}
+
 // Resolves link against scene: the one object of that name (and its one tag of that name). Empty
 // when it resolves, else what is wrong.
-std::string CheckLink(const SceneSpec& scene, const LinkRef& link, PendingLink::Want want)
+std::string CheckLink(const SceneSpec& scene, const NameIndex& names, const LinkRef& link,
+                      PendingLink::Want want)
 {
     if (link.IsEmpty())
         return {};
-    const Int32 index = FindObject(scene, link.object);
+    const auto named = names.find(link.object);
+    const Int32 index = named == names.end() ? -1 : named->second;
     if (index == -1)
         return "no object is named \"" + link.object + "\"";
     if (index == -2)
@@ -86,9 +106,10 @@ public:
             ReadDocument(*document, "document");
         if (const Json* view = Find(root, "view"))
             ReadView(*view, "view");
+        const NameIndex names = IndexNames(_scene);
         for (const PendingLink& pending : _links)
         {
-            const std::string fault = CheckLink(_scene, pending.link, pending.want);
+            const std::string fault = CheckLink(_scene, names, pending.link, pending.want);
             if (!fault.empty())
                 Fail(pending.path, fault);
         }
@@ -865,10 +886,11 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
 
 bool ApplyOverrides(SceneSpec& scene, const std::vector<ParameterSetting>& settings, std::string& error)
 {
+    const NameIndex names = IndexNames(scene);
     for (const ParameterSetting& setting : settings)
         if (setting.value.kind == ParameterValue::Kind::LINK)
         {
-            const std::string fault = CheckLink(scene, setting.value.link, PendingLink::Want::ANY);
+            const std::string fault = CheckLink(scene, names, setting.value.link, PendingLink::Want::ANY);
             if (!fault.empty())
             {
                 error = "--set: " + setting.symbol + ": " + fault;
