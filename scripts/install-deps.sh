@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev)
+packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev
+    nlohmann-json3-dev libassimp-dev libcairo2-dev)
 
 missing=()
 for package in "${packages[@]}"; do

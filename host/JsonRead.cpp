@@ -1,0 +1,222 @@
+#include "JsonRead.h"
+
+#include <limits>
+
+namespace host
+{
+
+namespace
+{
+
+// "line L, column C: " of the number a "number overflow parsing 'TEXT'" message names (the JSON
+// library gives no place for it); empty for other messages.
+std::string NumberPlace(const std::string& text, const std::string& message)
+{
+    const std::size_t open = message.find("overflow parsing '");
+    if (open == std::string::npos)
+        return {};
+    const std::size_t start = open + 18;
+    const std::size_t close = message.find('\'', start);
+    const std::size_t at =
+        close == std::string::npos ? std::string::npos : text.find(message.substr(start, close - start));
+    if (at == std::string::npos)
+        return {};
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i)
+    {
+        column = text[i] == '\n' ? 1 : column + 1;
+        line += text[i] == '\n' ? 1 : 0;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+} // namespace
+
+bool JsonReader::Run(const std::string& text, std::string& error,
+                     const std::function<void(const Json&)>& body, bool parseText)
+{
+    try
+    {
+        Json root;
+        if (parseText)
+            root = Json::parse(text);
+        body(root);
+        return true;
+    }
+    catch (const JsonFault& fault)
+    {
+        error = fault.message;
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+        std::string what = e.what();
+        const std::size_t tagEnd = what.find("] ");
+        if (what.rfind("[json.exception", 0) == 0 && tagEnd != std::string::npos)
+            what = what.substr(tagEnd + 2);
+        error = _file + ": " + NumberPlace(text, what) + what;
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = _file + ": out of memory";
+    }
+    return false;
+}
+
+void JsonReader::Fail(const std::string& path, const std::string& message) const
+{
+    throw JsonFault{_file + ": " + (path.empty() ? "" : path + ": ") + message};
+}
+
+const Json& JsonReader::Member(const Json& j, const char* key, const std::string& path) const
+{
+    const Json* member = Find(j, key);
+    if (!member)
+        Fail(path, std::string("missing \"") + key + "\"");
+    return *member;
+}
+
+void JsonReader::ExpectObject(const Json& j, const std::string& path) const
+{
+    if (!j.is_object())
+        Fail(path, "expected an object");
+}
+
+void JsonReader::ExpectArray(const Json& j, const std::string& path) const
+{
+    if (!j.is_array())
+        Fail(path, "expected a list");
+}
+
+void JsonReader::CheckKeys(const Json& j, const std::string& path,
+                           const std::vector<const char*>& allowed) const
+{
+    for (auto it = j.begin(); it != j.end(); ++it)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || it.key() == key;
+        if (!known)
+            Fail(path, "unknown key \"" + it.key() + "\"");
+    }
+}
+
+bool JsonReader::ReadBool(const Json& j, const std::string& path) const
+{
+    if (!j.is_boolean())
+        Fail(path, "expected true or false");
+    return j.get<bool>();
+}
+
+std::string JsonReader::ReadString(const Json& j, const std::string& path) const
+{
+    if (!j.is_string())
+        Fail(path, "expected a string");
+    return j.get<std::string>();
+}
+
+bool JsonReader::IntegerOf(const Json& j, Int64& out)
+{
+    if (j.is_number_unsigned())
+    {
+        const auto value = j.get<unsigned long long>();
+        if (value > static_cast<unsigned long long>(std::numeric_limits<Int64>::max()))
+            return false;
+        out = Int64(value);
+        return true;
+    }
+    if (j.is_number_integer())
+    {
+        out = j.get<Int64>();
+        return true;
+    }
+    return false;
+}
+
+Int64 JsonReader::ReadInt64(const Json& j, const std::string& path) const
+{
+    Int64 value = 0;
+    if (!IntegerOf(j, value))
+        Fail(path, j.is_number_unsigned() ? "integer out of range" : "expected an integer");
+    return value;
+}
+
+Int32 JsonReader::ReadInt(const Json& j, const std::string& path, Int64 min, Int64 max) const
+{
+    const Int64 value = ReadInt64(j, path);
+    if (value < min || value > max)
+        Fail(path, std::to_string(value) + " is out of range (" + std::to_string(min) + ".." +
+                       std::to_string(max) + ")");
+    return Int32(value);
+}
+
+Float JsonReader::ReadFloat(const Json& j, const std::string& path) const
+{
+    if (!j.is_number())
+        Fail(path, "expected a number");
+    const Float value = j.get<Float>();
+    if (!std::isfinite(value))
+        Fail(path, "non-finite number");
+    return value;
+}
+
+Float JsonReader::ReadPositive(const Json& j, const std::string& path) const
+{
+    const Float value = ReadFloat(j, path);
+    if (!(value > 0.0))
+        Fail(path, "must be positive");
+    return value;
+}
+
+Float JsonReader::ReadStoredFloat(const Json& j, const std::string& path) const
+{
+    if (j.is_string())
+    {
+        const std::string text = j.get<std::string>();
+        if (text == "inf")
+            return std::numeric_limits<Float>::infinity();
+        if (text == "-inf")
+            return -std::numeric_limits<Float>::infinity();
+        if (text == "nan")
+            return std::numeric_limits<Float>::quiet_NaN();
+        Fail(path, "expected a number, \"inf\", \"-inf\" or \"nan\"");
+    }
+    return ReadFloat(j, path);
+}
+
+Vector JsonReader::ReadVector(const Json& j, const std::string& path) const
+{
+    if (!j.is_array() || j.size() != 3)
+        Fail(path, "expected [x, y, z]");
+    return {ReadFloat(j[0], Index(path, 0)), ReadFloat(j[1], Index(path, 1)),
+            ReadFloat(j[2], Index(path, 2))};
+}
+
+Vector JsonReader::ReadVector(const Json& j, const std::string& listPath, std::size_t index) const
+{
+    if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
+    {
+        const Vector v{j[0].get<Float>(), j[1].get<Float>(), j[2].get<Float>()};
+        if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+            return v;
+    }
+    return ReadVector(j, Index(listPath, index)); // reports the fault
+}
+
+Matrix JsonReader::ReadMatrix(const Json& j, const std::string& path) const
+{
+    ExpectObject(j, path);
+    CheckKeys(j, path, {"offset", "v1", "v2", "v3"});
+    Matrix m;
+    if (const Json* v = Find(j, "offset"))
+        m.off = ReadVector(*v, Key(path, "offset"));
+    if (const Json* v = Find(j, "v1"))
+        m.v1 = ReadVector(*v, Key(path, "v1"));
+    if (const Json* v = Find(j, "v2"))
+        m.v2 = ReadVector(*v, Key(path, "v2"));
+    if (const Json* v = Find(j, "v3"))
+        m.v3 = ReadVector(*v, Key(path, "v3"));
+    return m;
+}
+
+} // namespace host

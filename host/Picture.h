@@ -1,0 +1,48 @@
+// A picture of a run: the result splines in their colours over a faint wireframe of the source
+// meshes, seen through a camera, written as SVG and PNG (cairo).
+#pragma once
+
+#include "PlainMesh.h"
+#include "ResultTree.h"
+#include "SceneSpec.h"
+
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+// A camera: global matrix (looking along its +Z axis, +Y up) and projection.
+struct PictureCamera
+{
+    Matrix matrix;
+    CameraSpec projection;
+};
+
+// A source mesh and its global matrix.
+struct PictureMesh
+{
+    const PlainMesh* mesh = nullptr;
+    Matrix global;
+};
+
+struct PictureOptions
+{
+    Int32 width = 1024; // pixels, 16..8192
+    Int32 height = 768;
+    bool hasCamera = false; // without a camera the view is fitted to the content
+    PictureCamera camera;
+};
+
+// A perspective camera that looks at every spline point and mesh point from the front, right and
+// above, far enough for all of them to fit a picture of width / height aspect.
+PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect);
+
+// Draws the picture and writes it atomically to svgPath and pngPath (either may be empty to skip
+// it). False, with error naming the file, when the options are out of range, the camera's matrix
+// is singular, or a file cannot be written.
+bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
+                  const PictureOptions& options, const std::string& svgPath, const std::string& pngPath,
+                  std::string& error);
+
+} // namespace host

@@ -1,0 +1,255 @@
+#include "SceneSpec.h"
+
+#include <cstring>
+#include <utility>
+
+namespace host
+{
+
+namespace
+{
+
+const char* const kObjectKindNames[] = {
+    "null",     "mesh",           "cube",         "plane",           "sphere", "cylinder", "spline",
+    "deformer", "constant_field", "linear_field", "spherical_field", "camera", "wireloom"};
+
+const char* const kStoredTypeNames[] = {"Nil",    "Int32",  "Int64", "Float",         "Vector",
+                                        "Matrix", "String", "Link",  "InExcludeData", "FieldList"};
+
+template <std::size_t N, typename Enum>
+bool FindName(const char* const (&names)[N], const std::string& name, Enum& out)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == names[i])
+        {
+            out = static_cast<Enum>(i);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+const char* ObjectKindName(ObjectKind kind)
+{
+    return kObjectKindNames[static_cast<std::size_t>(kind)];
+}
+
+bool ObjectKindFromName(const std::string& name, ObjectKind& kind)
+{
+    return FindName(kObjectKindNames, name, kind);
+}
+
+bool IsPolygonKind(ObjectKind kind)
+{
+    return kind == ObjectKind::MESH || kind == ObjectKind::CUBE || kind == ObjectKind::PLANE ||
+           kind == ObjectKind::SPHERE || kind == ObjectKind::CYLINDER;
+}
+
+bool IsFieldKind(ObjectKind kind)
+{
+    return kind == ObjectKind::CONSTANT_FIELD || kind == ObjectKind::LINEAR_FIELD ||
+           kind == ObjectKind::SPHERICAL_FIELD;
+}
+
+const char* StoredTypeName(StoredType type)
+{
+    return kStoredTypeNames[static_cast<std::size_t>(type)];
+}
+
+bool StoredTypeFromName(const std::string& name, StoredType& type)
+{
+    return FindName(kStoredTypeNames, name, type);
+}
+
+Int32 SceneSpec::AddObject(ObjectSpec object, Int32 parent)
+{
+    const Int32 index = Int32(objects.size());
+    object.parent = parent;
+    object.children.clear();
+    objects.push_back(std::move(object));
+    if (parent < 0)
+        roots.push_back(index);
+    else
+        objects[std::size_t(parent)].children.push_back(index);
+    return index;
+}
+
+Matrix GlobalMatrix(const SceneSpec& scene, Int32 object)
+{
+    Matrix global;
+    for (Int32 i = object; i >= 0; i = scene.objects[std::size_t(i)].parent)
+        global = scene.objects[std::size_t(i)].matrix * global;
+    return global;
+}
+
+Int32 FindObject(const SceneSpec& scene, const std::string& name)
+{
+    Int32 found = -1;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i)
+        if (scene.objects[i].name == name)
+        {
+            if (found >= 0)
+                return -2;
+            found = Int32(i);
+        }
+    return found;
+}
+
+PlainMesh ObjectMesh(const ObjectSpec& object)
+{
+    switch (object.kind)
+    {
+    case ObjectKind::MESH:
+        return object.mesh.mesh;
+    case ObjectKind::CUBE:
+        return BuildCube(object.cube);
+    case ObjectKind::PLANE:
+        return BuildPlane(object.plane);
+    case ObjectKind::SPHERE:
+        return BuildSphere(object.sphere);
+    case ObjectKind::CYLINDER:
+        return BuildCylinder(object.cylinder);
+    default:
+        return PlainMesh();
+    }
+}
+
+bool operator==(const CameraSpec& a, const CameraSpec& b)
+{
+    return a.projection == b.projection && a.focalLength == b.focalLength && a.sensorWidth == b.sensorWidth &&
+           a.parallelWidth == b.parallelWidth;
+}
+
+bool operator==(const LinkRef& a, const LinkRef& b)
+{
+    return a.object == b.object && a.tag == b.tag;
+}
+
+bool operator==(const ParameterValue& a, const ParameterValue& b)
+{
+    return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.text == b.text &&
+           a.link == b.link;
+}
+
+bool operator==(const ParameterSetting& a, const ParameterSetting& b)
+{
+    return a.symbol == b.symbol && a.id == b.id && a.value == b.value;
+}
+
+bool operator==(const ObjectsEntry& a, const ObjectsEntry& b)
+{
+    return a.object == b.object && a.flags == b.flags;
+}
+
+bool operator==(const FieldLayerSpec& a, const FieldLayerSpec& b)
+{
+    return a.field == b.field && a.strength == b.strength && a.enabled == b.enabled;
+}
+
+bool operator==(const StoredValue& a, const StoredValue& b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type)
+    {
+    case StoredType::NIL:
+        return true;
+    case StoredType::INT32:
+    case StoredType::INT64:
+        return a.integer == b.integer;
+    case StoredType::FLOAT:
+        return a.real == b.real || (a.real != a.real && b.real != b.real); // NaN reads back as NaN
+    case StoredType::VECTOR:
+        return a.vector == b.vector;
+    case StoredType::MATRIX:
+        return a.matrix == b.matrix;
+    case StoredType::STRING:
+        return a.text == b.text;
+    case StoredType::LINK:
+        return a.link == b.link;
+    case StoredType::IN_EXCLUDE:
+        return a.entries == b.entries;
+    case StoredType::FIELD_LIST:
+        return a.layers == b.layers;
+    }
+    return false;
+}
+
+bool operator==(const ContainerEntry& a, const ContainerEntry& b)
+{
+    return a.id == b.id && a.symbol == b.symbol && a.value == b.value;
+}
+
+bool operator==(const GeneratorSpec& a, const GeneratorSpec& b)
+{
+    return a.parameters == b.parameters && a.objects == b.objects && a.fields == b.fields &&
+           a.hasContainer == b.hasContainer && a.container == b.container;
+}
+
+bool operator==(const TagSpec& a, const TagSpec& b)
+{
+    return a.kind == b.kind && a.name == b.name && a.polygons == b.polygons && a.edges == b.edges &&
+           a.hostType == b.hostType;
+}
+
+namespace
+{
+
+// Compares only the block that belongs to the object's kind.
+bool SameKindBlock(const ObjectSpec& a, const ObjectSpec& b)
+{
+    switch (a.kind)
+    {
+    case ObjectKind::MESH:
+        return a.mesh.resolvedFile == b.mesh.resolvedFile && a.mesh.mesh == b.mesh.mesh;
+    case ObjectKind::CUBE:
+        return a.cube == b.cube;
+    case ObjectKind::PLANE:
+        return a.plane == b.plane;
+    case ObjectKind::SPHERE:
+        return a.sphere == b.sphere;
+    case ObjectKind::CYLINDER:
+        return a.cylinder == b.cylinder;
+    case ObjectKind::SPLINE:
+        return a.spline.points == b.spline.points && a.spline.segments == b.spline.segments &&
+               a.spline.closed == b.spline.closed && a.spline.interpolation == b.spline.interpolation;
+    case ObjectKind::DEFORMER:
+        return a.deformer.kind == b.deformer.kind && a.deformer.vector == b.deformer.vector;
+    case ObjectKind::CONSTANT_FIELD:
+        return a.field.value == b.field.value;
+    case ObjectKind::LINEAR_FIELD:
+        return a.field.length == b.field.length;
+    case ObjectKind::SPHERICAL_FIELD:
+        return a.field.radius == b.field.radius && a.field.innerOffset == b.field.innerOffset;
+    case ObjectKind::CAMERA:
+        return a.camera == b.camera;
+    case ObjectKind::GENERATOR:
+        return a.generator == b.generator;
+    case ObjectKind::NUL:
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool operator==(const ObjectSpec& a, const ObjectSpec& b)
+{
+    return a.kind == b.kind && a.name == b.name && a.matrix == b.matrix && a.enabled == b.enabled &&
+           a.parent == b.parent && a.children == b.children && a.tags == b.tags && SameKindBlock(a, b);
+}
+
+bool operator==(const SceneSpec& a, const SceneSpec& b)
+{
+    const bool sameView = a.view.kind == b.view.kind &&
+                          (a.view.kind != ViewSpec::Kind::CAMERA_OBJECT || a.view.camera == b.view.camera) &&
+                          (a.view.kind != ViewSpec::Kind::OWN ||
+                           (a.view.matrix == b.view.matrix && a.view.projection == b.view.projection));
+    return a.objects == b.objects && a.roots == b.roots &&
+           a.document.timeNumerator == b.document.timeNumerator &&
+           a.document.timeDenominator == b.document.timeDenominator && a.document.fps == b.document.fps &&
+           sameView;
+}
+
+} // namespace host

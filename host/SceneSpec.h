@@ -1,0 +1,315 @@
+// The plain scene that a scene file describes: an object tree with tags, the generators with their
+// parameters, the document time and the active view. A later step maps it to the SDK's scene.
+#pragma once
+
+#include "PlainMesh.h"
+#include "Primitives.h"
+
+#include "sdk/matrix.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+enum class ObjectKind : Int32
+{
+    NUL,
+    MESH,
+    CUBE,
+    PLANE,
+    SPHERE,
+    CYLINDER,
+    SPLINE,
+    DEFORMER,
+    CONSTANT_FIELD,
+    LINEAR_FIELD,
+    SPHERICAL_FIELD,
+    CAMERA,
+    GENERATOR,
+};
+
+// The scene-file type name of kind ("null", "mesh", "cube", ..., "wireloom").
+const char* ObjectKindName(ObjectKind kind);
+// False when name is no object type.
+bool ObjectKindFromName(const std::string& name, ObjectKind& kind);
+// Mesh and primitives: objects that carry polygons and may carry selection tags.
+bool IsPolygonKind(ObjectKind kind);
+bool IsFieldKind(ObjectKind kind);
+
+// A polygon object: its mesh, inline or read from a file.
+struct MeshSpec
+{
+    // The file as the scene file names it (empty for an inline mesh), and the same file resolved
+    // against the scene file's folder; the mesh holds what was read from it.
+    std::string file;
+    std::string resolvedFile;
+    PlainMesh mesh;
+};
+
+enum class SplineInterpolation : Int32
+{
+    LINEAR,
+    CUBIC,
+    AKIMA,
+    B_SPLINE,
+    BEZIER,
+};
+
+// A spline object: points, the point count of each segment (their sum is the point count), and
+// one closed flag for all segments.
+struct SplineSpec
+{
+    std::vector<Vector> points;
+    std::vector<Int32> segments;
+    bool closed = false;
+    SplineInterpolation interpolation = SplineInterpolation::LINEAR;
+};
+
+// A deformer deforms its parent's points: SHIFT adds vector to every point, SCALE multiplies each
+// point's coordinates by vector about the deformer's own origin.
+enum class DeformerKind : Int32
+{
+    SHIFT,
+    SCALE,
+};
+
+struct DeformerSpec
+{
+    DeformerKind kind = DeformerKind::SHIFT;
+    Vector vector;
+};
+
+// Field objects: CONSTANT gives value everywhere; LINEAR rises from 0 at z = -length/2 to 1 at
+// z = +length/2 along its own Z axis; SPHERICAL is 1 inside innerOffset * radius and falls to 0 at
+// radius.
+struct FieldSpec
+{
+    Float value = 1.0;
+    Float length = 200.0;
+    Float radius = 100.0;
+    Float innerOffset = 0.0;
+};
+
+enum class Projection : Int32
+{
+    PERSPECTIVE,
+    PARALLEL,
+};
+
+// How a camera projects; cameras look along their own +Z axis with +Y up. Perspective: the
+// horizontal field of view is 2 atan(sensorWidth / (2 focalLength)). Parallel: parallelWidth scene
+// units fill the picture's width.
+struct CameraSpec
+{
+    Projection projection = Projection::PERSPECTIVE;
+    Float focalLength = 36.0;
+    Float sensorWidth = 36.0;
+    Float parallelWidth = 1000.0;
+};
+
+// A link to an object by name, or to the tag named tag on that object. An empty object is a null
+// link.
+struct LinkRef
+{
+    std::string object;
+    std::string tag;
+    bool IsEmpty() const { return object.empty(); }
+};
+
+// A generator parameter as a scene file gives it, before the host knows its stored type.
+struct ParameterValue
+{
+    enum class Kind : Int32
+    {
+        BOOL,    // integer is 0 or 1
+        INTEGER, // integer
+        REAL,    // real
+        MEMBER,  // enumeration member: text is its name, integer its value
+        TEXT,    // text
+        LINK,    // link
+    };
+    Kind kind = Kind::INTEGER;
+    Int64 integer = 0;
+    Float real = 0.0;
+    std::string text;
+    LinkRef link;
+};
+
+struct ParameterSetting
+{
+    std::string symbol;
+    Int32 id = 0;
+    ParameterValue value;
+};
+
+// Flag bits of an Objects-list entry.
+constexpr Int32 kObjectsFlagSource = 1;
+constexpr Int32 kObjectsFlagEyeball = 2;
+
+struct ObjectsEntry
+{
+    std::string object;
+    Int32 flags = kObjectsFlagSource | kObjectsFlagEyeball;
+};
+
+struct FieldLayerSpec
+{
+    std::string field;
+    Float strength = 1.0;
+    bool enabled = true;
+};
+
+// Stored types of a parameter container entry; their scene-file names are the SDK's type names.
+enum class StoredType : Int32
+{
+    NIL,
+    INT32,
+    INT64,
+    FLOAT,
+    VECTOR,
+    MATRIX,
+    STRING,
+    LINK,
+    IN_EXCLUDE,
+    FIELD_LIST,
+};
+
+const char* StoredTypeName(StoredType type);
+bool StoredTypeFromName(const std::string& name, StoredType& type);
+
+// One typed value of a container; only the members of its type are meaningful.
+struct StoredValue
+{
+    StoredType type = StoredType::NIL;
+    Int64 integer = 0; // INT32, INT64
+    Float real = 0.0;  // FLOAT (may be non-finite)
+    Vector vector;
+    Matrix matrix;
+    std::string text;
+    LinkRef link;
+    std::vector<ObjectsEntry> entries;  // IN_EXCLUDE
+    std::vector<FieldLayerSpec> layers; // FIELD_LIST
+};
+
+// One entry of a saved parameter container; symbol is empty when the id has none.
+struct ContainerEntry
+{
+    Int32 id = 0;
+    std::string symbol;
+    StoredValue value;
+};
+
+// A generator: parameter settings by symbol, the Objects list, the field list, and, in saved
+// scenes, the whole parameter container in container order. Loading starts from the container
+// when there is one (else from the defaults) and applies the other three on top.
+struct GeneratorSpec
+{
+    std::vector<ParameterSetting> parameters;
+    std::vector<ObjectsEntry> objects;
+    std::vector<FieldLayerSpec> fields;
+    bool hasContainer = false;
+    std::vector<ContainerEntry> container;
+};
+
+enum class TagKind : Int32
+{
+    POLYGON_SELECTION,
+    EDGE_SELECTION,
+    PLAIN,
+};
+
+// A tag: selections hold polygon indices or edges as point pairs; a plain tag only its host type.
+struct TagSpec
+{
+    TagKind kind = TagKind::PLAIN;
+    std::string name;
+    std::vector<Int32> polygons;
+    std::vector<std::array<Int32, 2>> edges;
+    Int32 hostType = 0;
+};
+
+// One object of the tree. Only the block of its kind is meaningful.
+struct ObjectSpec
+{
+    ObjectKind kind = ObjectKind::NUL;
+    std::string name;
+    Matrix matrix; // local: relative to the parent
+    bool enabled = true;
+    Int32 parent = -1;
+    std::vector<Int32> children; // indices into SceneSpec::objects, in order
+    std::vector<TagSpec> tags;
+
+    MeshSpec mesh;
+    CubeSpec cube;
+    PlaneSpec plane;
+    SphereSpec sphere;
+    CylinderSpec cylinder;
+    SplineSpec spline;
+    DeformerSpec deformer;
+    FieldSpec field;
+    CameraSpec camera;
+    GeneratorSpec generator;
+};
+
+// Document time as a fraction of seconds, and the frame rate.
+struct DocumentSpec
+{
+    Int64 timeNumerator = 0;
+    Int64 timeDenominator = 1;
+    Int32 fps = 30;
+};
+
+// The active view: none, a camera object of the scene by name, or its own matrix and projection.
+struct ViewSpec
+{
+    enum class Kind : Int32
+    {
+        NONE,
+        CAMERA_OBJECT,
+        OWN,
+    };
+    Kind kind = Kind::NONE;
+    std::string camera;
+    Matrix matrix;
+    CameraSpec projection;
+};
+
+struct SceneSpec
+{
+    // Every object, each parent before its children.
+    std::vector<ObjectSpec> objects;
+    std::vector<Int32> roots;
+    DocumentSpec document;
+    ViewSpec view;
+    // The file the scene was read from; mesh files are resolved against its folder.
+    std::string path;
+
+    // Appends an object under parent (-1: a root) and returns its index.
+    Int32 AddObject(ObjectSpec object, Int32 parent);
+};
+
+// Product of the local matrices from the root down to object.
+Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
+// Index of the one object named name; -1 when there is none, -2 when several share the name.
+Int32 FindObject(const SceneSpec& scene, const std::string& name);
+// The mesh of a mesh or primitive object in its own coordinates; empty for other kinds.
+PlainMesh ObjectMesh(const ObjectSpec& object);
+
+bool operator==(const CameraSpec& a, const CameraSpec& b);
+bool operator==(const LinkRef& a, const LinkRef& b);
+bool operator==(const ParameterValue& a, const ParameterValue& b);
+bool operator==(const ParameterSetting& a, const ParameterSetting& b);
+bool operator==(const ObjectsEntry& a, const ObjectsEntry& b);
+bool operator==(const FieldLayerSpec& a, const FieldLayerSpec& b);
+bool operator==(const StoredValue& a, const StoredValue& b);
+bool operator==(const ContainerEntry& a, const ContainerEntry& b);
+bool operator==(const GeneratorSpec& a, const GeneratorSpec& b);
+bool operator==(const TagSpec& a, const TagSpec& b);
+bool operator==(const ObjectSpec& a, const ObjectSpec& b);
+// Equal scenes: same objects, document and view (the file path is not compared).
+bool operator==(const SceneSpec& a, const SceneSpec& b);
+
+} // namespace host

@@ -1,0 +1,232 @@
+#include "AtomicFile.h"
+#include "JsonRead.h"
+#include "Picture.h"
+#include "Primitives.h"
+#include "ResultWriters.h"
+#include "host_test_support.h"
+
+#include <cairo.h>
+
+using testsupport::TempFolder;
+
+namespace
+{
+
+// One generator returning a null with a red closed square (one segment) and a blue open spline of
+// two segments, and a second generator that returned nothing.
+host::ResultTree SampleTree()
+{
+    host::ResultTree tree;
+    host::GeneratorResult generator;
+    generator.name = "Gen";
+    generator.counters = {{"WIRELOOM_POINTS_REQUIRED", host::ResultCounter::Kind::INTEGER, 8, 0.0, ""},
+                          {"WIRELOOM_POINT_CAP_EXCEEDED", host::ResultCounter::Kind::INTEGER, 0, 0.0, ""},
+                          {"WIRELOOM_RATE_FRAME", host::ResultCounter::Kind::REAL, 0, 1.5, ""},
+                          {"WIRELOOM_USED_POINTS_TEXT", host::ResultCounter::Kind::TEXT, 0, 0.0, "8"}};
+    host::ResultObject root;
+    root.type = "null";
+    root.name = "Gen";
+    const Int32 rootIndex = generator.AddObject(root, -1);
+    host::ResultObject square;
+    square.type = "spline";
+    square.name = "Square";
+    square.colour = {1.0, 0.0, 0.0};
+    square.closed = true;
+    square.segmentCounts = {4};
+    square.points = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+    generator.AddObject(square, rootIndex);
+    host::ResultObject open;
+    open.type = "spline";
+    open.name = "Open";
+    open.colour = {0.0, 0.0, 1.0};
+    open.segmentCounts = {2, 2};
+    open.points = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 20, 0}};
+    generator.AddObject(open, rootIndex);
+    tree.generators.push_back(generator);
+    host::GeneratorResult empty;
+    empty.name = "Idle";
+    tree.generators.push_back(empty);
+    return tree;
+}
+
+// Counts the pixels of a PNG whose colour is mostly red, mostly blue and grey (wire).
+struct PixelCounts
+{
+    int red = 0;
+    int blue = 0;
+    int grey = 0;
+    int width = 0;
+};
+
+PixelCounts CountPixels(const std::string& png)
+{
+    PixelCounts counts;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+    {
+        counts.width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < counts.width; ++x)
+            {
+                const unsigned char* p = data + y * stride + x * 4; // B, G, R, A in memory
+                counts.red += p[2] > 200 && p[1] < 80 && p[0] < 80;
+                counts.blue += p[0] > 200 && p[1] < 80 && p[2] < 80;
+                counts.grey += p[0] < 245 && p[0] == p[1] && p[1] == p[2];
+            }
+    }
+    cairo_surface_destroy(surface);
+    return counts;
+}
+
+} // namespace
+
+TEST(HostResultWriters, JsonHoldsTheTreeCountersAndGlobalPoints)
+{
+    const host::Json json = host::Json::parse(host::ResultJsonText(SampleTree()));
+    ASSERT_EQ(json["generators"].size(), 2u);
+    const host::Json& gen = json["generators"][0];
+    EXPECT_EQ(gen["name"], "Gen");
+    EXPECT_EQ(gen["counters"]["WIRELOOM_POINTS_REQUIRED"], 8);
+    EXPECT_EQ(gen["counters"]["WIRELOOM_RATE_FRAME"], 1.5);
+    EXPECT_EQ(gen["counters"]["WIRELOOM_USED_POINTS_TEXT"], "8");
+    const host::Json& root = gen["result"];
+    EXPECT_EQ(root["type"], "null");
+    EXPECT_FALSE(root.contains("segments"));
+    ASSERT_EQ(root["children"].size(), 2u);
+    const host::Json& square = root["children"][0];
+    EXPECT_EQ(square["name"], "Square");
+    EXPECT_EQ(square["colour"], host::Json::array({1.0, 0.0, 0.0}));
+    EXPECT_EQ(square["closed"], true);
+    ASSERT_EQ(square["segments"].size(), 1u);
+    EXPECT_EQ(square["segments"][0]["points"][2], host::Json::array({50.0, 50.0, 0.0}));
+    const host::Json& open = root["children"][1];
+    ASSERT_EQ(open["segments"].size(), 2u);
+    EXPECT_EQ(open["segments"][1]["points"][1], host::Json::array({0.0, 20.0, 0.0}));
+    EXPECT_TRUE(json["generators"][1]["result"].is_null());
+}
+
+TEST(HostResultWriters, ObjHasPolylinesPerSegment)
+{
+    host::ResultTree tree = SampleTree();
+    // A count past the points is cut rather than pointing at vertices that do not exist.
+    tree.generators[0].objects[2].segmentCounts = {2, 5};
+    const std::string text = host::ResultObjText(tree);
+    EXPECT_NE(text.find("o Gen/Square\nv -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nl 1 2 3 4 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("o Gen/Open\nv 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 20 0\nl 5 6\nl 7 8\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("o Gen/Gen"), std::string::npos) << "nulls hold no polyline";
+}
+
+TEST(HostResultWriters, FilesAreWrittenWholeOrNotAtAll)
+{
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(host::WriteResultJson(SampleTree(), folder / "result.json", error)) << error;
+    ASSERT_TRUE(host::WriteResultObj(SampleTree(), folder / "result.obj", error)) << error;
+    EXPECT_EQ(testsupport::ReadFile(folder / "result.json"), host::ResultJsonText(SampleTree()));
+    EXPECT_EQ(testsupport::ReadFile(folder / "result.obj"), host::ResultObjText(SampleTree()));
+
+    const std::string missing = folder / "no/such/folder/result.json";
+    EXPECT_FALSE(host::WriteResultJson(SampleTree(), missing, error));
+    EXPECT_EQ(error.rfind(missing + ": cannot be written", 0), 0u) << error;
+
+    // A writer that fails leaves the old file as it was and no temporary file behind.
+    EXPECT_FALSE(host::WriteFileAtomically(
+        folder / "result.json",
+        [](const std::string& temporary)
+        {
+            testsupport::ReadFile(temporary);
+            std::ofstream(temporary) << "half";
+            return std::string("disk full");
+        },
+        error));
+    EXPECT_EQ(error, folder / "result.json" + ": cannot be written: disk full");
+    EXPECT_EQ(testsupport::ReadFile(folder / "result.json"), host::ResultJsonText(SampleTree()));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);
+}
+
+TEST(HostPicture, DrawsSplinesOverTheMeshThroughTheCamera)
+{
+    TempFolder folder;
+    const host::PlainMesh grid = host::BuildPlane({});
+    // The grid stands upright behind the splines, facing the camera.
+    const std::vector<host::PictureMesh> meshes = {
+        {&grid, Matrix({0, 0, 100}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})}};
+    host::PictureOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hasCamera = true;
+    options.camera.matrix = MatrixMove({0, 0, -300}); // looks along +Z at the origin
+
+    std::string error;
+    ASSERT_TRUE(host::WritePicture(SampleTree(), meshes, options, folder / "picture.svg",
+                                   folder / "picture.png", error))
+        << error;
+    const PixelCounts seen = CountPixels(folder / "picture.png");
+    EXPECT_EQ(seen.width, 320);
+    EXPECT_GT(seen.red, 100) << "the red square";
+    EXPECT_GT(seen.blue, 20) << "the blue spline";
+    EXPECT_GT(seen.grey, 500) << "the faint wireframe";
+    const std::string svg = testsupport::ReadFile(folder / "picture.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("rgb(100%,0%,0%)"), std::string::npos) << "the red stroke";
+
+    // Turned away, the camera sees nothing but the white background.
+    options.camera.matrix = Matrix({0, 0, -300}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+    ASSERT_TRUE(host::WritePicture(SampleTree(), meshes, options, "", folder / "away.png", error)) << error;
+    const PixelCounts away = CountPixels(folder / "away.png");
+    EXPECT_EQ(away.red + away.blue + away.grey, 0);
+}
+
+TEST(HostPicture, FitsTheViewWithoutACamera)
+{
+    TempFolder folder;
+    host::ResultTree tree = SampleTree();
+    // Far from the origin and large: only a fitted view shows it.
+    for (host::ResultObject& object : tree.generators[0].objects)
+        for (Vector& p : object.points)
+            p = p * 1000.0 + Vector(5e5, -2e5, 3e5);
+    host::PictureOptions options;
+    options.width = 200;
+    options.height = 300;
+    std::string error;
+    ASSERT_TRUE(host::WritePicture(tree, {}, options, "", folder / "fit.png", error)) << error;
+    const PixelCounts seen = CountPixels(folder / "fit.png");
+    EXPECT_GT(seen.red, 50);
+    EXPECT_GT(seen.blue, 10);
+
+    ASSERT_TRUE(host::WritePicture(host::ResultTree(), {}, options, folder / "empty.svg",
+                                   folder / "empty.png", error))
+        << "an empty result still gives a picture: " << error;
+    EXPECT_GT(std::filesystem::file_size(folder / "empty.png"), 0u);
+}
+
+TEST(HostPicture, RefusesBadOptionsAndUnwritableFiles)
+{
+    TempFolder folder;
+    std::string error;
+    host::PictureOptions options;
+    options.width = 4;
+    EXPECT_FALSE(host::WritePicture(SampleTree(), {}, options, "", folder / "a.png", error));
+    EXPECT_EQ(error, folder / "a.png" + ": picture size 4x768 out of range (16..8192)");
+
+    options.width = 64;
+    options.hasCamera = true;
+    options.camera.matrix = Matrix({0, 0, -10}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1});
+    EXPECT_FALSE(host::WritePicture(SampleTree(), {}, options, folder / "a.svg", "", error));
+    EXPECT_EQ(error, folder / "a.svg" + ": the camera's matrix is singular");
+
+    options.hasCamera = false;
+    const std::string missing = folder / "missing/a.png";
+    EXPECT_FALSE(host::WritePicture(SampleTree(), {}, options, "", missing, error));
+    EXPECT_EQ(error.rfind(missing + ": cannot be written", 0), 0u) << error;
+}

@@ -1,0 +1,440 @@
+#include "MeshImport.h"
+#include "SceneFile.h"
+#include "host_test_support.h"
+
+#include <cmath>
+#include <limits>
+
+using testsupport::TempFolder;
+using testsupport::Vocabulary;
+
+namespace
+{
+
+// A scene with every object type, tag type and parameter form.
+const char* const kFullScene = R"({
+  "version": 1,
+  "objects": [
+    {
+      "type": "wireloom",
+      "name": "Gen",
+      "parameters": {
+        "WIRELOOM_MODE": "MODE_POLYGON",
+        "WIRELOOM_POINT_CAP": 1000,
+        "WIRELOOM_OFFSET": 2.5,
+        "WIRELOOM_REVERSE": true,
+        "WIRELOOM_ANGLE_MAX": {"degrees": 45},
+        "WIRELOOM_CAMERA_LINK": {"link": "Cam"},
+        "WIRELOOM_POLYGON_SELECTION_1": {"link": "Box", "tag": "Top"},
+        "WIRELOOM_TAG_TO_SEGMENTS": {"link": null},
+        "WIRELOOM_USED_POINTS_TEXT": {"text": "12 "}
+      },
+      "objects": [{"object": "Box"}, {"object": "Ball", "source": false, "eyeball": true}],
+      "fields": [{"field": "Lin", "strength": 0.5, "enabled": false}],
+      "children": [
+        {
+          "type": "cube", "name": "Box", "size": [2, 4, 6], "segments": [1, 2, 3],
+          "matrix": {"offset": [10, 0, 0]},
+          "tags": [
+            {"type": "polygon_selection", "name": "Top", "polygons": [0, 3]},
+            {"type": "edge_selection", "name": "Rim", "edges": [[0, 1]]},
+            {"type": "plain", "name": "Phong", "host_type": 5612}
+          ],
+          "children": [{"type": "deformer", "kind": "scale", "vector": [1, 2, 1]}]
+        },
+        {"type": "sphere", "name": "Ball", "radius": 5, "segments": 8, "enabled": false},
+        {"type": "plane", "width": 3, "height": 2, "width_segments": 3, "height_segments": 2, "orientation": "-Z"},
+        {"type": "cylinder", "radius": 1, "height": 3, "rotation_segments": 5, "height_segments": 1,
+         "caps": false, "orientation": "+X"},
+        {"type": "mesh", "name": "Tri", "mesh": {"points": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
+                                                 "polygons": [[0, 1, 2], [1, 3, 2, 0]]}},
+        {"type": "spline", "name": "Path", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [5, 5, 5]],
+         "segments": [3, 1], "closed": true, "interpolation": "bezier"}
+      ]
+    },
+    {"type": "linear_field", "name": "Lin", "length": 50},
+    {"type": "constant_field", "value": 0.25},
+    {"type": "spherical_field", "radius": 20, "inner_offset": 0.5},
+    {"type": "null", "name": "Group", "matrix": {"offset": [0, 1, 0], "v1": [2, 0, 0]},
+     "children": [{"type": "camera", "name": "Cam", "matrix": {"offset": [0, 0, -10]}, "focal_length": 50,
+                   "projection": "parallel", "parallel_width": 300}]}
+  ],
+  "document": {"fps": 24, "time": {"numerator": 5, "denominator": 24}},
+  "view": {"camera": "Cam"}
+})";
+
+bool Parse(const std::string& text, host::SceneSpec& scene, std::string& error,
+           const std::string& file = "scene.json")
+{
+    return host::ParseScene(text, file, Vocabulary(), scene, error);
+}
+
+const host::ParameterSetting* FindSetting(const host::ObjectSpec& generator, const std::string& symbol)
+{
+    for (const host::ParameterSetting& setting : generator.generator.parameters)
+        if (setting.symbol == symbol)
+            return &setting;
+    return nullptr;
+}
+
+// Every stored type, including values JSON has no number for.
+std::vector<host::ContainerEntry> ContainerOfEveryType()
+{
+    std::vector<host::ContainerEntry> entries;
+    auto add = [&](Int32 id, const char* symbol, host::StoredType type) -> host::StoredValue&
+    {
+        entries.push_back({id, symbol, {}});
+        entries.back().value.type = type;
+        return entries.back().value;
+    };
+    add(100108, "WIRELOOM_MODE", host::StoredType::INT32).integer = 0;
+    add(100014, "WIRELOOM_OFFSET", host::StoredType::FLOAT).real = 0.1 + 0.2;
+    add(100179, "WIRELOOM_ANGLE_RATE", host::StoredType::FLOAT).real = std::numeric_limits<Float>::infinity();
+    add(100182, "WIRELOOM_RATE_FRAME", host::StoredType::FLOAT).real =
+        std::numeric_limits<Float>::quiet_NaN();
+    add(100224, "WIRELOOM_USED_POINTS_TEXT", host::StoredType::STRING).text = "1 234 \"quoted\"";
+    add(100146, "WIRELOOM_CAMERA_LINK", host::StoredType::LINK).link = {"Cam", ""};
+    add(110000, "WIRELOOM_POLYGON_SELECTION_1", host::StoredType::LINK).link = {"Box", "Top"};
+    add(100139, "WIRELOOM_RESERVED_100139", host::StoredType::LINK);
+    add(100084, "WIRELOOM_SOURCE_OBJECTS", host::StoredType::IN_EXCLUDE).entries = {{"Box", 3}, {"Ball", 2}};
+    add(440000245, "WIRELOOM_FIELDS", host::StoredType::FIELD_LIST).layers = {{"Lin", 0.75, false}};
+    add(7, "", host::StoredType::INT64).integer = 1LL << 40;
+    add(8, "", host::StoredType::VECTOR).vector = {1.0 / 3.0, -0.0, 1e300};
+    add(9, "", host::StoredType::MATRIX).matrix = Matrix({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 2});
+    add(10, "", host::StoredType::NIL);
+    return entries;
+}
+
+} // namespace
+
+TEST(HostSceneFile, ReadsEveryObjectTagAndParameterForm)
+{
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(Parse(kFullScene, scene, error)) << error;
+    ASSERT_EQ(scene.objects.size(), 13u);
+    ASSERT_EQ(scene.roots, (std::vector<Int32>{0, 8, 9, 10, 11}));
+
+    const host::ObjectSpec& gen = scene.objects[0];
+    EXPECT_EQ(gen.kind, host::ObjectKind::GENERATOR);
+    EXPECT_EQ(gen.children, (std::vector<Int32>{1, 3, 4, 5, 6, 7}));
+    const host::ParameterSetting* mode = FindSetting(gen, "WIRELOOM_MODE");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->id, 100108);
+    EXPECT_EQ(mode->value.kind, host::ParameterValue::Kind::MEMBER);
+    EXPECT_EQ(mode->value.integer, 0);
+    EXPECT_EQ(FindSetting(gen, "WIRELOOM_POINT_CAP")->value.integer, 1000);
+    EXPECT_EQ(FindSetting(gen, "WIRELOOM_OFFSET")->value.real, 2.5);
+    EXPECT_EQ(FindSetting(gen, "WIRELOOM_REVERSE")->value.kind, host::ParameterValue::Kind::BOOL);
+    EXPECT_DOUBLE_EQ(FindSetting(gen, "WIRELOOM_ANGLE_MAX")->value.real, 0.7853981633974483);
+    EXPECT_TRUE(FindSetting(gen, "WIRELOOM_POLYGON_SELECTION_1")->value.link ==
+                (host::LinkRef{"Box", "Top"}));
+    EXPECT_TRUE(FindSetting(gen, "WIRELOOM_TAG_TO_SEGMENTS")->value.link.IsEmpty());
+    EXPECT_EQ(FindSetting(gen, "WIRELOOM_USED_POINTS_TEXT")->value.text, "12 ");
+    ASSERT_EQ(gen.generator.objects.size(), 2u);
+    EXPECT_EQ(gen.generator.objects[0].flags, 3);
+    EXPECT_EQ(gen.generator.objects[1].flags, 2);
+    ASSERT_EQ(gen.generator.fields.size(), 1u);
+    EXPECT_EQ(gen.generator.fields[0].strength, 0.5);
+    EXPECT_FALSE(gen.generator.fields[0].enabled);
+    EXPECT_FALSE(gen.generator.hasContainer);
+
+    const host::ObjectSpec& box = scene.objects[1];
+    EXPECT_EQ(box.cube.segments[2], 3);
+    ASSERT_EQ(box.tags.size(), 3u);
+    EXPECT_EQ(box.tags[1].edges[0], (std::array<Int32, 2>{0, 1}));
+    EXPECT_EQ(box.tags[2].hostType, 5612);
+    EXPECT_EQ(scene.objects[2].kind, host::ObjectKind::DEFORMER);
+    EXPECT_EQ(scene.objects[2].parent, 1);
+    EXPECT_EQ(scene.objects[2].deformer.vector, Vector(1, 2, 1));
+    EXPECT_FALSE(scene.objects[3].enabled);
+    EXPECT_EQ(scene.objects[4].name, "Plane") << "default name";
+    EXPECT_EQ(scene.objects[4].plane.orientation, host::Orientation::MINUS_Z);
+    EXPECT_FALSE(scene.objects[5].cylinder.caps);
+    const host::PlainMesh& tri = scene.objects[6].mesh.mesh;
+    EXPECT_EQ(tri.PolygonCount(), 2);
+    EXPECT_EQ(tri.CornerCount(1), 4);
+    EXPECT_EQ(scene.objects[7].spline.segments, (std::vector<Int32>{3, 1}));
+    EXPECT_EQ(scene.objects[7].spline.interpolation, host::SplineInterpolation::BEZIER);
+    EXPECT_EQ(scene.objects[9].field.value, 0.25);
+    EXPECT_EQ(scene.objects[10].field.innerOffset, 0.5);
+    const host::ObjectSpec& cam = scene.objects[12];
+    EXPECT_EQ(cam.camera.projection, host::Projection::PARALLEL);
+    EXPECT_EQ(cam.camera.focalLength, 50.0);
+    EXPECT_EQ(host::GlobalMatrix(scene, 12).off, Vector(0, 1, -10));
+    EXPECT_EQ(host::GlobalMatrix(scene, 12).v1, Vector(2, 0, 0));
+
+    EXPECT_EQ(scene.document.fps, 24);
+    EXPECT_EQ(scene.document.timeNumerator, 5);
+    EXPECT_EQ(scene.view.kind, host::ViewSpec::Kind::CAMERA_OBJECT);
+    EXPECT_EQ(scene.view.camera, "Cam");
+}
+
+TEST(HostSceneFile, BadInputNamesFileAndPath)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [)", "scene.json: parse error at line 1, column 14"},
+        {R"([])", "scene.json: expected an object"},
+        {R"({})", "scene.json: missing \"objects\""},
+        {R"({"objects": [], "colour": 1})", "scene.json: unknown key \"colour\""},
+        {R"({"version": 2, "objects": []})", "scene.json: version: 2 is out of range (1..1)"},
+        {R"({"objects": [{"name": "x"}]})", "scene.json: objects[0]: missing \"type\""},
+        {R"({"objects": [{"type": "torus"}]})", "scene.json: objects[0].type: unknown object type \"torus\""},
+        {R"({"objects": [{"type": "cube", "radius": 3}]})", "scene.json: objects[0]: unknown key \"radius\""},
+        {R"({"objects": [{"type": "null", "children": [{"type": "null", "children": [{"type": "mesh",
+            "mesh": {"points": [[0,0,0],[1,0,0],[0,1,0]], "polygons": [[0,1,2],[0,1,2],[0,1,9]]}}]}]}]})",
+         "scene.json: objects[0].children[0].children[0].mesh.polygons[2]: point index 9 out of range (3 "
+         "points)"},
+        {R"({"objects": [{"type": "mesh", "mesh": {"points": [[0,0,0],[1,0,0],[0,1,0]], "polygons": [[0,1]]}}]})",
+         "scene.json: objects[0].mesh.polygons[0]: expected a list of at least 3 point indices"},
+        {R"({"objects": [{"type": "mesh", "mesh": {"points": [[0,0,0],[1,"a",0]], "polygons": []}}]})",
+         "scene.json: objects[0].mesh.points[1][1]: expected a number"},
+        {R"({"objects": [{"type": "mesh", "mesh": {"points": [[0,0,0],[1e999,0,0]], "polygons": []}}]})",
+         "scene.json: line 1, column 60: number overflow parsing '1e999'"},
+        {R"({"objects": [{"type": "mesh"}]})", "scene.json: objects[0]: a mesh object needs either"},
+        {R"({"objects": [{"type": "mesh", "file": "missing.obj"}]})",
+         "scene.json: objects[0].file: missing.obj: no such file"},
+        {R"({"objects": [{"type": "cube", "matrix": {"offset": [0, 0]}}]})",
+         "scene.json: objects[0].matrix.offset: expected [x, y, z]"},
+        {R"({"objects": [{"type": "cube", "size": [1, 0, 1]}]})",
+         "scene.json: objects[0].size: sizes must be positive"},
+        {R"({"objects": [{"type": "sphere", "segments": 2}]})",
+         "scene.json: objects[0].segments: 2 is out of range (3..1000)"},
+        {R"({"objects": [{"type": "plane", "width_segments": 100000}]})",
+         "scene.json: objects[0].width_segments: 100000 is out of range (1..1000)"},
+        {R"({"objects": [{"type": "plane", "orientation": "up"}]})",
+         "scene.json: objects[0].orientation: \"up\" is not one of \"+X\""},
+        {R"({"objects": [{"type": "cube", "tags": [{"type": "polygon_selection", "name": "S", "polygons": [6]}]}]})",
+         "scene.json: objects[0].tags[0].polygons[0]: polygon index 6 out of range (6 polygons)"},
+        {R"({"objects": [{"type": "cube", "tags": [{"type": "edge_selection", "name": "E", "edges": [[0, 7]]}]}]})",
+         "scene.json: objects[0].tags[0].edges[0]: points 0 and 7 share no polygon side"},
+        {R"({"objects": [{"type": "camera", "tags": [{"type": "polygon_selection", "name": "S", "polygons": []}]}]})",
+         "scene.json: objects[0].tags[0].type: a selection tag needs a polygon object, not a camera object"},
+        {R"({"objects": [{"type": "spline", "points": [[0,0,0],[1,0,0]], "segments": [3]}]})",
+         "scene.json: objects[0].segments: segments hold 3 points, the spline has 2"},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_MODEE": 1}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_MODEE: unknown parameter symbol \"WIRELOOM_MODEE\""},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"MODE_EDGE": 1}}]})",
+         "scene.json: objects[0].parameters.MODE_EDGE: unknown parameter symbol \"MODE_EDGE\""},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_MODE": "MODE_EGDE"}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_MODE: unknown enumeration member \"MODE_EGDE\""},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_MODE": "RESTRICT_FIELDS"}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_MODE: \"RESTRICT_FIELDS\" is no member of WIRELOOM_MODE "
+         "(MODE_POLYGON, MODE_EDGE, MODE_OUTLINE)"},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_RESTRICT": 1}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_RESTRICT: 1 is no value of WIRELOOM_RESTRICT"},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": "MODE_EDGE"}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_OFFSET: WIRELOOM_OFFSET is no cycle and takes no member "
+         "name"},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": [1]}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_OFFSET: expected a number, a boolean, a member name"},
+        {R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_CAMERA_LINK": {"link": "Nobody"}}}]})",
+         "scene.json: objects[0].parameters.WIRELOOM_CAMERA_LINK: no object is named \"Nobody\""},
+        {R"({"objects": [{"type": "cube", "name": "A"}, {"type": "cube", "name": "A"},
+            {"type": "wireloom", "objects": [{"object": "A"}]}]})",
+         "scene.json: objects[2].objects[0].object: link \"A\" is ambiguous: several objects have this name"},
+        {R"({"objects": [{"type": "cube"}, {"type": "wireloom",
+            "parameters": {"WIRELOOM_POLYGON_SELECTION_1": {"link": "Cube", "tag": "Top"}}}]})",
+         "scene.json: objects[1].parameters.WIRELOOM_POLYGON_SELECTION_1: object \"Cube\" has no tag named "
+         "\"Top\""},
+        {R"({"objects": [{"type": "cube"}, {"type": "wireloom", "fields": [{"field": "Cube"}]}]})",
+         "scene.json: objects[1].fields[0].field: \"Cube\" is a cube object, not a field"},
+        {R"({"objects": [{"type": "cube"}], "view": {"camera": "Cube"}})",
+         "scene.json: view.camera: \"Cube\" is a cube object, not a camera"},
+        {R"({"objects": [], "view": {"focal_length": 5}})", "scene.json: view: missing \"matrix\""},
+        {R"({"objects": [], "document": {"time": {"numerator": 1, "denominator": 0}}})",
+         "scene.json: document.time.denominator: must be positive"},
+        {R"({"objects": [{"type": "wireloom", "container": [{"id": 5, "type": "Int32", "value": 1},
+            {"id": 5, "type": "Float", "value": 1.0}]}]})",
+         "scene.json: objects[0].container[1].id: id 5 appears twice in the container"},
+        {R"({"objects": [{"type": "wireloom", "container": [{"id": 5, "symbol": "WIRELOOM_MODE", "type": "Int32",
+            "value": 1}]}]})",
+         "scene.json: objects[0].container[0].symbol: WIRELOOM_MODE is id 100108, not 5"},
+        {R"({"objects": [{"type": "wireloom", "container": [{"id": 5, "type": "Long", "value": 1}]}]})",
+         "scene.json: objects[0].container[0].type: unknown stored type \"Long\""},
+        {R"({"objects": [{"type": "wireloom", "container": [{"id": 5, "type": "Int32", "value": 3000000000}]}]})",
+         "scene.json: objects[0].container[0].value: 3000000000 is out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_FALSE(Parse(c.text, scene, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got:      " << error << "\nexpected: " << c.expected;
+    }
+}
+
+TEST(HostSceneFile, DeepNestingIsRefusedNotOverflowed)
+{
+    auto nested = [](int depth)
+    {
+        std::string text = R"({"objects": [)";
+        for (int i = 1; i < depth; ++i)
+            text += R"({"type": "null", "children": [)";
+        text += R"({"type": "null"})";
+        for (int i = 1; i < depth; ++i)
+            text += "]}";
+        return text + "]}";
+    };
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(Parse(nested(host::kMaxSceneDepth), scene, error)) << error;
+    EXPECT_EQ(scene.objects.size(), std::size_t(host::kMaxSceneDepth));
+    EXPECT_EQ(scene.objects.back().parent, host::kMaxSceneDepth - 2);
+    EXPECT_FALSE(Parse(nested(host::kMaxSceneDepth + 1), scene, error));
+    EXPECT_NE(error.find("objects nested deeper than 1000 levels"), std::string::npos) << error;
+}
+
+TEST(HostSceneFile, SavedSceneReadsBackEqual)
+{
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(Parse(kFullScene, scene, error)) << error;
+    host::GeneratorSpec& generator = scene.objects[0].generator;
+    generator.hasContainer = true;
+    generator.container = ContainerOfEveryType();
+
+    const std::string text = host::SceneToText(scene, "saved.json");
+    host::SceneSpec again;
+    ASSERT_TRUE(Parse(text, again, error, "saved.json")) << error << "\n" << text;
+    EXPECT_TRUE(again == scene) << text;
+    EXPECT_EQ(host::SceneToText(again, "saved.json"), text);
+    ASSERT_EQ(again.objects[0].generator.container.size(), generator.container.size());
+    for (std::size_t i = 0; i < generator.container.size(); ++i)
+        EXPECT_TRUE(again.objects[0].generator.container[i] == generator.container[i]) << "entry " << i;
+    EXPECT_TRUE(std::isnan(again.objects[0].generator.container[3].value.real));
+
+    // The view as its own matrix and projection survives too.
+    scene.view.kind = host::ViewSpec::Kind::OWN;
+    scene.view.matrix = Matrix({1, 2, 3}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
+    scene.view.projection.focalLength = 80.0;
+    ASSERT_TRUE(Parse(host::SceneToText(scene, "saved.json"), again, error)) << error;
+    EXPECT_TRUE(again == scene);
+}
+
+TEST(HostSceneFile, SaveNamesMeshFilesFromItsOwnFolder)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "meshes");
+    std::filesystem::create_directories(folder.Path() / "out");
+    folder.Write("meshes/mixed.obj", testsupport::MeshFileText(testsupport::MixedPolygonMesh(), "obj"));
+    const std::string scenePath =
+        folder.Write("meshes/scene.json", R"({"objects": [{"type": "wireloom", "children": [
+            {"type": "mesh", "file": "mixed.obj"}]}]})");
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(host::LoadScene(scenePath, Vocabulary(), scene, error)) << error;
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[1].name, "mixed") << "named after the file";
+    EXPECT_EQ(scene.objects[1].mesh.mesh.PolygonCount(), 3);
+
+    const std::string savedPath = folder / "out/saved.json";
+    ASSERT_TRUE(host::SaveScene(scene, savedPath, error)) << error;
+    EXPECT_NE(testsupport::ReadFile(savedPath).find("\"file\": \"../meshes/mixed.obj\""), std::string::npos);
+    host::SceneSpec again;
+    ASSERT_TRUE(host::LoadScene(savedPath, Vocabulary(), again, error)) << error;
+    EXPECT_TRUE(again == scene);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "out"))
+        EXPECT_EQ(entry.path().filename(), "saved.json") << "no temporary file left";
+}
+
+TEST(HostSceneFile, MeshFileInputBecomesOneDefaultGenerator)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.Write("part.off", testsupport::MeshFileText(testsupport::MixedPolygonMesh(), "off"));
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(host::LoadInput(path, Vocabulary(), scene, error)) << error;
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[0].kind, host::ObjectKind::GENERATOR);
+    EXPECT_EQ(scene.objects[0].name, "QAV Wireloom");
+    EXPECT_TRUE(scene.objects[0].generator.parameters.empty());
+    EXPECT_EQ(scene.objects[0].children, (std::vector<Int32>{1}));
+    EXPECT_EQ(scene.objects[1].name, "part");
+    EXPECT_EQ(scene.objects[1].mesh.mesh.PolygonCount(), 3);
+
+    EXPECT_FALSE(host::LoadInput(folder / "none.obj", Vocabulary(), scene, error));
+    EXPECT_EQ(error, folder / "none.obj" + ": no such file");
+    EXPECT_FALSE(host::LoadInput(folder / "none.json", Vocabulary(), scene, error));
+    EXPECT_EQ(error, folder / "none.json" + ": no such file");
+}
+
+TEST(HostSceneFile, OverridesApplyToEveryGenerator)
+{
+    const std::string text = R"({"objects": [
+        {"type": "wireloom", "name": "A", "parameters": {"WIRELOOM_MODE": "MODE_OUTLINE"}},
+        {"type": "wireloom", "name": "B"}, {"type": "camera", "name": "Cam"}]})";
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(Parse(text, scene, error)) << error;
+
+    std::vector<host::ParameterSetting> settings(3);
+    ASSERT_TRUE(host::ParseOverride("WIRELOOM_MODE=MODE_EDGE", Vocabulary(), settings[0], error)) << error;
+    ASSERT_TRUE(host::ParseOverride("WIRELOOM_OFFSET=2.5", Vocabulary(), settings[1], error)) << error;
+    ASSERT_TRUE(
+        host::ParseOverride(R"(WIRELOOM_CAMERA_LINK={"link": "Cam"})", Vocabulary(), settings[2], error))
+        << error;
+    EXPECT_EQ(settings[0].value.integer, 1);
+    EXPECT_EQ(settings[1].value.kind, host::ParameterValue::Kind::REAL);
+    ASSERT_TRUE(host::ApplyOverrides(scene, settings, error)) << error;
+    for (Int32 g : {0, 1})
+    {
+        const host::ObjectSpec& generator = scene.objects[std::size_t(g)];
+        ASSERT_EQ(generator.generator.parameters.size(), 3u) << generator.name;
+        EXPECT_EQ(FindSetting(generator, "WIRELOOM_MODE")->value.text, "MODE_EDGE") << generator.name;
+    }
+
+    struct Case
+    {
+        const char* argument;
+        const char* expected;
+    };
+    const Case bad[] = {
+        {"WIRELOOM_MODE", "--set: \"WIRELOOM_MODE\": expected SYMBOL=VALUE"},
+        {"=1", "--set: \"=1\": expected SYMBOL=VALUE"},
+        {"WIRELOOM_NOPE=1", "--set: WIRELOOM_NOPE: unknown parameter symbol \"WIRELOOM_NOPE\""},
+        {"WIRELOOM_MODE=FOO", "--set: WIRELOOM_MODE: unknown enumeration member \"FOO\""},
+        {"WIRELOOM_MODE=2.5", "--set: WIRELOOM_MODE: WIRELOOM_MODE takes a member name"},
+        {"WIRELOOM_OFFSET=[1,2]", "--set: WIRELOOM_OFFSET: expected a number"},
+    };
+    for (const Case& c : bad)
+    {
+        host::ParameterSetting setting;
+        EXPECT_FALSE(host::ParseOverride(c.argument, Vocabulary(), setting, error)) << c.argument;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got:      " << error << "\nexpected: " << c.expected;
+    }
+
+    host::ParameterSetting dangling;
+    ASSERT_TRUE(
+        host::ParseOverride(R"(WIRELOOM_CAMERA_LINK={"link": "Gone"})", Vocabulary(), dangling, error));
+    const host::SceneSpec before = scene;
+    EXPECT_FALSE(host::ApplyOverrides(scene, {dangling}, error));
+    EXPECT_EQ(error, "--set: WIRELOOM_CAMERA_LINK: no object is named \"Gone\"");
+    EXPECT_TRUE(scene == before) << "a refused override changes nothing";
+}
+
+TEST(HostSceneFile, ExamplesParse)
+{
+    const std::filesystem::path folder = std::filesystem::path(WIRELOOM_SOURCE_DIR) / "examples";
+    int scenes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".json" && !host::IsMeshFile(entry.path().string()))
+            continue;
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_TRUE(host::LoadInput(entry.path().string(), Vocabulary(), scene, error)) << error;
+        Int32 generators = 0;
+        for (const host::ObjectSpec& object : scene.objects)
+            generators += object.kind == host::ObjectKind::GENERATOR ? 1 : 0;
+        EXPECT_GE(generators, 1) << entry.path();
+        ++scenes;
+    }
+    EXPECT_GE(scenes, 5);
+}

@@ -1,0 +1,136 @@
+// Shared helpers of the host's file tests: a temporary folder, the plug-in's parameter
+// vocabulary, and mesh files written from the host's primitives.
+#pragma once
+
+#include "Cycles.h"
+#include "PlainMesh.h"
+#include "test_support.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace testsupport
+{
+
+// A folder of its own per test, removed afterwards.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            "wireloom-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        for (char& c : name)
+            c = c == '/' ? '_' : c;
+        _path = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(_path);
+        std::filesystem::create_directories(_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code code;
+        std::filesystem::remove_all(_path, code);
+    }
+    // Path of name inside the folder.
+    std::string operator/(const std::string& name) const { return (_path / name).string(); }
+    const std::filesystem::path& Path() const { return _path; }
+    // Writes text to name and returns its path.
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string file = *this / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+private:
+    std::filesystem::path _path;
+};
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The R25 plug-in's symbols and cycles, read once.
+inline const host::ParameterVocabulary& Vocabulary()
+{
+    static const host::ParameterVocabulary vocabulary = host::LoadVocabulary(PluginDirectory(25));
+    return vocabulary;
+}
+
+// A mesh as the text of an OBJ, OFF, ASCII PLY or ASCII STL file (STL: triangle fans).
+inline std::string MeshFileText(const host::PlainMesh& mesh, const std::string& format)
+{
+    std::ostringstream out;
+    out.precision(17);
+    if (format == "obj")
+    {
+        for (const Vector& p : mesh.points)
+            out << "v " << p.x << " " << p.y << " " << p.z << "\n";
+        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
+        {
+            out << "f";
+            for (Int32 k = 0; k < mesh.CornerCount(f); ++k)
+                out << " " << mesh.Corners(f)[k] + 1;
+            out << "\n";
+        }
+    }
+    else if (format == "off" || format == "ply")
+    {
+        if (format == "off")
+            out << "OFF\n" << mesh.PointCount() << " " << mesh.PolygonCount() << " 0\n";
+        else
+            out << "ply\nformat ascii 1.0\nelement vertex " << mesh.PointCount()
+                << "\nproperty float x\nproperty float y\nproperty float z\nelement face "
+                << mesh.PolygonCount() << "\nproperty list uchar int vertex_indices\nend_header\n";
+        // Both list the points, then each face as its corner count and indices.
+        for (const Vector& p : mesh.points)
+            out << p.x << " " << p.y << " " << p.z << "\n";
+        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
+        {
+            out << mesh.CornerCount(f);
+            for (Int32 k = 0; k < mesh.CornerCount(f); ++k)
+                out << " " << mesh.Corners(f)[k];
+            out << "\n";
+        }
+    }
+    else if (format == "stl")
+    {
+        out << "solid mesh\n";
+        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
+            for (Int32 k = 1; k + 1 < mesh.CornerCount(f); ++k)
+            {
+                out << "facet normal 0 0 0\nouter loop\n";
+                for (Int32 c : {mesh.Corners(f)[0], mesh.Corners(f)[k], mesh.Corners(f)[k + 1]})
+                {
+                    const Vector& p = mesh.points[std::size_t(c)];
+                    out << "vertex " << p.x << " " << p.y << " " << p.z << "\n";
+                }
+                out << "endloop\nendfacet\n";
+            }
+        out << "endsolid mesh\n";
+    }
+    return out.str();
+}
+
+// One quad, one triangle and one pentagon side by side: 8 points, corner counts 4, 3, 5.
+inline host::PlainMesh MixedPolygonMesh()
+{
+    host::PlainMesh mesh;
+    mesh.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},   {0, 1, 0},
+                   {2, 0, 0}, {3, 0, 0}, {3.5, 1, 0}, {2.5, 2, 0}};
+    mesh.AddPolygon({0, 1, 2, 3});
+    mesh.AddPolygon({1, 4, 2});
+    mesh.AddPolygon({4, 5, 6, 7, 2});
+    return mesh;
+}
+
+} // namespace testsupport
