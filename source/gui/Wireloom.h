@@ -93,13 +93,20 @@ public:
     // Own stages, in their fixed order.
     // Appends first and each of its following siblings to objects; always true.
     virtual Bool AppendObjectAndSiblings(BaseObject* first, BaseArray<BaseObject*>& objects);
-    virtual RunList* ExtractPolygonAndOutlineRuns(BaseContainer* data, BaseArray<BaseObject*>& objects,
-                                                  const BaseArray<BaseTag*>& tags, Float* capThreshold,
-                                                  Int32* usedCount, const WeightList& weights);
+    // Polygon and Outline extraction of the objects (one clone, or the source in As Tags output) in
+    // generator space, restricted by tags or weights, within the point cap; the runs it found.
+    virtual RunList ExtractPolygonAndOutlineRuns(BaseObject* op, BaseDocument* doc,
+                                                 BaseArray<BaseObject*>& objects,
+                                                 const BaseArray<BaseTag*>& tags, Int32* capThreshold,
+                                                 Int32* usedCount, WeightList* weights);
     // Distance between two points.
     virtual Float PointDistance(const Vector& a, const Vector& b);
-    virtual SplineObject* BuildSplineFromRuns(BaseContainer* data, RunList* runs, BaseObject* op,
-                                              Int64* randomState, SegmentState state, Vector* colour);
+    // One new spline (owned by the caller) from runs: segments, point order, spline settings,
+    // colour, copied tag and closed state; advances randomState for random colours.
+    virtual SplineObject* BuildSplineFromRuns(BaseContainer* data, const RunList* runs, BaseObject* op,
+                                              Int64* randomState, SegmentState segmentState,
+                                              ObjectColorProperties* colour);
+    // The selection tags linked in the enabled selection rows of the current Mode, in row order.
     virtual BaseArray<BaseTag*> CollectSelectionTags(BaseContainer* data, BaseDocument* doc);
     virtual Bool TraceGrownOutline();
     virtual Bool MarkSelectedElements();
@@ -111,13 +118,18 @@ public:
     virtual Bool GatherRunWeights();
     // Advances state with the generator's linear congruential constants; a value in [0, 1).
     virtual Float NextRandom(Int64* state);
+    // True when a new build is needed; updates the comparison members as it goes.
     virtual Bool NeedsRebuild(BaseObject* op, BaseDocument* doc);
-    virtual BaseObject* BuildOutputObject(BaseContainer* data, BaseObject* op, BaseDocument* doc);
+    // One build for GetVirtualObjects: the result null with the output splines (a new empty spline
+    // when op is in no document). Writes the counters and flags back into data.
+    virtual BaseObject* BuildOutputObject(BaseContainer* data, BaseObject* op);
+    // One build for GetContour: a single spline holding every run, or null.
     virtual SplineObject* BuildContourSpline(BaseContainer* data, BaseObject* op, BaseDocument* doc);
     virtual Bool MarkSelectedEdges();
-    virtual RunList* ExtractEdgeRuns(BaseContainer* data, BaseArray<BaseObject*>& objects,
-                                     const BaseArray<BaseTag*>& tags, Float* capThreshold, Int32* usedCount,
-                                     const WeightList& weights, RunClosedFlags& closedFlags);
+    // Edge extraction of the objects in generator space; fills closedFlags in Edge To Spline.
+    virtual RunList ExtractEdgeRuns(BaseObject* op, BaseDocument* doc, BaseArray<BaseObject*>& objects,
+                                    const BaseArray<BaseTag*>& tags, Int32* capThreshold, Int32* usedCount,
+                                    RunClosedFlags* closedFlags, WeightList* weights);
     virtual Bool FilterEdgesByAngle();
     virtual Bool RestrictEdgesByFields();
     virtual Bool FilterEdgesByFacing();
@@ -135,8 +147,14 @@ public:
     // Swaps a and b (all coordinates) to order them along the axis of type 0..5, with one tie-break
     // by secondary; other types do nothing.
     virtual void CompareSwapOnAxis(Int32 type, Int32 secondary, Vector& a, Vector& b);
-    virtual Bool SampleFieldWeights(BaseObject* op, BaseContainer* data, const ObjectPointLists& points,
+    // Appends one weight list per entry of points (global-space points per polygon object),
+    // sampling the field list once for all, guarded against fields that re-enter the generator.
+    virtual void SampleFieldWeights(BaseContainer* data, BaseObject* op, const ObjectPointLists& points,
                                     WeightLists& weights);
+
+    // The child sources of a Children-mode generator: first and its following siblings, each null
+    // (or empty polygon object) replaced by its direct children, one level only. Always true.
+    Bool CollectChildSources(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject* generator);
 
     // Angle at vertex v between p and q in degrees (law of cosines); NaN when v equals p or q.
     static Float VertexAngle(const Vector& v, const Vector& p, const Vector& q);
@@ -168,6 +186,16 @@ public:
     Matrix lastCameraMatrix;
     Int32 lastBuildDirty = 0;
 };
+
+// Collectors of scene objects; each appends to objects (never clears it); a null first appends
+// nothing; always true. The generator argument is not used.
+// first and each following sibling, in order.
+Bool CollectSiblings(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject* generator);
+// first and its following siblings with all their descendants, every object after its descendants.
+Bool CollectHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject* generator);
+// The enabled objects of first, its following siblings and all their descendants, parents before
+// children; the descendants of a disabled object are still visited.
+Bool CollectEnabledHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects);
 
 // The allocator handed to the registry: a zero-filled generator from the host core's allocator,
 // or null when memory runs out.

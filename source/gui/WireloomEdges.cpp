@@ -4,11 +4,11 @@
 namespace wireloom
 {
 
-RunList* PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseContainer*, BaseArray<BaseObject*>&,
-                                                    const BaseArray<BaseTag*>&, Float*, Int32*,
-                                                    const WeightList&, RunClosedFlags&)
+RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject*, BaseDocument*, BaseArray<BaseObject*>&,
+                                                   const BaseArray<BaseTag*>&, Int32*, Int32*,
+                                                   RunClosedFlags*, WeightList*)
 {
-    return nullptr;
+    return {};
 }
 
 Bool PolygonOutlinePolyQyClass::ReadSplineRuns()

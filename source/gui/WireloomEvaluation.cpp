@@ -1,4 +1,4 @@
-// Evaluation entries, the rebuild check, source collection and the output builders.
+// Evaluation entries, the rebuild check and the collectors of scene objects.
 #include "Wireloom.h"
 
 namespace wireloom
@@ -21,6 +21,11 @@ DRAWRESULT PolygonOutlinePolyQyClass::Draw(BaseObject*, DRAWPASS, BaseDraw*, Bas
     return DRAWRESULT::SKIP;
 }
 
+Bool PolygonOutlinePolyQyClass::NeedsRebuild(BaseObject*, BaseDocument*)
+{
+    return true;
+}
+
 Bool PolygonOutlinePolyQyClass::AppendObjectAndSiblings(BaseObject* first, BaseArray<BaseObject*>& objects)
 {
     for (BaseObject* op = first; op; op = op->GetNext())
@@ -28,46 +33,77 @@ Bool PolygonOutlinePolyQyClass::AppendObjectAndSiblings(BaseObject* first, BaseA
     return true;
 }
 
-SplineObject* PolygonOutlinePolyQyClass::BuildSplineFromRuns(BaseContainer*, RunList*, BaseObject*, Int64*,
-                                                             SegmentState, Vector*)
+Bool CollectSiblings(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject*)
 {
-    return nullptr;
-}
-
-BaseArray<BaseTag*> PolygonOutlinePolyQyClass::CollectSelectionTags(BaseContainer*, BaseDocument*)
-{
-    return {};
-}
-
-Bool PolygonOutlinePolyQyClass::TraceGrownOutline()
-{
-    return false;
-}
-
-Float PolygonOutlinePolyQyClass::NextRandom(Int64* state)
-{
-    if (!state)
-        return 0.0;
-    // Unsigned arithmetic wraps where a signed product would overflow.
-    const UInt64 next =
-        (UInt64(*state) * UInt64(randomMultiplier) + UInt64(randomIncrement)) % UInt64(randomModulus);
-    *state = Int64(next);
-    return Float(next) / Float(randomModulus);
-}
-
-Bool PolygonOutlinePolyQyClass::NeedsRebuild(BaseObject*, BaseDocument*)
-{
+    for (BaseObject* op = first; op; op = op->GetNext())
+        objects.Append(op);
     return true;
 }
 
-BaseObject* PolygonOutlinePolyQyClass::BuildOutputObject(BaseContainer*, BaseObject*, BaseDocument*)
+Bool PolygonOutlinePolyQyClass::CollectChildSources(BaseObject* first, BaseArray<BaseObject*>& objects,
+                                                    BaseObject*)
 {
-    return nullptr;
+    for (BaseObject* op = first; op; op = op->GetNext())
+    {
+        const Bool container =
+            op->IsInstanceOf(Onull) || (op->IsInstanceOf(Opolygon) && op->GetTagDataCount(Tpoint) == 0);
+        if (container)
+            AppendObjectAndSiblings(op->GetDown(), objects);
+        else
+            objects.Append(op);
+    }
+    return true;
 }
 
-SplineObject* PolygonOutlinePolyQyClass::BuildContourSpline(BaseContainer*, BaseObject*, BaseDocument*)
+Bool CollectHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject*)
 {
-    return nullptr;
+    // Post-order without recursion: descend to the deepest first child, append on the way back up,
+    // and never climb above the level of first.
+    BaseObject* const top = first ? first->GetUp() : nullptr;
+    auto deepest = [](BaseObject* op)
+    {
+        while (op && op->GetDown())
+            op = op->GetDown();
+        return op;
+    };
+    BaseObject* op = deepest(first);
+    while (op)
+    {
+        objects.Append(op);
+        if (BaseObject* next = op->GetNext())
+            op = deepest(next);
+        else
+        {
+            BaseObject* up = op->GetUp();
+            op = up == top ? nullptr : up;
+        }
+    }
+    return true;
+}
+
+Bool CollectEnabledHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects)
+{
+    // Pre-order without recursion, never climbing above the level of first.
+    BaseObject* const top = first ? first->GetUp() : nullptr;
+    BaseObject* op = first;
+    while (op)
+    {
+        if (IsObjectEnabled(op))
+            objects.Append(op);
+        if (BaseObject* down = op->GetDown())
+        {
+            op = down;
+            continue;
+        }
+        while (op && !op->GetNext())
+        {
+            BaseObject* up = op->GetUp();
+            op = up == top ? nullptr : up;
+        }
+        if (op)
+            op = op->GetNext();
+    }
+    return true;
 }
 
 } // namespace wireloom

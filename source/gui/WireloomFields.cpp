@@ -111,10 +111,9 @@ Float PolygonOutlinePolyQyClass::MapRange(Float value, Float inMin, Float inMax,
     return result;
 }
 
-Bool PolygonOutlinePolyQyClass::SampleFieldWeights(BaseObject*, BaseContainer*, const ObjectPointLists&,
+void PolygonOutlinePolyQyClass::SampleFieldWeights(BaseContainer*, BaseObject*, const ObjectPointLists&,
                                                    WeightLists&)
 {
-    return false;
 }
 
 } // namespace wireloom

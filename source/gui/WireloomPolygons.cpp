@@ -4,11 +4,12 @@
 namespace wireloom
 {
 
-RunList* PolygonOutlinePolyQyClass::ExtractPolygonAndOutlineRuns(BaseContainer*, BaseArray<BaseObject*>&,
-                                                                 const BaseArray<BaseTag*>&, Float*, Int32*,
-                                                                 const WeightList&)
+RunList PolygonOutlinePolyQyClass::ExtractPolygonAndOutlineRuns(BaseObject*, BaseDocument*,
+                                                                BaseArray<BaseObject*>&,
+                                                                const BaseArray<BaseTag*>&, Int32*, Int32*,
+                                                                WeightList*)
 {
-    return nullptr;
+    return {};
 }
 
 Bool PolygonOutlinePolyQyClass::MarkSelectedElements()
