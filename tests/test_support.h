@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         sdktest::FailAllocations(0);
+        sdktest::FailNodeAllocations(0, 0);
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);
         sdktest::SetDescriptionLibraryAvailable(true);
@@ -42,6 +43,7 @@ protected:
         FreePluginRegistry();
         GetWorldContainerInstance()->FlushAll();
         ClearConsoleLines();
+        ClearOpenedWebAddresses();
     }
 };
 

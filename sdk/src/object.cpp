@@ -37,6 +37,8 @@ BaseTag* BaseTag::Alloc(Int32 type)
         return nullptr;
     if (type == Tpolygonselection || type == Tedgeselection || type == Tpointselection)
         return SelectionTag::Alloc(type);
+    if (NodeAllocationRefused(type))
+        return nullptr;
     return new (std::nothrow) PlainTag(type);
 }
 
@@ -85,6 +87,8 @@ BaseObject* AllocDataObject(Int32 type, Int32 info, NodeData* data)
 
 BaseObject* BaseObject::Alloc(Int32 type)
 {
+    if (NodeAllocationRefused(type))
+        return nullptr;
     if (type == Opolygon)
         return PolygonObject::Alloc(0, 0);
     if (type == Ospline)

@@ -91,3 +91,7 @@ BaseObject* AllocDataObject(Int32 type, Int32 info, NodeData* data);
 
 // The data of a built-in generator, deformer or field type and its info bits; null for other types.
 NodeData* AllocBuiltinData(Int32 type, Int32* info);
+
+// True when the test switch makes this allocation of a node of type fail (sdktest::FailNodeAllocations);
+// each call counts as one allocation of that type.
+Bool NodeAllocationRefused(Int32 type);

@@ -1,4 +1,5 @@
 #include "sdk/selection.h"
+#include "object_internal.h"
 #include "sdk/object.h"
 #include "sdk/system.h"
 
@@ -138,6 +139,8 @@ Bool BaseSelect::operator==(const BaseSelect& o) const
 SelectionTag* SelectionTag::Alloc(Int32 type)
 {
     if (type != Tpolygonselection && type != Tedgeselection && type != Tpointselection)
+        return nullptr;
+    if (NodeAllocationRefused(type))
         return nullptr;
     return new (std::nothrow) SelectionTag(type);
 }

@@ -30,6 +30,22 @@ constexpr DESCFLAGS_SET operator|(DESCFLAGS_SET a, DESCFLAGS_SET b)
     return DESCFLAGS_SET(Int32(a) | Int32(b));
 }
 
+// Display bits of a node in the host's managers (ChangeNBit). They are the managers' state, not
+// the scene's: a copy starts with none set, and undo does not record them.
+enum class NBIT : Int32
+{
+    NONE = 0,
+    OM1_FOLD = 14, // the node is shown unfolded in the object manager
+};
+
+// What ChangeNBit does with a bit.
+enum class NBITCONTROL : Int32
+{
+    SET = 1,
+    CLEAR = 2,
+    TOGGLE = 3,
+};
+
 // Messages the host sends to nodes.
 constexpr Int32 MSG_UPDATE = 5; // points or polygons of an object changed: raises its DATA count
 
@@ -110,6 +126,12 @@ public:
     virtual Bool IsListHead() const { return false; }
     Bool Message(Int32 type, void* data = nullptr) override;
 
+    // Sets, clears or toggles a display bit; false (nothing changed) for a bit outside 1..63 or an
+    // unknown control.
+    Bool ChangeNBit(NBIT bit, NBITCONTROL control);
+    // False for a bit outside 1..63.
+    Bool GetNBit(NBIT bit) const;
+
 protected:
     explicit GeListNode(Int32 type) : C4DAtom(type) {}
     // Frees every child (depth-first), leaving the node without children.
@@ -124,6 +146,7 @@ private:
     GeListNode* _next = nullptr;
     GeListNode* _firstChild = nullptr;
     GeListNode* _lastChild = nullptr;
+    UInt64 _nbits = 0;
 };
 
 // Root of a list (a document's objects, an object's tags). Owns its children.

@@ -22,4 +22,9 @@ SDK_API void SetDescriptionLibraryAvailable(Bool available);
 // Makes Description::SetParameter fail once a description holds `limit` entries; negative: no limit.
 SDK_API void SetDescriptionEntryLimit(Int32 limit);
 
+// Makes the next `count` allocations of objects or tags of `type` (BaseObject::Alloc, BaseTag::Alloc,
+// SelectionTag::Alloc) fail after `skip` successful ones; count 0 turns failures off. One type at
+// a time: a new call replaces the previous one.
+SDK_API void FailNodeAllocations(Int32 type, Int32 count, Int32 skip = 0);
+
 } // namespace sdktest
