@@ -6,12 +6,16 @@
 namespace
 {
 
-// The two points of side k of a polygon.
-void SidePoints(const CPolygon& p, Int32 k, Int32& from, Int32& to)
+// The edge of side k of a polygon as its lower and higher point; false when the side carries no
+// edge (its two points are equal or one lies outside the object's points).
+Bool SideEdge(const CPolygon& p, Int32 k, Int32 pointCount, Int32& low, Int32& high)
 {
     const Int32 corners[4] = {p.a, p.b, p.c, p.d};
-    from = corners[k];
-    to = corners[(k + 1) & 3];
+    const Int32 from = corners[k];
+    const Int32 to = corners[(k + 1) & 3];
+    low = from < to ? from : to;
+    high = from < to ? to : from;
+    return low != high && low >= 0 && high < pointCount;
 }
 
 // Sides of a polygon object grouped by the lower point of their edge (compressed rows), so that
@@ -52,11 +56,9 @@ struct SidesByPoint
         {
             for (Int32 k = 0; k < 4; ++k)
             {
-                Int32 from = 0, to = 0;
-                SidePoints(polygons[i], k, from, to);
-                if (from == to || from < 0 || to < 0 || from >= pointCount || to >= pointCount)
-                    continue;
-                f(4 * i + k, from < to ? from : to, from < to ? to : from);
+                Int32 low = 0, high = 0;
+                if (SideEdge(polygons[i], k, pointCount, low, high))
+                    f(4 * i + k, low, high);
             }
         }
     }
@@ -103,18 +105,16 @@ Bool SelectionChanger::InitFromSelection(const BaseSelect* sel, Int32 mode, cons
     {
         if (!selected[s] || marks[s])
             continue;
-        Int32 from = 0, to = 0;
-        SidePoints(polygons[s / 4], s % 4, from, to);
-        if (from == to || from < 0 || to < 0 || from >= pointCount || to >= pointCount)
+        Int32 low = 0, high = 0;
+        if (!SideEdge(polygons[s / 4], s % 4, pointCount, low, high))
             continue;
-        const Int32 low = from < to ? from : to;
-        const Int32 high = from < to ? to : from;
+        // Every side listed under the lower point starts there; the higher point tells the edge.
         for (Int32 j = byPoint.start[low]; j < byPoint.start[low + 1]; ++j)
         {
             const Int32 other = byPoint.sides[j];
-            Int32 a = 0, b = 0;
-            SidePoints(polygons[other / 4], other % 4, a, b);
-            if ((a < b ? b : a) == high)
+            Int32 otherLow = 0, otherHigh = 0;
+            if (SideEdge(polygons[other / 4], other % 4, pointCount, otherLow, otherHigh) &&
+                otherHigh == high)
                 marks[other] = 1;
         }
     }
