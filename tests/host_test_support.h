@@ -1,9 +1,10 @@
 // Shared helpers of the host's file tests: a temporary folder, the plug-in's parameter
-// vocabulary, and mesh files written from the host's primitives.
+// vocabulary, mesh files, and plain meshes of the shared primitive builders.
 #pragma once
 
 #include "Cycles.h"
 #include "PlainMesh.h"
+#include "SdkMeshes.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -119,6 +120,15 @@ inline std::string MeshFileText(const host::PlainMesh& mesh, const std::string& 
         out << "endsolid mesh\n";
     }
     return out.str();
+}
+
+// The plain mesh of a polygon object made by the shared builders (MakeCube, MakeGrid, ...), which
+// is freed.
+inline host::PlainMesh PlainMeshOfMade(PolygonObject* op)
+{
+    host::PlainMesh mesh = op ? host::PlainMeshOf(*op) : host::PlainMesh();
+    BaseObject::Free(op);
+    return mesh;
 }
 
 // One quad, one triangle and one pentagon side by side: 8 points, corner counts 4, 3, 5.
