@@ -55,10 +55,23 @@ Holds HoldsOfValue(const ParameterValue& value)
     }
 }
 
-// The parameter's kind: its description entry's data type, else the stored value's type, else
-// the form the scene gives.
-Holds ParameterHolds(BaseObject* op, Int32 id, const ParameterValue& value, std::string& kindName)
+// Ids whose values have keys of their own in a scene file.
+bool IsListSymbol(const std::string& symbol, std::string& kindName)
 {
+    if (symbol == "WIRELOOM_SOURCE_OBJECTS")
+        kindName = "the Objects list (set it with \"objects\")";
+    else if (symbol == "WIRELOOM_FIELDS")
+        kindName = "the field list (set it with \"fields\")";
+    else
+        return false;
+    return true;
+}
+
+// The parameter's kind: its description entry's data type, else the stored value's type. The
+// description shows some entries only in some states, so known is false when neither tells.
+Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& known)
+{
+    known = true;
     NodeData* data = op->GetNodeData();
     Description description;
     DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
@@ -69,11 +82,7 @@ Holds ParameterHolds(BaseObject* op, Int32 id, const ParameterValue& value, std:
             kindName = dtype == DTYPE_BUTTON      ? "a button"
                        : dtype == DTYPE_GROUP     ? "a group"
                        : dtype == DTYPE_SEPARATOR ? "a separator"
-                                                  : GeDataTypeName(dtype);
-            if (dtype == CUSTOMDATATYPE_INEXCLUDE_LIST)
-                kindName = "the Objects list (set it with \"objects\")";
-            if (dtype == CUSTOMDATATYPE_FIELDLIST)
-                kindName = "the field list (set it with \"fields\")";
+                                                  : std::string("a ") + GeDataTypeName(dtype) + " value";
             return HoldsOfDescription(dtype);
         }
     if (const GeData* stored = op->GetDataInstance()->GetDataPointer(id))
@@ -89,10 +98,11 @@ Holds ParameterHolds(BaseObject* op, Int32 id, const ParameterValue& value, std:
         case DA_STRING:
             return Holds::TEXT;
         default:
-            kindName = GeDataTypeName(stored->GetType());
+            kindName = std::string("a ") + GeDataTypeName(stored->GetType()) + " value";
             return Holds::NOTHING;
         }
-    return HoldsOfValue(value);
+    known = false;
+    return Holds::NOTHING;
 }
 
 const char* const kHoldsNames[] = {"an integer", "a number", "a link", "a text"};
@@ -320,13 +330,16 @@ bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, cons
                            std::string& error)
 {
     std::string kindName;
-    const Holds holds = ParameterHolds(op, setting.id, setting.value, kindName);
+    bool known = false;
+    Holds holds = IsListSymbol(setting.symbol, kindName) ? Holds::NOTHING
+                                                         : ParameterHolds(op, setting.id, kindName, known);
+    if (!known && kindName.empty())
+        holds = HoldsOfValue(setting.value);
     GeData data;
     if (holds == Holds::NOTHING)
     {
-        error = setting.symbol + " is " + (kindName.empty() ? "no value" : kindName) + " and takes no value";
-        if (kindName.find("(set it") != std::string::npos)
-            error = setting.symbol + " is " + kindName;
+        const bool list = kindName.find("(set it") != std::string::npos;
+        error = setting.symbol + " is " + kindName + (list ? "" : " and holds no value");
         return false;
     }
     if (!ParameterToGeData(setting.value, holds, nodeOf, data))
@@ -362,8 +375,32 @@ bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const Sy
             bc->SetData(entry.id, data);
         }
     }
+    // Settings whose type op can tell go first, again and again, since a set value may show
+    // further entries of the description; the rest are taken in the form the scene gives.
+    std::vector<const ParameterSetting*> pending;
     for (const ParameterSetting& setting : generator.parameters)
-        if (!SetGeneratorParameter(op, setting, nodeOf, error))
+        pending.push_back(&setting);
+    for (bool progress = true; progress && !pending.empty();)
+    {
+        progress = false;
+        for (std::size_t i = 0; i < pending.size();)
+        {
+            std::string kindName;
+            bool known = false;
+            ParameterHolds(op, pending[i]->id, kindName, known);
+            if (!known && !IsListSymbol(pending[i]->symbol, kindName))
+            {
+                ++i;
+                continue;
+            }
+            if (!SetGeneratorParameter(op, *pending[i], nodeOf, error))
+                return false;
+            pending.erase(pending.begin() + std::ptrdiff_t(i));
+            progress = true;
+        }
+    }
+    for (const ParameterSetting* setting : pending)
+        if (!SetGeneratorParameter(op, *setting, nodeOf, error))
             return false;
 
     auto setList = [&](const char* symbol, const StoredValue& value)

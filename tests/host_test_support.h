@@ -4,6 +4,8 @@
 
 #include "Cycles.h"
 #include "PlainMesh.h"
+#include "SceneDocument.h"
+#include "SceneFile.h"
 #include "SdkMeshes.h"
 #include "test_support.h"
 
@@ -142,5 +144,41 @@ inline host::PlainMesh MixedPolygonMesh()
     mesh.AddPolygon({4, 5, 6, 7, 2});
     return mesh;
 }
+
+// Scenes read from text and mapped into SDK documents, with the generator registered from this
+// process's plug-in code (no library loaded), as the host would after start-up.
+class HostSceneTest : public SdkTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RegisterObjectPlugin(wireloom::WIRELOOM_PLUGIN_ID, "QAV Wireloom",
+                                         wireloom::GENERATOR_INFO_FLAGS, wireloom::AllocateGenerator,
+                                         "OQAVWireloom", nullptr, 0));
+    }
+    void TearDown() override
+    {
+        document.Free();
+        SdkTest::TearDown();
+    }
+
+    // Parses text as "scene.json" into scene and builds document from it; false with error set.
+    bool Load(const std::string& text, std::string& error)
+    {
+        return host::ParseScene(text, "scene.json", Vocabulary(), scene, error) &&
+               document.Build(scene, Vocabulary().symbols, error);
+    }
+    // The SDK object of the scene object named name (fails the test when there is none).
+    BaseObject* Named(const std::string& name)
+    {
+        const Int32 index = host::FindObject(scene, name);
+        EXPECT_GE(index, 0) << name;
+        return index >= 0 ? document.Object(index) : nullptr;
+    }
+    Int32 Id(const std::string& symbol) { return Vocabulary().symbols.values.at(symbol); }
+
+    host::SceneSpec scene;
+    host::SceneDocument document;
+};
 
 } // namespace testsupport
