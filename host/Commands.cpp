@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
+#include "GeneratorParameters.h"
 #include "PluginLoader.h"
 #include "ResultWriters.h"
 #include "SceneCapture.h"
@@ -208,10 +209,8 @@ int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::os
     {
         BaseObject* op = session.document.Object(index);
         Description description;
-        DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
-        NodeData* data = op->GetNodeData();
         out << "generator \"" << session.Name(index) << "\" (" << ObjectPath(session.scene, index) << ")\n";
-        if (!data || !data->GetDDescription(op, &description, flags))
+        if (!DescribeNode(op, description))
         {
             err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
                 << ": the generator gave no description\n";
@@ -244,9 +243,7 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
         // A parameter that the description shows as anything but a button cannot be pressed;
         // command ids without an entry are sent as they are.
         Description description;
-        DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
-        NodeData* data = op->GetNodeData();
-        if (data && data->GetDDescription(op, &description, flags))
+        if (DescribeNode(op, description))
             if (const Description::Entry* entry = description.FindEntry(id))
                 if (entry->id[0].dtype != DTYPE_BUTTON)
                 {

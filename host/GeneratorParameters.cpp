@@ -72,10 +72,8 @@ bool IsListSymbol(const std::string& symbol, std::string& kindName)
 Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& known)
 {
     known = true;
-    NodeData* data = op->GetNodeData();
     Description description;
-    DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
-    if (data && data->GetDDescription(op, &description, flags))
+    if (DescribeNode(op, description))
         if (const Description::Entry* entry = description.FindEntry(id))
         {
             const Int32 dtype = entry->id[0].dtype;
@@ -174,6 +172,14 @@ LinkRef LinkOfNode(BaseList2D* node)
 }
 
 } // namespace
+
+bool DescribeNode(BaseObject* op, Description& description)
+{
+    NodeData* data = op ? op->GetNodeData() : nullptr;
+    DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
+    description.SetSingleDescID(nullptr);
+    return data && data->GetDDescription(op, &description, flags);
+}
 
 bool StoredToGeData(const StoredValue& value, const NodeOfLink& nodeOf, GeData& data, std::string& why)
 {

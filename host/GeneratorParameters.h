@@ -12,12 +12,17 @@
 #include <vector>
 
 class BaseObject;
+class Description;
 
 namespace host
 {
 
 // The node a scene link names (an object, or a tag on it); null when there is none.
 using NodeOfLink = std::function<BaseList2D*(const LinkRef& link)>;
+
+// Asks op's plug-in for its whole description, as the attribute panel does. False when op has no
+// plug-in data or the plug-in gives none.
+bool DescribeNode(BaseObject* op, Description& description);
 
 // The GeData of a saved container value, links resolved through nodeOf. False with why set when
 // a list names an object twice.

@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/wait.h>
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -250,4 +252,44 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
     const Outcome outcome = Invoke(Command::RUN, blocked);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir + ": cannot make the output folder\n");
+}
+
+TEST(HostCommands, CommandLineArgumentsAreChecked)
+{
+    // The program itself, beside the plug-in folder of the build.
+    const std::string program = std::string(WIRELOOM_PLUGIN_DIR) + "/../bin/wireloom-host";
+    TempFolder folder;
+    struct Case
+    {
+        std::string arguments;
+        int code;
+        const char* expected; // in the error output
+    };
+    const Case cases[] = {
+        {"run", 2, "run takes one input file"},
+        {"run a.json b.json", 2, "run takes one input file"},
+        {"press " + Example("cube.json"), 2, "press takes a scene file and a button symbol"},
+        {"describe " + Example("cube.json") + " --out x", 2, "unexpected argument \"--out\""},
+        {"run " + Example("cube.json") + " --set", 2, "unexpected argument \"--set\" (missing value?)"},
+        {"run " + Example("cube.json") + " --host-version x", 2,
+         "--host-version: \"x\" is not a positive integer"},
+        {"run " + folder / "none.json", 1, "none.json: no such file"},
+        {"frobnicate", 2, "unknown command \"frobnicate\""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string errors = folder / "err.txt";
+        const int status = std::system((program + " " + c.arguments + " >/dev/null 2>" + errors).c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.arguments;
+        EXPECT_NE(ReadFile(errors).find(c.expected), std::string::npos)
+            << c.arguments << ": " << ReadFile(errors);
+    }
+
+    const std::string out = folder / "out";
+    const int status = std::system((program + " run " + Example("sphere-selection.json") + " --out " + out +
+                                    " --set WIRELOOM_MODE=MODE_EDGE >/dev/null 2>&1")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(out + "/picture.png"));
 }

@@ -150,12 +150,7 @@ inline host::PlainMesh MixedPolygonMesh()
 class HostSceneTest : public SdkTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(RegisterObjectPlugin(wireloom::WIRELOOM_PLUGIN_ID, "QAV Wireloom",
-                                         wireloom::GENERATOR_INFO_FLAGS, wireloom::AllocateGenerator,
-                                         "OQAVWireloom", nullptr, 0));
-    }
+    void SetUp() override { ASSERT_TRUE(RegisterGeneratorInProcess()); }
     void TearDown() override
     {
         document.Free();
