@@ -1,7 +1,9 @@
 #include "GeneratorParameters.h"
 #include "SceneCapture.h"
+#include "SceneResults.h"
 #include "host_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -326,4 +328,68 @@ TEST_F(HostSceneTest, ObjectsAndTagsAddedToTheDocumentAreSaved)
     testsupport::AddObject(document.Document(), Obend, nullptr, "Odd");
     EXPECT_FALSE(host::CaptureScene(scene, document, Vocabulary().symbols, saved, error));
     EXPECT_EQ(error, "scene.json: object \"Odd\" (type 5128) has no scene-file form");
+}
+
+TEST_F(HostSceneTest, TheActiveViewIsACameraObjectItsOwnMatrixOrNone)
+{
+    struct Case
+    {
+        const char* view;
+        bool hasView;
+        Matrix matrix;
+        host::Projection projection;
+        Float focalLength;
+    };
+    const Matrix camera = MatrixMove(Vector(0, 0, -500));
+    const Matrix own = Matrix({1, 2, 3}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
+    const Case cases[] = {
+        {R"({"camera": "Cam"})", true, camera, host::Projection::PARALLEL, 36.0},
+        {R"({"matrix": {"offset": [1, 2, 3], "v1": [0, 0, 1], "v2": [0, 1, 0], "v3": [-1, 0, 0]},
+             "focal_length": 80})",
+         true, own, host::Projection::PERSPECTIVE, 80.0},
+        {"null", false, Matrix(), host::Projection::PERSPECTIVE, 36.0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string(R"({"objects": [{"type": "camera", "name": "Cam",
+            "matrix": {"offset": [0, 0, -500]}, "projection": "parallel"}], "view": )") +
+                                 c.view + "}";
+        std::string error;
+        ASSERT_TRUE(Load(text, error)) << error;
+        const BaseDraw* view = document.Document()->GetActiveBaseDraw();
+        ASSERT_EQ(view != nullptr, c.hasView) << c.view;
+        host::PictureOptions options;
+        host::SetPictureCamera(scene, document, options);
+        EXPECT_EQ(options.hasCamera, c.hasView) << c.view;
+        if (!view)
+            continue;
+        EXPECT_EQ(view->GetMg(), c.matrix) << c.view;
+        EXPECT_EQ(options.camera.matrix, c.matrix) << c.view;
+        EXPECT_EQ(options.camera.projection.projection, c.projection) << c.view;
+        EXPECT_EQ(options.camera.projection.focalLength, c.focalLength) << c.view;
+        EXPECT_EQ(view->GetDataInstance()->GetInt32(BASEDRAW_DATA_PROJECTION),
+                  c.projection == host::Projection::PARALLEL ? 1 : 0)
+            << c.view;
+    }
+}
+
+TEST_F(HostSceneTest, SceneMeshesAreTheEvaluatedSourcesWithoutTheResults)
+{
+    std::string error;
+    ASSERT_TRUE(Load(kScene, error)) << error;
+    document.Document()->ExecutePasses();
+    const host::SceneMeshes meshes = host::CollectSceneMeshes(document);
+    // The bent cube and the n-gon mesh; the sphere is disabled.
+    ASSERT_EQ(meshes.meshes.size(), 2u);
+    Int32 polygons = 0;
+    for (const host::PlainMesh& mesh : meshes.meshes)
+        polygons += mesh.PolygonCount();
+    EXPECT_EQ(polygons, 6 + 4);
+    const Matrix& cubeGlobal = meshes.meshes[0].PolygonCount() == 6 ? meshes.globals[0] : meshes.globals[1];
+    EXPECT_EQ(cubeGlobal.off, Vector(10, 0, 0));
+    const host::PlainMesh& cube = meshes.meshes[0].PolygonCount() == 6 ? meshes.meshes[0] : meshes.meshes[1];
+    Float widest = 0.0;
+    for (const Vector& p : cube.points)
+        widest = std::max(widest, std::abs(p.x));
+    EXPECT_GT(widest, 50.0 + 1e-6) << "the bend moved points outside the straight cube";
 }
