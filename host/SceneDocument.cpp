@@ -53,6 +53,16 @@ BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts
         spline->GetDataInstance()->SetBool(SPLINEOBJECT_CLOSED, spec.closed);
         return spline;
     }
+    case ObjectKind::CIRCLE:
+    {
+        BaseObject* op = BaseObject::Alloc(Ocircle);
+        if (op)
+        {
+            op->GetDataInstance()->SetFloat(PRIM_CIRCLE_RADIUS, object.circle.radius);
+            op->GetDataInstance()->SetInt32(PRIM_CIRCLE_POINTS, object.circle.points);
+        }
+        return op;
+    }
     case ObjectKind::BEND:
     {
         BaseObject* op = BaseObject::Alloc(Obend);

@@ -23,8 +23,8 @@ constexpr Float kDegreesToRadians = 3.14159265358979323846 / 180.0;
 const char* DefaultName(ObjectKind kind)
 {
     static const char* const names[] = {
-        "Null", "Polygon",        "Cube",         "Plane",           "Sphere", "Cylinder",    "Spline",
-        "Bend", "Constant Field", "Linear Field", "Spherical Field", "Camera", "QAV Wireloom"};
+        "Null",   "Polygon", "Cube",           "Plane",        "Sphere",          "Cylinder", "Spline",
+        "Circle", "Bend",    "Constant Field", "Linear Field", "Spherical Field", "Camera",   "QAV Wireloom"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -363,6 +363,11 @@ private:
         case ObjectKind::SPLINE:
             ReadSpline(path, object.spline, take("points"), take("segments"), take("closed"),
                        take("interpolation"));
+            break;
+        case ObjectKind::CIRCLE:
+            positive("radius", object.circle.radius);
+            if (const Json* v = take("points"))
+                object.circle.points = ReadInt(*v, Key(path, "points"), 3, kMaxPrimitiveSegments);
             break;
         case ObjectKind::BEND:
             if (const Json* v = take("size"))

@@ -10,8 +10,8 @@ namespace
 {
 
 const char* const kObjectKindNames[] = {
-    "null", "mesh",           "cube",         "plane",           "sphere", "cylinder", "spline",
-    "bend", "constant_field", "linear_field", "spherical_field", "camera", "wireloom"};
+    "null",   "mesh", "cube",           "plane",        "sphere",          "cylinder", "spline",
+    "circle", "bend", "constant_field", "linear_field", "spherical_field", "camera",   "wireloom"};
 
 const char* const kStoredTypeNames[] = {"Nil",    "Int32",  "Int64", "Float",         "Vector",
                                         "Matrix", "String", "Link",  "InExcludeData", "FieldList"};
@@ -218,6 +218,8 @@ bool SameKindBlock(const ObjectSpec& a, const ObjectSpec& b)
     case ObjectKind::SPLINE:
         return a.spline.points == b.spline.points && a.spline.segments == b.spline.segments &&
                a.spline.closed == b.spline.closed && a.spline.interpolation == b.spline.interpolation;
+    case ObjectKind::CIRCLE:
+        return a.circle.radius == b.circle.radius && a.circle.points == b.circle.points;
     case ObjectKind::BEND:
         return a.bend.size == b.bend.size && a.bend.strength == b.bend.strength;
     case ObjectKind::CONSTANT_FIELD:

@@ -22,6 +22,7 @@ enum class ObjectKind : Int32
     SPHERE,
     CYLINDER,
     SPLINE,
+    CIRCLE,
     BEND,
     CONSTANT_FIELD,
     LINEAR_FIELD,
@@ -109,6 +110,13 @@ bool operator==(const CubeSpec& a, const CubeSpec& b);
 bool operator==(const PlaneSpec& a, const PlaneSpec& b);
 bool operator==(const SphereSpec& a, const SphereSpec& b);
 bool operator==(const CylinderSpec& a, const CylinderSpec& b);
+
+// The SDK's circle spline generator: a closed linear spline of points points in its XY plane.
+struct CircleSpec
+{
+    Float radius = 100.0;
+    Int32 points = 16;
+};
 
 // The SDK's bend deformer: bends its parent's points along its own Y axis over size.y, in its XY
 // plane, by strength radians.
@@ -284,6 +292,7 @@ struct ObjectSpec
     SphereSpec sphere;
     CylinderSpec cylinder;
     SplineSpec spline;
+    CircleSpec circle;
     BendSpec bend;
     FieldSpec field;
     CameraSpec camera;

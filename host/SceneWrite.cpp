@@ -223,6 +223,10 @@ Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFol
         j["interpolation"] = NameOf(kInterpolationNames, object.spline.interpolation);
         break;
     }
+    case ObjectKind::CIRCLE:
+        j["radius"] = object.circle.radius;
+        j["points"] = object.circle.points;
+        break;
     case ObjectKind::BEND:
         j["size"] = VectorJson(object.bend.size);
         j["strength"] = object.bend.strength;

@@ -45,6 +45,7 @@ const char* const kScene = R"({
     {"type": "spherical_field", "name": "Ball Field", "radius": 50},
     {"type": "linear_field", "name": "Ramp", "axis": "X", "length": 20},
     {"type": "constant_field", "name": "Flat", "value": 0.25},
+    {"type": "circle", "name": "Ring", "radius": 30, "points": 8},
     {"type": "camera", "name": "Cam", "matrix": {"offset": [0, 0, -500]}, "projection": "parallel"}
   ],
   "document": {"fps": 24, "time": {"numerator": 12, "denominator": 24}},
@@ -92,7 +93,7 @@ TEST_F(HostSceneTest, ObjectsTagsAndDocumentAreMapped)
     std::vector<std::string> roots;
     for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
         roots.push_back(op->GetName().GetStdString());
-    EXPECT_EQ(roots, (std::vector<std::string>{"Gen", "Ball Field", "Ramp", "Flat", "Cam"}));
+    EXPECT_EQ(roots, (std::vector<std::string>{"Gen", "Ball Field", "Ramp", "Flat", "Ring", "Cam"}));
     BaseObject* box = Named("Box");
     EXPECT_EQ(box->GetMl().off, Vector(10, 0, 0));
     EXPECT_EQ(box->GetDataInstance()->GetVector(PRIM_CUBE_LEN), Vector(100.0));
@@ -190,6 +191,10 @@ TEST_F(HostSceneTest, EvaluationBuildsCachesAndReevaluationChangesOnlyWhatChange
     EXPECT_EQ(cache->GetPolygonCount(), 6);
     EXPECT_NE(cache->GetDeformCache(), nullptr) << "the bend deforms it";
     EXPECT_EQ(Named("Ball")->GetCache(), nullptr) << "disabled";
+    const SplineObject* ring = Named("Ring")->GetRealSpline();
+    ASSERT_NE(ring, nullptr) << "the circle is the SDK's spline generator";
+    EXPECT_EQ(ring->GetPointCount(), 8);
+    EXPECT_NEAR(ring->GetPointR()[0].GetLength(), 30.0, 1e-9);
 
     // A second pass over an unchanged scene changes no dirty count.
     std::vector<Int32> before;

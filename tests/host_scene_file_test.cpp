@@ -212,6 +212,8 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
          "scene.json: objects[0].width_segments: 100000 is out of range (1..1000)"},
         {R"({"objects": [{"type": "plane", "orientation": "+Y"}]})",
          "scene.json: objects[0]: unknown key \"orientation\""},
+        {R"({"objects": [{"type": "circle", "points": 2}]})",
+         "scene.json: objects[0].points: 2 is out of range (3..1000)"},
         {R"({"objects": [{"type": "linear_field", "axis": "W"}]})",
          "scene.json: objects[0].axis: \"W\" is not one of \"X\", \"Y\", \"Z\""},
         {R"({"objects": [{"type": "bend", "size": [1, -1, 1]}]})",
