@@ -4,9 +4,8 @@
 namespace host
 {
 
-inline const char* const kOrientationNames[] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 inline const char* const kInterpolationNames[] = {"linear", "cubic", "akima", "b-spline", "bezier"};
-inline const char* const kDeformerNames[] = {"shift", "scale"};
+inline const char* const kAxisNames[] = {"X", "Y", "Z"};
 inline const char* const kProjectionNames[] = {"perspective", "parallel"};
 inline const char* const kTagNames[] = {"polygon_selection", "edge_selection", "plain"};
 

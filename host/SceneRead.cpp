@@ -4,6 +4,7 @@
 #include "MeshImport.h"
 #include "SceneFile.h"
 #include "SceneNames.h"
+#include "SdkMeshes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,8 @@ constexpr Float kDegreesToRadians = 3.14159265358979323846 / 180.0;
 const char* DefaultName(ObjectKind kind)
 {
     static const char* const names[] = {
-        "Null",     "Polygon",        "Cube",         "Plane",           "Sphere", "Cylinder",    "Spline",
-        "Deformer", "Constant Field", "Linear Field", "Spherical Field", "Camera", "QAV Wireloom"};
+        "Null",   "Polygon", "Cube",           "Plane",        "Sphere",          "Cylinder", "Spline",
+        "Circle", "Bend",    "Constant Field", "Linear Field", "Spherical Field", "Camera",   "QAV Wireloom"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -168,11 +169,10 @@ public:
                 value.kind = ParameterValue::Kind::TEXT;
                 value.text = ReadString(*text, Key(path, "text"));
             }
-            else if (const Json* degrees = Find(j, "degrees"))
+            else if (Find(j, "degrees"))
             {
-                CheckKeys(j, path, {"degrees"});
                 value.kind = ParameterValue::Kind::REAL;
-                value.real = ReadFloat(*degrees, Key(path, "degrees")) * kDegreesToRadians;
+                value.real = ReadAngle(j, path);
             }
             else
                 Fail(path, "expected {\"link\": ...}, {\"text\": ...} or {\"degrees\": ...}");
@@ -181,6 +181,15 @@ public:
             Fail(path,
                  "expected a number, a boolean, a member name, or {\"link\"|\"text\"|\"degrees\": ...}");
         return value;
+    }
+
+    // An angle in radians, or {"degrees": d}.
+    Float ReadAngle(const Json& j, const std::string& path)
+    {
+        if (!j.is_object())
+            return ReadFloat(j, path);
+        CheckKeys(j, path, {"degrees"});
+        return ReadFloat(Member(j, "degrees", path), Key(path, "degrees")) * kDegreesToRadians;
     }
 
     void RequireParameterSymbol(const std::string& symbol, const std::string& path)
@@ -311,11 +320,6 @@ private:
             if (const Json* v = take(key))
                 out = ReadPositive(*v, Key(path, key));
         };
-        auto orientation = [&](Orientation& out)
-        {
-            if (const Json* v = take("orientation"))
-                out = ReadChoice(*v, Key(path, "orientation"), kOrientationNames, out);
-        };
         switch (object.kind)
         {
         case ObjectKind::MESH:
@@ -343,7 +347,6 @@ private:
             positive("height", object.plane.height);
             segments("width_segments", object.plane.widthSegments, 1);
             segments("height_segments", object.plane.heightSegments, 1);
-            orientation(object.plane.orientation);
             break;
         case ObjectKind::SPHERE:
             positive("radius", object.sphere.radius);
@@ -356,37 +359,38 @@ private:
             segments("height_segments", object.cylinder.heightSegments, 1);
             if (const Json* v = take("caps"))
                 object.cylinder.caps = ReadBool(*v, Key(path, "caps"));
-            orientation(object.cylinder.orientation);
             break;
         case ObjectKind::SPLINE:
             ReadSpline(path, object.spline, take("points"), take("segments"), take("closed"),
                        take("interpolation"));
             break;
-        case ObjectKind::DEFORMER:
-        {
-            if (const Json* v = take("kind"))
-                object.deformer.kind =
-                    ReadChoice(*v, Key(path, "kind"), kDeformerNames, object.deformer.kind);
-            object.deformer.vector = object.deformer.kind == DeformerKind::SCALE ? Vector(1.0) : Vector();
-            if (const Json* v = take("vector"))
-                object.deformer.vector = ReadVector(*v, Key(path, "vector"));
+        case ObjectKind::CIRCLE:
+            positive("radius", object.circle.radius);
+            if (const Json* v = take("points"))
+                object.circle.points = ReadInt(*v, Key(path, "points"), 3, kMaxPrimitiveSegments);
             break;
-        }
+        case ObjectKind::BEND:
+            if (const Json* v = take("size"))
+            {
+                object.bend.size = ReadVector(*v, Key(path, "size"));
+                const Vector& s = object.bend.size;
+                if (!(s.x > 0.0 && s.y > 0.0 && s.z > 0.0))
+                    Fail(Key(path, "size"), "sizes must be positive");
+            }
+            if (const Json* v = take("strength"))
+                object.bend.strength = ReadAngle(*v, Key(path, "strength"));
+            break;
         case ObjectKind::CONSTANT_FIELD:
             if (const Json* v = take("value"))
                 object.field.value = ReadFloat(*v, Key(path, "value"));
             break;
         case ObjectKind::LINEAR_FIELD:
+            if (const Json* v = take("axis"))
+                object.field.axis = Int32(ReadChoice(*v, Key(path, "axis"), kAxisNames, Int32(2)));
             positive("length", object.field.length);
             break;
         case ObjectKind::SPHERICAL_FIELD:
             positive("radius", object.field.radius);
-            if (const Json* v = take("inner_offset"))
-            {
-                object.field.innerOffset = ReadFloat(*v, Key(path, "inner_offset"));
-                if (object.field.innerOffset < 0.0 || object.field.innerOffset > 1.0)
-                    Fail(Key(path, "inner_offset"), "must lie in 0..1");
-            }
             break;
         case ObjectKind::CAMERA:
             ReadCameraKeys(j, path, object.camera, keys);

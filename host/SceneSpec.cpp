@@ -10,8 +10,8 @@ namespace
 {
 
 const char* const kObjectKindNames[] = {
-    "null",     "mesh",           "cube",         "plane",           "sphere", "cylinder", "spline",
-    "deformer", "constant_field", "linear_field", "spherical_field", "camera", "wireloom"};
+    "null",   "mesh", "cube",           "plane",        "sphere",          "cylinder", "spline",
+    "circle", "bend", "constant_field", "linear_field", "spherical_field", "camera",   "wireloom"};
 
 const char* const kStoredTypeNames[] = {"Nil",    "Int32",  "Int64", "Float",         "Vector",
                                         "Matrix", "String", "Link",  "InExcludeData", "FieldList"};
@@ -96,23 +96,27 @@ Int32 FindObject(const SceneSpec& scene, const std::string& name)
     return found;
 }
 
-PlainMesh ObjectMesh(const ObjectSpec& object)
+bool operator==(const CubeSpec& a, const CubeSpec& b)
 {
-    switch (object.kind)
-    {
-    case ObjectKind::MESH:
-        return object.mesh.mesh;
-    case ObjectKind::CUBE:
-        return BuildCube(object.cube);
-    case ObjectKind::PLANE:
-        return BuildPlane(object.plane);
-    case ObjectKind::SPHERE:
-        return BuildSphere(object.sphere);
-    case ObjectKind::CYLINDER:
-        return BuildCylinder(object.cylinder);
-    default:
-        return PlainMesh();
-    }
+    return a.size == b.size && a.segments[0] == b.segments[0] && a.segments[1] == b.segments[1] &&
+           a.segments[2] == b.segments[2];
+}
+
+bool operator==(const PlaneSpec& a, const PlaneSpec& b)
+{
+    return a.width == b.width && a.height == b.height && a.widthSegments == b.widthSegments &&
+           a.heightSegments == b.heightSegments;
+}
+
+bool operator==(const SphereSpec& a, const SphereSpec& b)
+{
+    return a.radius == b.radius && a.segments == b.segments;
+}
+
+bool operator==(const CylinderSpec& a, const CylinderSpec& b)
+{
+    return a.radius == b.radius && a.height == b.height && a.rotationSegments == b.rotationSegments &&
+           a.heightSegments == b.heightSegments && a.caps == b.caps;
 }
 
 bool operator==(const CameraSpec& a, const CameraSpec& b)
@@ -214,14 +218,16 @@ bool SameKindBlock(const ObjectSpec& a, const ObjectSpec& b)
     case ObjectKind::SPLINE:
         return a.spline.points == b.spline.points && a.spline.segments == b.spline.segments &&
                a.spline.closed == b.spline.closed && a.spline.interpolation == b.spline.interpolation;
-    case ObjectKind::DEFORMER:
-        return a.deformer.kind == b.deformer.kind && a.deformer.vector == b.deformer.vector;
+    case ObjectKind::CIRCLE:
+        return a.circle.radius == b.circle.radius && a.circle.points == b.circle.points;
+    case ObjectKind::BEND:
+        return a.bend.size == b.bend.size && a.bend.strength == b.bend.strength;
     case ObjectKind::CONSTANT_FIELD:
         return a.field.value == b.field.value;
     case ObjectKind::LINEAR_FIELD:
-        return a.field.length == b.field.length;
+        return a.field.axis == b.field.axis && a.field.length == b.field.length;
     case ObjectKind::SPHERICAL_FIELD:
-        return a.field.radius == b.field.radius && a.field.innerOffset == b.field.innerOffset;
+        return a.field.radius == b.field.radius;
     case ObjectKind::CAMERA:
         return a.camera == b.camera;
     case ObjectKind::GENERATOR:

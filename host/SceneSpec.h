@@ -3,7 +3,6 @@
 #pragma once
 
 #include "PlainMesh.h"
-#include "Primitives.h"
 
 #include "sdk/matrix.h"
 
@@ -23,7 +22,8 @@ enum class ObjectKind : Int32
     SPHERE,
     CYLINDER,
     SPLINE,
-    DEFORMER,
+    CIRCLE,
+    BEND,
     CONSTANT_FIELD,
     LINEAR_FIELD,
     SPHERICAL_FIELD,
@@ -68,29 +68,73 @@ struct SplineSpec
     SplineInterpolation interpolation = SplineInterpolation::LINEAR;
 };
 
-// A deformer deforms its parent's points: SHIFT adds vector to every point, SCALE multiplies each
-// point's coordinates by vector about the deformer's own origin.
-enum class DeformerKind : Int32
+// The primitives are the SDK's own generators (sdk/primitives.h); these are their parameters.
+// Largest segment count of any primitive direction, so that a scene file cannot ask for more
+// polygons than memory holds.
+constexpr Int32 kMaxPrimitiveSegments = 1000;
+
+// Box centred on the origin.
+struct CubeSpec
 {
-    SHIFT,
-    SCALE,
+    Vector size{200.0, 200.0, 200.0};
+    Int32 segments[3]{1, 1, 1};
 };
 
-struct DeformerSpec
+// Rectangle in the XZ plane facing +Y, centred on the origin: width along X, height along Z.
+struct PlaneSpec
 {
-    DeformerKind kind = DeformerKind::SHIFT;
-    Vector vector;
+    Float width = 400.0;
+    Float height = 400.0;
+    Int32 widthSegments = 20;
+    Int32 heightSegments = 20;
 };
 
-// Field objects: CONSTANT gives value everywhere; LINEAR rises from 0 at z = -length/2 to 1 at
-// z = +length/2 along its own Z axis; SPHERICAL is 1 inside innerOffset * radius and falls to 0 at
+// Latitude-longitude sphere: segments around, segments / 2 rings (at least 2) from pole to pole.
+struct SphereSpec
+{
+    Float radius = 100.0;
+    Int32 segments = 24;
+};
+
+// Cylinder along Y, centred on the origin; each cap is a triangle fan recorded as one n-gon.
+struct CylinderSpec
+{
+    Float radius = 50.0;
+    Float height = 200.0;
+    Int32 rotationSegments = 36;
+    Int32 heightSegments = 4;
+    bool caps = true;
+};
+
+bool operator==(const CubeSpec& a, const CubeSpec& b);
+bool operator==(const PlaneSpec& a, const PlaneSpec& b);
+bool operator==(const SphereSpec& a, const SphereSpec& b);
+bool operator==(const CylinderSpec& a, const CylinderSpec& b);
+
+// The SDK's circle spline generator: a closed linear spline of points points in its XY plane.
+struct CircleSpec
+{
+    Float radius = 100.0;
+    Int32 points = 16;
+};
+
+// The SDK's bend deformer: bends its parent's points along its own Y axis over size.y, in its XY
+// plane, by strength radians.
+struct BendSpec
+{
+    Vector size{100.0, 100.0, 100.0};
+    Float strength = 0.0;
+};
+
+// Field objects (the SDK's): CONSTANT gives value everywhere; LINEAR rises from 0 at -length/2 to
+// 1 at +length/2 along its own axis (0 X, 1 Y, 2 Z); SPHERICAL is 1 at its centre falling to 0 at
 // radius.
 struct FieldSpec
 {
     Float value = 1.0;
-    Float length = 200.0;
+    Int32 axis = 2;
+    Float length = 100.0;
     Float radius = 100.0;
-    Float innerOffset = 0.0;
 };
 
 enum class Projection : Int32
@@ -248,7 +292,8 @@ struct ObjectSpec
     SphereSpec sphere;
     CylinderSpec cylinder;
     SplineSpec spline;
-    DeformerSpec deformer;
+    CircleSpec circle;
+    BendSpec bend;
     FieldSpec field;
     CameraSpec camera;
     GeneratorSpec generator;
@@ -295,8 +340,6 @@ struct SceneSpec
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
 // Index of the one object named name; -1 when there is none, -2 when several share the name.
 Int32 FindObject(const SceneSpec& scene, const std::string& name);
-// The mesh of a mesh or primitive object in its own coordinates; empty for other kinds.
-PlainMesh ObjectMesh(const ObjectSpec& object);
 
 bool operator==(const CameraSpec& a, const CameraSpec& b);
 bool operator==(const LinkRef& a, const LinkRef& b);

@@ -200,7 +200,6 @@ Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFol
         j["height"] = object.plane.height;
         j["width_segments"] = object.plane.widthSegments;
         j["height_segments"] = object.plane.heightSegments;
-        j["orientation"] = NameOf(kOrientationNames, object.plane.orientation);
         break;
     case ObjectKind::SPHERE:
         j["radius"] = object.sphere.radius;
@@ -212,7 +211,6 @@ Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFol
         j["rotation_segments"] = object.cylinder.rotationSegments;
         j["height_segments"] = object.cylinder.heightSegments;
         j["caps"] = object.cylinder.caps;
-        j["orientation"] = NameOf(kOrientationNames, object.cylinder.orientation);
         break;
     case ObjectKind::SPLINE:
     {
@@ -225,19 +223,23 @@ Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFol
         j["interpolation"] = NameOf(kInterpolationNames, object.spline.interpolation);
         break;
     }
-    case ObjectKind::DEFORMER:
-        j["kind"] = NameOf(kDeformerNames, object.deformer.kind);
-        j["vector"] = VectorJson(object.deformer.vector);
+    case ObjectKind::CIRCLE:
+        j["radius"] = object.circle.radius;
+        j["points"] = object.circle.points;
+        break;
+    case ObjectKind::BEND:
+        j["size"] = VectorJson(object.bend.size);
+        j["strength"] = object.bend.strength;
         break;
     case ObjectKind::CONSTANT_FIELD:
         j["value"] = object.field.value;
         break;
     case ObjectKind::LINEAR_FIELD:
+        j["axis"] = kAxisNames[std::size_t(object.field.axis)];
         j["length"] = object.field.length;
         break;
     case ObjectKind::SPHERICAL_FIELD:
         j["radius"] = object.field.radius;
-        j["inner_offset"] = object.field.innerOffset;
         break;
     case ObjectKind::CAMERA:
         WriteCamera(j, object.camera);

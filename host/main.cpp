@@ -1,4 +1,5 @@
 // wireloom-host: the stand-in host application.
+#include "Commands.h"
 #include "Info.h"
 
 #include <cstring>
@@ -13,7 +14,23 @@ const char* const kUsage = R"(usage:
       Loads a plug-in library, starts it as the host does, lists what it registered and prints
       the parameter container of a newly created object of each registered type.
 
+  wireloom-host run INPUT [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...] [--out DIR]
+                          [--save FILE]
+      Loads a scene file (or a mesh file: one generator with the mesh as its child), evaluates it
+      and writes DIR/result.json, DIR/result.obj, DIR/picture.svg and DIR/picture.png (DIR
+      defaults to "out"); --save also writes the scene with every generator's parameters.
+
+  wireloom-host describe SCENE [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
+      Prints each generator's parameters as the attribute panel shows them.
+
+  wireloom-host press SCENE BUTTON_SYMBOL [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
+                      [--save FILE]
+      Presses a button of every generator, evaluates again and reports what changed; --save
+      writes the changed scene.
+
   PATH defaults to the R25 build beside this program; N defaults to the build's own minimum.
+  Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
+  plug-in failed, 2 a bad argument.
 )";
 
 std::string DefaultPluginPath(const char* argv0)
@@ -42,6 +59,12 @@ bool ParseInt(const std::string& text, int& value)
     }
 }
 
+int Usage(const std::string& problem)
+{
+    std::cerr << "wireloom-host: " << problem << "\n" << kUsage;
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,14 +75,14 @@ int main(int argc, char** argv)
         return argc < 2 ? 2 : 0;
     }
     const std::string command = argv[1];
-    if (command != "info")
-    {
-        std::cerr << "wireloom-host: unknown command \"" << command << "\"\n" << kUsage;
-        return 2;
-    }
+    const bool scene = command == "run" || command == "describe" || command == "press";
+    if (command != "info" && !scene)
+        return Usage("unknown command \"" + command + "\"");
 
-    host::InfoOptions options;
+    host::SceneCommandOptions options;
     options.pluginPath = DefaultPluginPath(argv[0]);
+    int hostVersion = 0;
+    std::vector<std::string> positional;
     for (int i = 2; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -68,22 +91,40 @@ int main(int argc, char** argv)
             options.pluginPath = argv[++i];
         else if (arg == "--host-version" && hasValue)
         {
-            int version = 0;
-            if (!ParseInt(argv[++i], version) || version <= 0)
-            {
-                std::cerr << "wireloom-host: --host-version: \"" << argv[i]
-                          << "\" is not a positive integer\n";
-                return 2;
-            }
-            options.hostVersion = version;
+            if (!ParseInt(argv[++i], hostVersion) || hostVersion <= 0)
+                return Usage(std::string("--host-version: \"") + argv[i] + "\" is not a positive integer");
         }
+        else if (scene && arg == "--set" && hasValue)
+            options.sets.push_back(argv[++i]);
+        else if (command == "run" && arg == "--out" && hasValue)
+            options.outDir = argv[++i];
+        else if ((command == "run" || command == "press") && arg == "--save" && hasValue)
+            options.savePath = argv[++i];
+        else if (scene && arg.rfind("--", 0) != 0)
+            positional.push_back(arg);
         else
-        {
-            std::cerr << "wireloom-host: unexpected argument \"" << arg << "\""
-                      << (hasValue ? "" : " (missing value?)") << "\n"
-                      << kUsage;
-            return 2;
-        }
+            return Usage("unexpected argument \"" + arg + "\"" + (hasValue ? "" : " (missing value?)"));
     }
-    return host::RunInfo(options, std::cout, std::cerr);
+    options.hostVersion = hostVersion;
+
+    if (command == "info")
+    {
+        host::InfoOptions info;
+        info.pluginPath = options.pluginPath;
+        info.hostVersion = hostVersion;
+        return host::RunInfo(info, std::cout, std::cerr);
+    }
+    const std::size_t wanted = command == "press" ? 2 : 1;
+    if (positional.size() != wanted)
+        return Usage(command + (command == "press" ? " takes a scene file and a button symbol"
+                                                   : " takes one input file"));
+    options.input = positional[0];
+    if (command == "press")
+    {
+        options.button = positional[1];
+        return host::PressButton(options, std::cout, std::cerr);
+    }
+    if (command == "describe")
+        return host::DescribeScene(options, std::cout, std::cerr);
+    return host::RunScene(options, std::cout, std::cerr);
 }

@@ -1,5 +1,4 @@
 #include "MeshImport.h"
-#include "Primitives.h"
 #include "host_test_support.h"
 
 #include <cmath>
@@ -99,7 +98,7 @@ TEST_P(MeshImportFormats, KeepsQuadsAndNgonsAndSharesPoints)
 TEST_P(MeshImportFormats, ClosedCubeStaysClosedAndOutward)
 {
     TempFolder folder;
-    const host::PlainMesh cube = host::BuildCube({});
+    const host::PlainMesh cube = testsupport::PlainMeshOfMade(testsupport::MakeCube());
     const std::string path = folder.Write("cube." + GetParam(), testsupport::MeshFileText(cube, GetParam()));
     host::PlainMesh mesh;
     std::string error;
@@ -167,63 +166,44 @@ TEST(MeshImport, NonFiniteCoordinateIsNamed)
 
 TEST(Primitives, ClosedSolidsAreClosedOutwardAndNearTheirVolume)
 {
+    // The host counts a primitive's polygons as its SDK generator makes them.
     struct Case
     {
         const char* name;
-        host::PlainMesh mesh;
+        host::ObjectSpec object;
         Int32 points;
         Int32 polygons;
         Float volume;
         Float tolerance;
     };
-    host::CubeSpec cube;
-    cube.size = {2.0, 4.0, 6.0};
-    cube.segments[0] = 2;
-    cube.segments[1] = 3;
-    cube.segments[2] = 4;
-    host::CylinderSpec cylinder;
-    cylinder.orientation = host::Orientation::MINUS_Z;
+    host::ObjectSpec cube;
+    cube.kind = host::ObjectKind::CUBE;
+    cube.cube.size = {2.0, 4.0, 6.0};
+    cube.cube.segments[0] = 2;
+    cube.cube.segments[1] = 3;
+    cube.cube.segments[2] = 4;
+    host::ObjectSpec sphere;
+    sphere.kind = host::ObjectKind::SPHERE;
+    host::ObjectSpec cylinder;
+    cylinder.kind = host::ObjectKind::CYLINDER;
     const Float pi = 3.14159265358979323846;
     const Case cases[] = {
         // Lattice points on the surface: all (3*4*5) minus the inner (1*2*3).
-        {"cube", host::BuildCube(cube), 3 * 4 * 5 - 1 * 2 * 3, 2 * (2 * 3 + 3 * 4 + 2 * 4), 48.0, 1e-9},
-        {"sphere", host::BuildSphere({}), 2 + 11 * 24, 24 * 12, 4.0 / 3.0 * pi * 1e6,
-         0.05 * 4.0 / 3.0 * pi * 1e6},
-        {"cylinder", host::BuildCylinder(cylinder), 5 * 36, 4 * 36 + 2, pi * 2500.0 * 200.0,
-         0.01 * pi * 2500 * 200},
+        {"cube", cube, 3 * 4 * 5 - 1 * 2 * 3, 2 * (2 * 3 + 3 * 4 + 2 * 4), 48.0, 1e-9},
+        {"sphere", sphere, 2 + 11 * 24, 24 * 12, 4.0 / 3.0 * pi * 1e6, 0.05 * 4.0 / 3.0 * pi * 1e6},
+        // Each cap is a fan of 34 triangles.
+        {"cylinder", cylinder, 5 * 36, 4 * 36 + 2 * 34, pi * 2500.0 * 200.0, 0.01 * pi * 2500 * 200},
     };
     for (const Case& c : cases)
     {
-        EXPECT_TRUE(host::FindMeshFault(c.mesh).empty()) << c.name;
-        EXPECT_EQ(c.mesh.PointCount(), c.points) << c.name;
-        EXPECT_EQ(c.mesh.PolygonCount(), c.polygons) << c.name;
-        EXPECT_TRUE(IsClosedAndConsistent(c.mesh)) << c.name;
-        EXPECT_NEAR(SignedVolume(c.mesh), c.volume, c.tolerance) << c.name;
+        const host::PlainMesh mesh = host::ObjectMesh(c.object);
+        EXPECT_TRUE(host::FindMeshFault(mesh).empty()) << c.name;
+        EXPECT_EQ(mesh.PointCount(), c.points) << c.name;
+        EXPECT_EQ(mesh.PolygonCount(), c.polygons) << c.name;
+        EXPECT_TRUE(IsClosedAndConsistent(mesh)) << c.name;
+        EXPECT_NEAR(SignedVolume(mesh), c.volume, c.tolerance) << c.name;
     }
-    const host::PlainMesh capped = host::BuildCylinder({});
-    EXPECT_EQ(capped.CornerCount(capped.PolygonCount() - 1), 36) << "a cap stays one n-gon";
-}
-
-TEST(Primitives, PlaneFacesItsOrientation)
-{
-    const std::pair<host::Orientation, Vector> cases[] = {
-        {host::Orientation::PLUS_X, {1, 0, 0}}, {host::Orientation::MINUS_X, {-1, 0, 0}},
-        {host::Orientation::PLUS_Y, {0, 1, 0}}, {host::Orientation::MINUS_Y, {0, -1, 0}},
-        {host::Orientation::PLUS_Z, {0, 0, 1}}, {host::Orientation::MINUS_Z, {0, 0, -1}},
-    };
-    for (const auto& c : cases)
-    {
-        host::PlaneSpec spec;
-        spec.widthSegments = 3;
-        spec.heightSegments = 2;
-        spec.orientation = c.first;
-        const host::PlainMesh plane = host::BuildPlane(spec);
-        ASSERT_EQ(plane.PolygonCount(), 6);
-        EXPECT_EQ(plane.PointCount(), 12);
-        // The host's face normal of a quad: (B - D) x (C - A).
-        const Int32* q = plane.Corners(0);
-        const Vector normal = Cross(plane.points[std::size_t(q[1])] - plane.points[std::size_t(q[3])],
-                                    plane.points[std::size_t(q[2])] - plane.points[std::size_t(q[0])]);
-        EXPECT_GT(Dot(normal.GetNormalized(), c.second), 0.999) << int(c.first);
-    }
+    host::ObjectSpec camera;
+    camera.kind = host::ObjectKind::CAMERA;
+    EXPECT_EQ(host::ObjectMesh(camera).PolygonCount(), 0) << "no polygons off polygon kinds";
 }

@@ -1,7 +1,6 @@
 #include "AtomicFile.h"
 #include "JsonRead.h"
 #include "Picture.h"
-#include "Primitives.h"
 #include "ResultWriters.h"
 #include "host_test_support.h"
 
@@ -157,7 +156,7 @@ TEST(HostResultWriters, FilesAreWrittenWholeOrNotAtAll)
 TEST(HostPicture, DrawsSplinesOverTheMeshThroughTheCamera)
 {
     TempFolder folder;
-    const host::PlainMesh grid = host::BuildPlane({});
+    const host::PlainMesh grid = testsupport::PlainMeshOfMade(testsupport::MakeGrid(20, 20, 20.0));
     // The grid stands upright behind the splines, facing the camera.
     const std::vector<host::PictureMesh> meshes = {
         {&grid, Matrix({0, 0, 100}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})}};

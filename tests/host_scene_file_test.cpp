@@ -40,21 +40,21 @@ const char* const kFullScene = R"({
             {"type": "edge_selection", "name": "Rim", "edges": [[0, 1]]},
             {"type": "plain", "name": "Phong", "host_type": 5612}
           ],
-          "children": [{"type": "deformer", "kind": "scale", "vector": [1, 2, 1]}]
+          "children": [{"type": "bend", "size": [1, 2, 1], "strength": {"degrees": 90}}]
         },
         {"type": "sphere", "name": "Ball", "radius": 5, "segments": 8, "enabled": false},
-        {"type": "plane", "width": 3, "height": 2, "width_segments": 3, "height_segments": 2, "orientation": "-Z"},
+        {"type": "plane", "width": 3, "height": 2, "width_segments": 3, "height_segments": 2},
         {"type": "cylinder", "radius": 1, "height": 3, "rotation_segments": 5, "height_segments": 1,
-         "caps": false, "orientation": "+X"},
+         "caps": false},
         {"type": "mesh", "name": "Tri", "mesh": {"points": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
                                                  "polygons": [[0, 1, 2], [1, 3, 2, 0]]}},
         {"type": "spline", "name": "Path", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [5, 5, 5]],
          "segments": [3, 1], "closed": true, "interpolation": "bezier"}
       ]
     },
-    {"type": "linear_field", "name": "Lin", "length": 50},
+    {"type": "linear_field", "name": "Lin", "axis": "Y", "length": 50},
     {"type": "constant_field", "value": 0.25},
-    {"type": "spherical_field", "radius": 20, "inner_offset": 0.5},
+    {"type": "spherical_field", "radius": 20},
     {"type": "null", "name": "Group", "matrix": {"offset": [0, 1, 0], "v1": [2, 0, 0]},
      "children": [{"type": "camera", "name": "Cam", "matrix": {"offset": [0, 0, -10]}, "focal_length": 50,
                    "projection": "parallel", "parallel_width": 300}]}
@@ -144,12 +144,13 @@ TEST(HostSceneFile, ReadsEveryObjectTagAndParameterForm)
     ASSERT_EQ(box.tags.size(), 3u);
     EXPECT_EQ(box.tags[1].edges[0], (std::array<Int32, 2>{0, 1}));
     EXPECT_EQ(box.tags[2].hostType, 5612);
-    EXPECT_EQ(scene.objects[2].kind, host::ObjectKind::DEFORMER);
+    EXPECT_EQ(scene.objects[2].kind, host::ObjectKind::BEND);
     EXPECT_EQ(scene.objects[2].parent, 1);
-    EXPECT_EQ(scene.objects[2].deformer.vector, Vector(1, 2, 1));
+    EXPECT_EQ(scene.objects[2].bend.size, Vector(1, 2, 1));
+    EXPECT_DOUBLE_EQ(scene.objects[2].bend.strength, 1.5707963267948966);
     EXPECT_FALSE(scene.objects[3].enabled);
     EXPECT_EQ(scene.objects[4].name, "Plane") << "default name";
-    EXPECT_EQ(scene.objects[4].plane.orientation, host::Orientation::MINUS_Z);
+    EXPECT_EQ(scene.objects[4].plane.heightSegments, 2);
     EXPECT_FALSE(scene.objects[5].cylinder.caps);
     const host::PlainMesh& tri = scene.objects[6].mesh.mesh;
     EXPECT_EQ(tri.PolygonCount(), 2);
@@ -157,7 +158,9 @@ TEST(HostSceneFile, ReadsEveryObjectTagAndParameterForm)
     EXPECT_EQ(scene.objects[7].spline.segments, (std::vector<Int32>{3, 1}));
     EXPECT_EQ(scene.objects[7].spline.interpolation, host::SplineInterpolation::BEZIER);
     EXPECT_EQ(scene.objects[9].field.value, 0.25);
-    EXPECT_EQ(scene.objects[10].field.innerOffset, 0.5);
+    EXPECT_EQ(scene.objects[8].field.axis, 1);
+    EXPECT_EQ(scene.objects[8].field.length, 50.0);
+    EXPECT_EQ(scene.objects[10].field.radius, 20.0);
     const host::ObjectSpec& cam = scene.objects[12];
     EXPECT_EQ(cam.camera.projection, host::Projection::PARALLEL);
     EXPECT_EQ(cam.camera.focalLength, 50.0);
@@ -207,8 +210,14 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
          "scene.json: objects[0].segments: 2 is out of range (3..1000)"},
         {R"({"objects": [{"type": "plane", "width_segments": 100000}]})",
          "scene.json: objects[0].width_segments: 100000 is out of range (1..1000)"},
-        {R"({"objects": [{"type": "plane", "orientation": "up"}]})",
-         "scene.json: objects[0].orientation: \"up\" is not one of \"+X\""},
+        {R"({"objects": [{"type": "plane", "orientation": "+Y"}]})",
+         "scene.json: objects[0]: unknown key \"orientation\""},
+        {R"({"objects": [{"type": "circle", "points": 2}]})",
+         "scene.json: objects[0].points: 2 is out of range (3..1000)"},
+        {R"({"objects": [{"type": "linear_field", "axis": "W"}]})",
+         "scene.json: objects[0].axis: \"W\" is not one of \"X\", \"Y\", \"Z\""},
+        {R"({"objects": [{"type": "bend", "size": [1, -1, 1]}]})",
+         "scene.json: objects[0].size: sizes must be positive"},
         {R"({"objects": [{"type": "cube", "tags": [{"type": "polygon_selection", "name": "S", "polygons": [6]}]}]})",
          "scene.json: objects[0].tags[0].polygons[0]: polygon index 6 out of range (6 polygons)"},
         {R"({"objects": [{"type": "cube", "tags": [{"type": "edge_selection", "name": "E", "edges": [[0, 7]]}]}]})",

@@ -1,9 +1,12 @@
 // Shared helpers of the host's file tests: a temporary folder, the plug-in's parameter
-// vocabulary, and mesh files written from the host's primitives.
+// vocabulary, mesh files, and plain meshes of the shared primitive builders.
 #pragma once
 
 #include "Cycles.h"
 #include "PlainMesh.h"
+#include "SceneDocument.h"
+#include "SceneFile.h"
+#include "SdkMeshes.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -121,6 +124,15 @@ inline std::string MeshFileText(const host::PlainMesh& mesh, const std::string& 
     return out.str();
 }
 
+// The plain mesh of a polygon object made by the shared builders (MakeCube, MakeGrid, ...), which
+// is freed.
+inline host::PlainMesh PlainMeshOfMade(PolygonObject* op)
+{
+    host::PlainMesh mesh = op ? host::PlainMeshOf(*op) : host::PlainMesh();
+    BaseObject::Free(op);
+    return mesh;
+}
+
 // One quad, one triangle and one pentagon side by side: 8 points, corner counts 4, 3, 5.
 inline host::PlainMesh MixedPolygonMesh()
 {
@@ -132,5 +144,36 @@ inline host::PlainMesh MixedPolygonMesh()
     mesh.AddPolygon({4, 5, 6, 7, 2});
     return mesh;
 }
+
+// Scenes read from text and mapped into SDK documents, with the generator registered from this
+// process's plug-in code (no library loaded), as the host would after start-up.
+class HostSceneTest : public SdkTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(RegisterGeneratorInProcess()); }
+    void TearDown() override
+    {
+        document.Free();
+        SdkTest::TearDown();
+    }
+
+    // Parses text as "scene.json" into scene and builds document from it; false with error set.
+    bool Load(const std::string& text, std::string& error)
+    {
+        return host::ParseScene(text, "scene.json", Vocabulary(), scene, error) &&
+               document.Build(scene, Vocabulary().symbols, error);
+    }
+    // The SDK object of the scene object named name (fails the test when there is none).
+    BaseObject* Named(const std::string& name)
+    {
+        const Int32 index = host::FindObject(scene, name);
+        EXPECT_GE(index, 0) << name;
+        return index >= 0 ? document.Object(index) : nullptr;
+    }
+    Int32 Id(const std::string& symbol) { return Vocabulary().symbols.values.at(symbol); }
+
+    host::SceneSpec scene;
+    host::SceneDocument document;
+};
 
 } // namespace testsupport

@@ -47,6 +47,14 @@ protected:
     }
 };
 
+// Registers the generator from this process's plug-in code (not a loaded library) like the real
+// plug-in does; false when the id is taken.
+inline Bool RegisterGeneratorInProcess()
+{
+    return RegisterObjectPlugin(wireloom::WIRELOOM_PLUGIN_ID, "QAV Wireloom", wireloom::GENERATOR_INFO_FLAGS,
+                                wireloom::AllocateGenerator, "OQAVWireloom", nullptr, 0);
+}
+
 // A document owning one generator object made by this process's plug-in code (not a loaded
 // library), registered like the real plug-in.
 class GeneratorTest : public SdkTest
@@ -54,9 +62,7 @@ class GeneratorTest : public SdkTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(RegisterObjectPlugin(wireloom::WIRELOOM_PLUGIN_ID, "QAV Wireloom",
-                                         wireloom::GENERATOR_INFO_FLAGS, wireloom::AllocateGenerator,
-                                         "OQAVWireloom", nullptr, 0));
+        ASSERT_TRUE(RegisterGeneratorInProcess());
         doc = BaseDocument::Alloc();
         op = BaseObject::Alloc(wireloom::WIRELOOM_PLUGIN_ID);
         ASSERT_NE(op, nullptr);

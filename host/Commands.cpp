@@ -1,0 +1,286 @@
+#include "Commands.h"
+
+#include "AtomicFile.h"
+#include "DescriptionListing.h"
+#include "GeneratorParameters.h"
+#include "PluginLoader.h"
+#include "ResultWriters.h"
+#include "SceneCapture.h"
+#include "SceneFile.h"
+#include "SceneResults.h"
+
+#include "sdk/sdk.h"
+
+#include <filesystem>
+
+namespace host
+{
+
+namespace
+{
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// One loaded plug-in, the scene and its document; the document goes before the library does.
+class Session
+{
+public:
+    ~Session() { document.Free(); }
+
+    // Loads the plug-in and the input, applies the overrides and builds the document. On failure
+    // err has the line and the exit code is returned; 0 when all went well.
+    int Open(const SceneCommandOptions& options, std::ostream& err)
+    {
+        const Int32 version =
+            options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
+        if (version <= 0)
+        {
+            err << "wireloom-host: " << options.pluginPath
+                << ": cannot tell the library's host generation from its name; give --host-version\n";
+            return kExitUsage;
+        }
+        std::string error;
+        if (!plugin.Open(options.pluginPath, error) || !plugin.Start(version, error))
+        {
+            err << "wireloom-host: "
+                << (error.rfind(options.pluginPath, 0) == 0 ? "" : options.pluginPath + ": ") << error
+                << "\n";
+            return kExitFailed;
+        }
+        ClearConsoleLines();
+        vocabulary = LoadVocabulary(plugin.GetDirectory());
+
+        std::vector<ParameterSetting> overrides;
+        for (const std::string& argument : options.sets)
+        {
+            ParameterSetting setting;
+            if (!ParseOverride(argument, vocabulary, setting, error))
+            {
+                err << "wireloom-host: " << error << "\n";
+                return kExitUsage;
+            }
+            overrides.push_back(std::move(setting));
+        }
+        if (!LoadInput(options.input, vocabulary, scene, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitFailed;
+        }
+        if (!ApplyOverrides(scene, overrides, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitUsage;
+        }
+        if (!document.Build(scene, vocabulary.symbols, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitFailed;
+        }
+        return 0;
+    }
+
+    void Evaluate() { document.Document()->ExecutePasses(); }
+
+    // The saved scene's text, checked by reading it back, so that a file that would not load is
+    // never written. False with error set.
+    bool SaveText(const std::string& path, std::string& text, std::string& error) const
+    {
+        SceneSpec saved;
+        if (!CaptureScene(scene, document, vocabulary.symbols, saved, error))
+            return false;
+        text = SceneToText(saved, path);
+        SceneSpec check;
+        if (!ParseScene(text, path, vocabulary, check, error))
+        {
+            error = path + ": the scene cannot be saved: " + error;
+            return false;
+        }
+        return true;
+    }
+
+    std::string Name(Int32 index) const { return scene.objects[std::size_t(index)].name; }
+
+    LoadedPlugin plugin;
+    ParameterVocabulary vocabulary;
+    SceneSpec scene;
+    SceneDocument document;
+};
+
+// Objects (not caches) and tags of the document.
+void CountObjectsAndTags(BaseDocument* doc, Int32& objects, Int32& tags)
+{
+    objects = tags = 0;
+    std::vector<BaseObject*> stack;
+    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
+        stack.push_back(op);
+    while (!stack.empty())
+    {
+        BaseObject* op = stack.back();
+        stack.pop_back();
+        ++objects;
+        for (BaseTag* tag = op->GetFirstTag(); tag; tag = tag->GetNext())
+            ++tags;
+        for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
+            stack.push_back(child);
+    }
+}
+
+Int32 SplineCount(const GeneratorResult& result, Int32& points)
+{
+    Int32 splines = 0;
+    points = 0;
+    for (const ResultObject& object : result.objects)
+        if (object.type == "spline")
+        {
+            ++splines;
+            points += Int32(object.points.size());
+        }
+    return splines;
+}
+
+} // namespace
+
+int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    Session session;
+    if (const int code = session.Open(options, err))
+        return code;
+    session.Evaluate();
+    for (const ConsoleLine& line : GetConsoleLines())
+        out << "console: " << line.text.GetStdString() << "\n";
+    ClearConsoleLines();
+
+    // Everything is worked out before the first file is written.
+    const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
+    const SceneMeshes meshes = CollectSceneMeshes(session.document);
+    PictureOptions picture;
+    SetPictureCamera(session.scene, session.document, picture);
+    std::string error;
+    std::string savedText;
+    if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+
+    const std::filesystem::path dir(options.outDir);
+    std::error_code code;
+    std::filesystem::create_directories(dir, code);
+    if (code || !std::filesystem::is_directory(dir, code))
+    {
+        err << "wireloom-host: " << options.outDir << ": cannot make the output folder\n";
+        return kExitFailed;
+    }
+    const std::string json = (dir / "result.json").string();
+    const std::string obj = (dir / "result.obj").string();
+    const std::string svg = (dir / "picture.svg").string();
+    const std::string png = (dir / "picture.png").string();
+    if (!WriteResultJson(tree, json, error) || !WriteResultObj(tree, obj, error) ||
+        !WritePicture(tree, meshes.ForPicture(), picture, svg, png, error) ||
+        (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error)))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+
+    for (const GeneratorResult& result : tree.generators)
+    {
+        Int32 points = 0;
+        const Int32 splines = SplineCount(result, points);
+        out << "generator \"" << result.name << "\": "
+            << (result.objects.empty() ? std::string("no result") : result.objects[0].type + " result")
+            << ", " << splines << " splines, " << points << " points\n";
+    }
+    out << "wrote " << json << ", " << obj << ", " << svg << ", " << png << "\n";
+    if (!options.savePath.empty())
+        out << "saved " << options.savePath << "\n";
+    return 0;
+}
+
+int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    Session session;
+    if (const int code = session.Open(options, err))
+        return code;
+    session.Evaluate();
+    ClearConsoleLines();
+    for (Int32 index : session.document.Generators())
+    {
+        BaseObject* op = session.document.Object(index);
+        Description description;
+        out << "generator \"" << session.Name(index) << "\" (" << ObjectPath(session.scene, index) << ")\n";
+        if (!DescribeNode(op, description))
+        {
+            err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
+                << ": the generator gave no description\n";
+            return kExitFailed;
+        }
+        out << ListDescription(description, *op->GetDataInstance(), NodeEnabling(op));
+    }
+    return 0;
+}
+
+int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    Session session;
+    if (const int code = session.Open(options, err))
+        return code;
+    const SymbolTable& symbols = session.vocabulary.symbols;
+    const auto symbol = symbols.values.find(options.button);
+    if (symbol == symbols.values.end() || !symbols.idNames.count(symbol->second))
+    {
+        err << "wireloom-host: press: unknown button symbol \"" << options.button << "\"\n";
+        return kExitUsage;
+    }
+    const Int32 id = symbol->second;
+    session.Evaluate();
+    ClearConsoleLines();
+
+    for (Int32 index : session.document.Generators())
+    {
+        BaseObject* op = session.document.Object(index);
+        // A parameter that the description shows as anything but a button cannot be pressed;
+        // command ids without an entry are sent as they are.
+        Description description;
+        if (DescribeNode(op, description))
+            if (const Description::Entry* entry = description.FindEntry(id))
+                if (entry->id[0].dtype != DTYPE_BUTTON)
+                {
+                    err << "wireloom-host: press: " << options.button << " is not a button\n";
+                    return kExitUsage;
+                }
+        const BaseContainer before = *op->GetDataInstance();
+        Int32 objectsBefore = 0;
+        Int32 tagsBefore = 0;
+        CountObjectsAndTags(session.document.Document(), objectsBefore, tagsBefore);
+        DescriptionCommand command;
+        command.id = DescID(DescLevel(id, DTYPE_BUTTON, 0));
+        op->Message(MSG_DESCRIPTION_COMMAND, &command);
+        session.Evaluate();
+        Int32 objectsAfter = 0;
+        Int32 tagsAfter = 0;
+        CountObjectsAndTags(session.document.Document(), objectsAfter, tagsAfter);
+        out << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
+            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", "
+            << objectsAfter - objectsBefore << " objects and " << tagsAfter - tagsBefore << " tags added\n";
+    }
+    for (const ConsoleLine& line : GetConsoleLines())
+        out << "console: " << line.text.GetStdString() << "\n";
+    ClearConsoleLines();
+
+    if (options.savePath.empty())
+        return 0;
+    std::string text;
+    std::string error;
+    if (!session.SaveText(options.savePath, text, error) ||
+        !WriteFileAtomically(options.savePath, text, error))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+    out << "saved " << options.savePath << "\n";
+    return 0;
+}
+
+} // namespace host

@@ -1,0 +1,42 @@
+// The host's scene commands: run (evaluate and write the results), describe (the attribute panel
+// of each generator) and press (a button command, then save).
+#pragma once
+
+#include "sdk/types.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+struct SceneCommandOptions
+{
+    std::string input;             // scene file, or a mesh file (one generator with the mesh as child)
+    std::string pluginPath;        // the plug-in library to load
+    Int32 hostVersion = 0;         // 0: the library generation's own minimum
+    std::vector<std::string> sets; // "SYMBOL=VALUE" overrides for every generator
+    std::string outDir = "out";    // run: where result.json, result.obj and the pictures go
+    std::string savePath;          // run, press: write the scene here afterwards (empty: no)
+    std::string button;            // press: the button's parameter symbol
+};
+
+// Exit codes: 0 done; 1 an input file, the plug-in or an output file failed; 2 a bad argument
+// (unknown --set symbol or value, unknown button). Every failure is one line on err naming the
+// file (or the argument) and the place; no output file is written unless everything before it
+// succeeded, and each is written whole or not at all.
+
+// Loads, evaluates (BaseDocument::ExecutePasses) and writes DIR/result.json, DIR/result.obj,
+// DIR/picture.svg and DIR/picture.png; with savePath also the scene with every generator's
+// container. Prints one summary line per generator on out.
+int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// Loads and evaluates, then prints each generator's description as the attribute panel shows it.
+int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// Loads and evaluates, sends MSG_DESCRIPTION_COMMAND with the button's DescID to every generator,
+// evaluates again, reports what changed on out, and saves the scene when savePath is given.
+int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace host

@@ -1,0 +1,54 @@
+// A generator's parameters between scene files and the SDK: the saved container read and written
+// as typed entries, and the scene's settings applied through the host's parameter path.
+#pragma once
+
+#include "SceneSpec.h"
+#include "Symbols.h"
+
+#include "sdk/nodes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class BaseObject;
+class Description;
+
+namespace host
+{
+
+// The node a scene link names (an object, or a tag on it); null when there is none.
+using NodeOfLink = std::function<BaseList2D*(const LinkRef& link)>;
+
+// Asks op's plug-in for its whole description, as the attribute panel does. False when op has no
+// plug-in data or the plug-in gives none.
+bool DescribeNode(BaseObject* op, Description& description);
+
+// The GeData of a saved container value, links resolved through nodeOf. False with why set when
+// a list names an object twice.
+bool StoredToGeData(const StoredValue& value, const NodeOfLink& nodeOf, GeData& data, std::string& why);
+
+// The saved form of a container value: links by the linked object's name (a tag by its object's
+// name and its own). False with why set for a type a scene file cannot hold.
+bool GeDataToStored(const GeData& value, StoredValue& stored, std::string& why);
+
+// Every entry of bc in container order, with its symbol where symbols has one. False with error
+// naming the id for a value a scene file cannot hold.
+bool ContainerEntries(const BaseContainer& bc, const SymbolTable& symbols,
+                      std::vector<ContainerEntry>& entries, std::string& error);
+
+// Applies generator to op, which must be in its document with every linked object: a saved
+// container replaces op's container as it is (as the host loads a scene); then each parameter
+// setting, the Objects list and the field list are set through the parameter path, typed by op's
+// description (else by the value already stored, else by the setting's own form), each followed
+// by MSG_DESCRIPTION_PARAMETER_CHANGED as after an edit in the attribute panel. False with error
+// (naming the symbol) for a value the parameter cannot take; op may then be partly set.
+bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const SymbolTable& symbols,
+                        const NodeOfLink& nodeOf, std::string& error);
+
+// Sets one parameter of op through the parameter path and announces it, as above. False with
+// error set when the setting does not fit the parameter.
+bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
+                           std::string& error);
+
+} // namespace host

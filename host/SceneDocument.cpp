@@ -1,0 +1,322 @@
+#include "SceneDocument.h"
+
+#include "GeneratorParameters.h"
+#include "SdkMeshes.h"
+
+#include "sdk/primitives.h"
+#include "sdk/spline.h"
+#include "sdk/view.h"
+
+#include <unordered_set>
+
+namespace host
+{
+
+namespace
+{
+
+// The SDK object of one scene object, without tags, children or place; null when it cannot be
+// made (no memory, or no such registered type).
+BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts)
+{
+    switch (object.kind)
+    {
+    case ObjectKind::NUL:
+        return BaseObject::Alloc(Onull);
+    case ObjectKind::MESH:
+        return MakePolygonObject(object.mesh.mesh, pieceStarts);
+    case ObjectKind::CUBE:
+    case ObjectKind::PLANE:
+    case ObjectKind::SPHERE:
+    case ObjectKind::CYLINDER:
+    {
+        BaseObject* op = BaseObject::Alloc(PrimitiveType(object.kind));
+        if (op)
+            SetPrimitiveParameters(object, *op->GetDataInstance());
+        return op;
+    }
+    case ObjectKind::SPLINE:
+    {
+        const SplineSpec& spec = object.spline;
+        SplineObject* spline = SplineObject::Alloc(Int32(spec.points.size()), SPLINETYPE(spec.interpolation));
+        if (!spline || !spline->ResizeObject(Int32(spec.points.size()), Int32(spec.segments.size())))
+        {
+            BaseObject::Free(spline);
+            return nullptr;
+        }
+        Vector* points = spline->GetPointW();
+        for (std::size_t i = 0; i < spec.points.size(); ++i)
+            points[i] = spec.points[i];
+        Segment* segments = spline->GetSegmentW();
+        for (std::size_t i = 0; i < spec.segments.size(); ++i)
+            segments[i] = Segment{spec.segments[i], spec.closed};
+        spline->GetDataInstance()->SetBool(SPLINEOBJECT_CLOSED, spec.closed);
+        return spline;
+    }
+    case ObjectKind::CIRCLE:
+    {
+        BaseObject* op = BaseObject::Alloc(Ocircle);
+        if (op)
+        {
+            op->GetDataInstance()->SetFloat(PRIM_CIRCLE_RADIUS, object.circle.radius);
+            op->GetDataInstance()->SetInt32(PRIM_CIRCLE_POINTS, object.circle.points);
+        }
+        return op;
+    }
+    case ObjectKind::BEND:
+    {
+        BaseObject* op = BaseObject::Alloc(Obend);
+        if (op)
+        {
+            op->GetDataInstance()->SetVector(BENDOBJECT_SIZE, object.bend.size);
+            op->GetDataInstance()->SetFloat(BENDOBJECT_STRENGTH, object.bend.strength);
+        }
+        return op;
+    }
+    case ObjectKind::CONSTANT_FIELD:
+    case ObjectKind::LINEAR_FIELD:
+    case ObjectKind::SPHERICAL_FIELD:
+    {
+        const Int32 type = object.kind == ObjectKind::CONSTANT_FIELD ? Fconstant
+                           : object.kind == ObjectKind::LINEAR_FIELD ? Flinear
+                                                                     : Fspherical;
+        BaseObject* op = BaseObject::Alloc(type);
+        if (!op)
+            return nullptr;
+        BaseContainer* bc = op->GetDataInstance();
+        if (type == Fconstant)
+            bc->SetFloat(CONSTANTFIELD_VALUE, object.field.value);
+        else if (type == Flinear)
+        {
+            bc->SetInt32(LINEARFIELD_AXIS, object.field.axis);
+            bc->SetFloat(LINEARFIELD_LENGTH, object.field.length);
+        }
+        else
+            bc->SetFloat(SPHERICALFIELD_RADIUS, object.field.radius);
+        return op;
+    }
+    case ObjectKind::CAMERA:
+        return BaseObject::Alloc(Ocamera);
+    case ObjectKind::GENERATOR:
+        return BaseObject::Alloc(kGeneratorPluginId);
+    }
+    return nullptr;
+}
+
+// A selection tag of the scene on op; polygon and side numbers follow op's SDK polygons.
+BaseTag* MakeSelectionTag(const TagSpec& spec, const PolygonObject& op, const std::vector<Int32>& pieceStarts)
+{
+    SelectionTag* tag =
+        SelectionTag::Alloc(spec.kind == TagKind::POLYGON_SELECTION ? Tpolygonselection : Tedgeselection);
+    if (!tag)
+        return nullptr;
+    BaseSelect* select = tag->GetBaseSelect();
+    if (spec.kind == TagKind::POLYGON_SELECTION)
+    {
+        for (Int32 p : spec.polygons)
+        {
+            const Int32 first = pieceStarts.empty() ? p : pieceStarts[std::size_t(p)];
+            const Int32 end = pieceStarts.empty() ? p + 1 : pieceStarts[std::size_t(p) + 1];
+            for (Int32 i = first; i < end; ++i)
+                select->Select(i);
+        }
+        return tag;
+    }
+    // Every side of every polygon that joins a listed pair: one pass over the sides.
+    std::unordered_set<unsigned long long> pairs;
+    pairs.reserve(spec.edges.size());
+    for (const auto& edge : spec.edges)
+        pairs.insert(EdgeKey(edge[0], edge[1]));
+    const CPolygon* polygons = op.GetPolygonR();
+    for (Int32 i = 0; i < op.GetPolygonCount(); ++i)
+    {
+        const Int32 corners[4] = {polygons[i].a, polygons[i].b, polygons[i].c, polygons[i].d};
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 a = corners[k];
+            const Int32 b = corners[(k + 1) % 4];
+            if (a != b && pairs.count(EdgeKey(a, b)))
+                select->Select(4 * i + k);
+        }
+    }
+    return tag;
+}
+
+} // namespace
+
+std::string ObjectPath(const SceneSpec& scene, Int32 index)
+{
+    // Built from the object up, then read backwards.
+    std::vector<std::string> parts;
+    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
+    {
+        const Int32 parent = scene.objects[std::size_t(i)].parent;
+        const std::vector<Int32>& siblings =
+            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
+        std::size_t at = 0;
+        while (at < siblings.size() && siblings[at] != i)
+            ++at;
+        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
+    }
+    std::string path;
+    for (std::size_t k = parts.size(); k-- > 0;)
+        path += (path.empty() ? "" : ".") + parts[k];
+    return path;
+}
+
+SceneDocument::~SceneDocument()
+{
+    Free();
+}
+
+void SceneDocument::Free()
+{
+    if (_doc)
+        BaseDocument::Free(_doc);
+    _doc = nullptr;
+    _objects.clear();
+    _tags.clear();
+    _pieces.clear();
+    _generators.clear();
+    _names.clear();
+}
+
+BaseList2D* SceneDocument::NodeOf(const LinkRef& link) const
+{
+    const auto found = _names.find(link.object);
+    if (link.IsEmpty() || found == _names.end() || found->second < 0)
+        return nullptr;
+    if (link.tag.empty())
+        return _objects[std::size_t(found->second)];
+    for (BaseTag* tag : _tags[std::size_t(found->second)])
+        if (tag->GetName().GetStdString() == link.tag)
+            return tag;
+    return nullptr;
+}
+
+bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, std::string& error)
+{
+    Free();
+    _doc = BaseDocument::Alloc();
+    if (!_doc)
+    {
+        error = scene.path + ": out of memory";
+        return false;
+    }
+    const std::size_t count = scene.objects.size();
+    _objects.assign(count, nullptr);
+    _tags.assign(count, {});
+    _pieces.assign(count, {});
+    auto fail = [&](Int32 index, const std::string& what)
+    {
+        error = scene.path + ": " + (index >= 0 ? ObjectPath(scene, index) + ": " : "") + what;
+        Free();
+        return false;
+    };
+
+    // Objects are listed parents first, so each parent stands before its children are placed.
+    BaseObject* lastRoot = nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const ObjectSpec& spec = scene.objects[i];
+        BaseObject* op = MakeObject(spec, _pieces[i]);
+        if (!op)
+            return fail(Int32(i),
+                        spec.kind == ObjectKind::GENERATOR
+                            ? "the plug-in registered no generator " + std::to_string(kGeneratorPluginId)
+                            : std::string("the ") + ObjectKindName(spec.kind) + " object cannot be made");
+        op->SetName(String(spec.name));
+        op->SetMl(spec.matrix);
+        op->SetDeformMode(spec.enabled);
+        if (spec.parent < 0)
+        {
+            _doc->InsertObject(op, nullptr, lastRoot);
+            lastRoot = op;
+        }
+        else
+            op->InsertUnderLast(_objects[std::size_t(spec.parent)]);
+        _objects[i] = op;
+
+        // Selection tags of primitives count the SDK generator's polygons, which its cache has.
+        PolygonObject* primitiveMesh = nullptr;
+        BaseTag* pred = nullptr;
+        for (const TagSpec& tagSpec : spec.tags)
+        {
+            BaseTag* tag = nullptr;
+            if (tagSpec.kind == TagKind::PLAIN)
+                tag = BaseTag::Alloc(tagSpec.hostType);
+            else if (spec.kind == ObjectKind::MESH)
+                tag = MakeSelectionTag(tagSpec, *static_cast<PolygonObject*>(op), _pieces[i]);
+            else
+            {
+                if (!primitiveMesh)
+                {
+                    std::vector<Int32> unused;
+                    primitiveMesh = MakePolygonObject(ObjectMesh(spec), unused);
+                }
+                tag = primitiveMesh ? MakeSelectionTag(tagSpec, *primitiveMesh, {}) : nullptr;
+            }
+            if (!tag)
+            {
+                BaseObject::Free(primitiveMesh);
+                return fail(Int32(i), "tag \"" + tagSpec.name + "\" cannot be made");
+            }
+            tag->SetName(String(tagSpec.name));
+            op->InsertTag(tag, pred);
+            pred = tag;
+            _tags[i].push_back(tag);
+        }
+        BaseObject::Free(primitiveMesh);
+        if (spec.kind == ObjectKind::GENERATOR)
+            _generators.push_back(Int32(i));
+    }
+    // A name several objects share resolves to nothing (the reader refuses links to it).
+    {
+        std::unordered_map<std::string, Int32> seen;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto found = seen.emplace(scene.objects[i].name, Int32(i));
+            if (!found.second)
+                found.first->second = -1;
+        }
+        _names = std::move(seen);
+    }
+
+    _doc->SetFps(scene.document.fps);
+    _doc->SetTime(BaseTime(Float(scene.document.timeNumerator), Float(scene.document.timeDenominator)));
+    if (scene.view.kind != ViewSpec::Kind::NONE)
+    {
+        BaseDraw* view = BaseDraw::Alloc();
+        if (!view)
+            return fail(-1, "out of memory");
+        CameraSpec projection = scene.view.projection;
+        if (scene.view.kind == ViewSpec::Kind::CAMERA_OBJECT)
+        {
+            const auto found = _names.find(scene.view.camera);
+            if (found != _names.end() && found->second >= 0)
+            {
+                view->SetSceneCamera(_objects[std::size_t(found->second)]);
+                projection = scene.objects[std::size_t(found->second)].camera;
+            }
+        }
+        else
+            view->SetMg(scene.view.matrix);
+        view->GetDataInstance()->SetInt32(BASEDRAW_DATA_PROJECTION,
+                                          projection.projection == Projection::PARALLEL
+                                              ? BASEDRAW_PROJECTION_PARALLEL
+                                              : BASEDRAW_PROJECTION_PERSPECTIVE);
+        _doc->InsertBaseDraw(view);
+    }
+
+    const NodeOfLink nodeOf = [this](const LinkRef& link) { return NodeOf(link); };
+    for (Int32 index : _generators)
+    {
+        std::string why;
+        if (!ApplyGeneratorSpec(_objects[std::size_t(index)], scene.objects[std::size_t(index)].generator,
+                                symbols, nodeOf, why))
+            return fail(index, why);
+    }
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,193 @@
+#include "SceneResults.h"
+
+#include "SdkMeshes.h"
+
+#include "sdk/spline.h"
+#include "sdk/view.h"
+
+namespace host
+{
+
+namespace
+{
+
+const char* ResultType(const BaseObject& op)
+{
+    switch (op.GetType())
+    {
+    case Onull:
+        return "null";
+    case Ospline:
+        return "spline";
+    case Opolygon:
+        return "polygon";
+    default:
+        return "object";
+    }
+}
+
+ResultObject ResultOf(BaseObject& op)
+{
+    ResultObject result;
+    result.type = ResultType(op);
+    result.name = op.GetName().GetStdString();
+    ObjectColorProperties colour;
+    op.GetColorProperties(&colour);
+    result.colour = {colour.color.x, colour.color.y, colour.color.z};
+    const auto* spline = dynamic_cast<const SplineObject*>(&op);
+    if (!spline)
+        return result;
+    result.closed = spline->IsClosed();
+    const Matrix global = op.GetMg();
+    const Vector* points = spline->GetPointR();
+    result.points.reserve(std::size_t(spline->GetPointCount()));
+    for (Int32 i = 0; i < spline->GetPointCount(); ++i)
+        result.points.push_back(global * points[i]);
+    const Segment* segments = spline->GetSegmentR();
+    for (Int32 s = 0; s < spline->GetSegmentCount(); ++s)
+        result.segmentCounts.push_back(segments[s].cnt);
+    if (result.segmentCounts.empty() && !result.points.empty())
+        result.segmentCounts.push_back(Int32(result.points.size()));
+    return result;
+}
+
+ResultCounter CounterOf(const BaseContainer& bc, const std::string& symbol, const SymbolTable& symbols)
+{
+    ResultCounter counter;
+    counter.symbol = symbol;
+    const bool text = symbol.size() > 5 && symbol.compare(symbol.size() - 5, 5, "_TEXT") == 0;
+    counter.kind = text ? ResultCounter::Kind::TEXT : ResultCounter::Kind::INTEGER;
+    const auto id = symbols.values.find(symbol);
+    const GeData* value = id == symbols.values.end() ? nullptr : bc.GetDataPointer(id->second);
+    if (!value)
+        return counter;
+    switch (value->GetType())
+    {
+    case DA_STRING:
+        counter.kind = ResultCounter::Kind::TEXT;
+        counter.text = value->GetString().GetStdString();
+        break;
+    case DA_REAL:
+        counter.kind = ResultCounter::Kind::REAL;
+        counter.real = value->GetFloat();
+        break;
+    default:
+        counter.kind = ResultCounter::Kind::INTEGER;
+        counter.integer = value->GetInt64();
+        break;
+    }
+    return counter;
+}
+
+// Appends the meshes of op's cache tree: each polygon object (its deformed copy where it has one).
+void AddCacheMeshes(BaseObject* cache, SceneMeshes& out)
+{
+    std::vector<BaseObject*> stack{cache};
+    while (!stack.empty())
+    {
+        BaseObject* op = stack.back();
+        stack.pop_back();
+        for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
+            stack.push_back(child);
+        if (BaseObject* inner = op->GetCache())
+            stack.push_back(inner);
+        BaseObject* shown = op->GetDeformCache() ? op->GetDeformCache() : op;
+        if (const auto* mesh = dynamic_cast<const PolygonObject*>(shown))
+        {
+            out.meshes.push_back(PlainMeshOf(*mesh));
+            out.globals.push_back(shown->GetMg());
+        }
+    }
+}
+
+} // namespace
+
+ResultTree CollectResults(const SceneSpec& scene, const SceneDocument& document, const SymbolTable& symbols)
+{
+    ResultTree tree;
+    for (Int32 index : document.Generators())
+    {
+        BaseObject* op = document.Object(index);
+        GeneratorResult result;
+        result.name = scene.objects[std::size_t(index)].name;
+        for (const char* symbol : kResultCounterSymbols)
+            result.counters.push_back(CounterOf(*op->GetDataInstance(), symbol, symbols));
+        // Parents before children, siblings in order: pushed last-first.
+        struct Item
+        {
+            BaseObject* op;
+            Int32 parent;
+        };
+        std::vector<Item> stack;
+        if (BaseObject* cache = op->GetCache())
+            stack.push_back({cache, -1});
+        while (!stack.empty())
+        {
+            const Item item = stack.back();
+            stack.pop_back();
+            const Int32 at = result.AddObject(ResultOf(*item.op), item.parent);
+            std::vector<BaseObject*> children;
+            for (BaseObject* child = item.op->GetDown(); child; child = child->GetNext())
+                children.push_back(child);
+            for (std::size_t c = children.size(); c-- > 0;)
+                stack.push_back({children[c], at});
+        }
+        tree.generators.push_back(std::move(result));
+    }
+    return tree;
+}
+
+std::vector<PictureMesh> SceneMeshes::ForPicture() const
+{
+    std::vector<PictureMesh> list;
+    list.reserve(meshes.size());
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        list.push_back({&meshes[i], globals[i]});
+    return list;
+}
+
+SceneMeshes CollectSceneMeshes(const SceneDocument& document)
+{
+    SceneMeshes out;
+    BaseDocument* doc = document.Document();
+    std::vector<BaseObject*> stack;
+    for (BaseObject* op = doc ? doc->GetFirstObject() : nullptr; op; op = op->GetNext())
+        stack.push_back(op);
+    while (!stack.empty())
+    {
+        BaseObject* op = stack.back();
+        stack.pop_back();
+        for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
+            stack.push_back(child);
+        // The plug-in's results are the splines drawn over the meshes, not meshes.
+        if (!IsObjectEnabled(op) || op->GetType() == kGeneratorPluginId)
+            continue;
+        if (op->GetType() == Opolygon)
+        {
+            BaseObject* shown = op->GetDeformCache() ? op->GetDeformCache() : op;
+            out.meshes.push_back(PlainMeshOf(*static_cast<PolygonObject*>(shown)));
+            out.globals.push_back(shown->GetMg());
+        }
+        else if (BaseObject* cache = op->GetCache())
+            AddCacheMeshes(cache, out);
+    }
+    return out;
+}
+
+void SetPictureCamera(const SceneSpec& scene, const SceneDocument& document, PictureOptions& options)
+{
+    const BaseDraw* view = document.Document() ? document.Document()->GetActiveBaseDraw() : nullptr;
+    options.hasCamera = view != nullptr;
+    if (!view)
+        return;
+    options.camera.matrix = view->GetMg();
+    options.camera.projection = scene.view.projection;
+    if (scene.view.kind == ViewSpec::Kind::CAMERA_OBJECT)
+    {
+        const Int32 camera = FindObject(scene, scene.view.camera);
+        if (camera >= 0)
+            options.camera.projection = scene.objects[std::size_t(camera)].camera;
+    }
+}
+
+} // namespace host
