@@ -204,6 +204,14 @@ Bool CollectHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects, BaseOb
 // children; the descendants of a disabled object are still visited.
 Bool CollectEnabledHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects);
 
+// The Objects-mode sources of a build, in list order: a listed object other than a null counts when
+// it is enabled and its entry has bit 0 (use as source) set; a listed null stands for its enabled
+// direct children whose own entries have bit 0 set. Empty entries and op itself are skipped, and an
+// object reached twice (its own entry and a listed null) is appended once, at its first place.
+// Appends to sources; nothing without a list (or with a null data). Always true.
+Bool CollectListedSources(BaseContainer* data, BaseObject* op, BaseDocument* doc,
+                          BaseArray<BaseObject*>& sources);
+
 // The allocator handed to the registry: a zero-filled generator from the host core's allocator,
 // or null when memory runs out.
 NodeData* AllocateGenerator();
