@@ -2,9 +2,6 @@
 // the host's evaluation pass gets a cached result or a new build.
 #include "test_support.h"
 
-#include <cstring>
-#include <new>
-
 using namespace wireloom;
 
 namespace
@@ -16,14 +13,7 @@ class BuildProbe final : public PolygonOutlinePolyQyClass
 {
 public:
     static constexpr Int32 ID = 1999101;
-    static NodeData* Alloc()
-    {
-        void* memory = CoreAlloc(sizeof(BuildProbe), SDK_SOURCE_LOCATION);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(BuildProbe));
-        return new (memory) BuildProbe();
-    }
+    static NodeData* Alloc() { return testsupport::AllocInCoreMemory<BuildProbe>(); }
 
     BaseObject* BuildOutputObject(BaseContainer*, BaseObject* op) override
     {

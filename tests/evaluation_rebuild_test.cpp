@@ -27,22 +27,8 @@ protected:
     {
         return testsupport::AddObject(doc, type, parent, name);
     }
-    std::vector<std::string> Compared()
-    {
-        std::vector<std::string> names;
-        for (BaseObject* object : Generator().lastSources)
-            names.push_back(object->GetName().GetStdString());
-        return names;
-    }
+    std::vector<std::string> Compared() { return testsupport::ObjectNames(Generator().lastSources); }
 };
-
-std::vector<std::string> Names(const BaseArray<BaseObject*>& objects)
-{
-    std::vector<std::string> names;
-    for (BaseObject* object : objects)
-        names.push_back(object->GetName().GetStdString());
-    return names;
-}
 
 } // namespace
 
@@ -256,7 +242,7 @@ TEST_F(RebuildCheckTest, ListedSourcesCountOnceAtTheirFirstPlace)
 
     BaseArray<BaseObject*> sources;
     CollectListedSources(&Data(), op, doc, sources);
-    EXPECT_EQ(Names(sources), (std::vector<std::string>{"A", "B", "H"}));
+    EXPECT_EQ(testsupport::ObjectNames(sources), (std::vector<std::string>{"A", "B", "H"}));
 
     // Appends to what is there; no list or no container gives nothing.
     CollectListedSources(&Data(), op, doc, sources);

@@ -43,13 +43,7 @@ protected:
         CollectSourceGeometry(source, mode, clones, kinds, nullptr, splineSource);
     }
     std::vector<Int32> Kinds() const { return std::vector<Int32>(kinds.begin(), kinds.end()); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (BaseObject* clone : clones)
-            names.push_back(clone->GetName().GetStdString());
-        return names;
-    }
+    std::vector<std::string> Names() const { return testsupport::ObjectNames(clones); }
     void Free()
     {
         for (BaseObject*& clone : clones)
@@ -346,8 +340,49 @@ TEST_F(SourceCollectionTest, EnabledDeformerNearby)
     EXPECT_FALSE(HasEnabledDeformer(sibling));
 }
 
-TEST_F(SourceCollectionTest, ParticleAndMatrixServicesAreAbsent)
+TEST_F(SourceCollectionTest, ParticleAndMatrixSourcesAreTakenWholeOrNotAtAll)
 {
     EXPECT_EQ(FindParticleMaster(doc), nullptr);
     EXPECT_EQ(FindParticleMaster(nullptr), nullptr);
+
+    // Stand-ins of the host's types, registered under the host's ids.
+    for (const Int32 type : {Oemitter, Oparticlegroup, Omgmatrix})
+        ASSERT_TRUE(
+            RegisterObjectPlugin(type, "special", 0, testsupport::PiecesGenerator::Alloc, "", nullptr, 0));
+    BaseObject* emitter = Add(Oemitter, nullptr, "emitter");
+    emitter->SetMg(MatrixMove(Vector(3.0, 0.0, 0.0)));
+    BaseObject* group = Add(Oparticlegroup, nullptr, "group");
+    BaseObject* matrix = Add(Omgmatrix, nullptr, "matrix");
+    for (BaseObject* special : {emitter, group, matrix})
+        Insert(MakeCube(), special, "child");
+
+    BaseContainer kindContainer;
+    const struct
+    {
+        const char* name;
+        BaseObject* source;
+        CollectMode mode;
+        Bool particleTag;
+        std::vector<Int32> kinds;
+    } cases[] = {
+        {"emitter without particles", emitter, COLLECT_ANY, false, {}},
+        {"emitter with particles", emitter, COLLECT_PARTICLES, true, {SOURCE_PARTICLES}},
+        {"emitter while collecting polygons", emitter, COLLECT_POLYGONS, true, {}},
+        {"particle group without the particle service", group, COLLECT_ALL, false, {}},
+        {"matrix without MoGraph data", matrix, COLLECT_MATRIX, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.particleTag && !emitter->GetTag(Tparticle))
+            emitter->MakeTag(Tparticle);
+        CollectSourceGeometry(c.source, c.mode, clones, kinds, &kindContainer, SPLINE_SOURCE_OBJECT);
+        EXPECT_EQ(Kinds(), c.kinds) << c.name;
+        Free();
+    }
+    CollectSourceGeometry(emitter, COLLECT_ANY, clones, kinds, &kindContainer, SPLINE_SOURCE_OBJECT);
+    ASSERT_EQ(clones.GetCount(), 1);
+    EXPECT_EQ(clones[0]->GetType(), Oemitter);
+    EXPECT_EQ(clones[0]->GetDown(), nullptr) << "without its children";
+    EXPECT_EQ(clones[0]->GetMg(), emitter->GetMg());
+    EXPECT_EQ(kindContainer.GetInt32(SOURCE_KIND_ID), SOURCE_PARTICLES);
 }

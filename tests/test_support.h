@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -281,6 +284,26 @@ public:
 private:
     Int32 _built = -1;
 };
+
+// The names of objects, in order.
+inline std::vector<std::string> ObjectNames(const BaseArray<BaseObject*>& objects)
+{
+    std::vector<std::string> names;
+    for (const BaseObject* object : objects)
+        names.push_back(object->GetName().GetStdString());
+    return names;
+}
+
+// Plug-in data of type T made as the real generator's allocator makes it: core memory, zero-filled,
+// freed by the host with CoreFree. Null when memory runs out.
+template <typename T> NodeData* AllocInCoreMemory()
+{
+    void* memory = CoreAlloc(sizeof(T), SDK_SOURCE_LOCATION);
+    if (!memory)
+        return nullptr;
+    std::memset(memory, 0, sizeof(T));
+    return new (memory) T();
+}
 
 // A document of its own for scene tests; freed after each test.
 class SceneTest : public SdkTest

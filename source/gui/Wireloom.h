@@ -6,7 +6,9 @@
 //   WireloomEnabling.cpp       enabling rules and the parameter hooks
 //   WireloomMessages.cpp       messages: icons, picture buttons, Objects-list sync
 //   WireloomCommands.cpp       button commands
-//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the output builders
+//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the collectors of sources
+//   WireloomSplines.cpp        spline assembly, random colours and the selection rows' tags
+//   GetPointFunctions.*        source collection and spline reading
 //   WireloomPolygons.cpp       Polygon and Outline extraction
 //   WireloomEdges.cpp          the Edge pipeline
 //   WireloomFields.cpp         field sampling and tag helpers
