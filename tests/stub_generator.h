@@ -5,11 +5,10 @@
 #pragma once
 
 #include "Wireloom.h"
+#include "core_memory.h"
 
 #include "sdk/sdk.h"
 
-#include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -48,15 +47,7 @@ public:
     // A test plug-in id of its own; the real generator keeps its id.
     static constexpr Int32 ID = 1999001;
 
-    static NodeData* Alloc()
-    {
-        // Like the real allocator: core memory, zero-filled, freed by the host with CoreFree.
-        void* memory = CoreAlloc(sizeof(StubGenerator), SDK_SOURCE_LOCATION);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(StubGenerator));
-        return new (memory) StubGenerator();
-    }
+    static NodeData* Alloc() { return AllocInCoreMemory<StubGenerator>(); }
     static Bool Register()
     {
         return RegisterObjectPlugin(ID, "Stubbed Wireloom", wireloom::GENERATOR_INFO_FLAGS, Alloc,

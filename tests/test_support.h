@@ -3,6 +3,8 @@
 
 #include "PluginLoader.h"
 
+#include "core_memory.h"
+
 #include "Wireloom.h"
 #include "sdk/entry.h"
 #include "sdk/sdk.h"
@@ -292,17 +294,6 @@ inline std::vector<std::string> ObjectNames(const BaseArray<BaseObject*>& object
     for (const BaseObject* object : objects)
         names.push_back(object->GetName().GetStdString());
     return names;
-}
-
-// Plug-in data of type T made as the real generator's allocator makes it: core memory, zero-filled,
-// freed by the host with CoreFree. Null when memory runs out.
-template <typename T> NodeData* AllocInCoreMemory()
-{
-    void* memory = CoreAlloc(sizeof(T), SDK_SOURCE_LOCATION);
-    if (!memory)
-        return nullptr;
-    std::memset(memory, 0, sizeof(T));
-    return new (memory) T();
 }
 
 // A document of its own for scene tests; freed after each test.
