@@ -16,10 +16,7 @@ protected:
     }
     static std::vector<std::string> Names(const BaseArray<BaseObject*>& objects)
     {
-        std::vector<std::string> names;
-        for (BaseObject* object : objects)
-            names.push_back(object->GetName().GetStdString());
-        return names;
+        return testsupport::ObjectNames(objects);
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "PluginLoader.h"
 
+#include "core_memory.h"
+
 #include "Wireloom.h"
 #include "sdk/entry.h"
 #include "sdk/sdk.h"
@@ -10,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -210,6 +215,93 @@ inline PolygonObject* MakeCylinder(Int32 segments = 8, Int32 heightSegments = 1,
     bc.SetInt32(PRIM_CYLINDER_SEG, segments);
     bc.SetBool(PRIM_CYLINDER_CAPS, caps);
     return PrimitiveMesh(Ocylinder, bc);
+}
+
+// A spline (owned by the caller) of one segment per list, in order; a single list makes a spline
+// without segment entries. Every point gets a tangent unless tangents limits their number.
+inline SplineObject* MakeSpline(std::initializer_list<std::initializer_list<Vector>> segments,
+                                Bool closed = false, Int32 tangents = -1)
+{
+    Int32 count = 0;
+    for (const auto& segment : segments)
+        count += Int32(segment.size());
+    SplineObject* spline = SplineObject::Alloc(count, SPLINETYPE::LINEAR);
+    if (!spline)
+        return nullptr;
+    spline->ResizeObject(count, segments.size() > 1 ? Int32(segments.size()) : 0);
+    Int32 i = 0, s = 0;
+    for (const auto& segment : segments)
+    {
+        if (segments.size() > 1)
+            spline->GetSegmentW()[s++] = Segment{Int32(segment.size()), closed};
+        for (const Vector& p : segment)
+        {
+            spline->GetTangentW()[i] = Tangent{Vector(-1.0, 0.0, Float(i)), Vector(1.0, 0.0, Float(i))};
+            spline->GetPointW()[i++] = p;
+        }
+    }
+    if (tangents >= 0)
+        spline->ResizeTagData(Ttangent, tangents);
+    spline->GetDataInstance()->SetBool(SPLINEOBJECT_CLOSED, closed);
+    return spline;
+}
+
+// A generator (info OBJECT_GENERATOR | OBJECT_INPUT) whose cache is a null holding PIECES_COUNT
+// pieces named "piece <i>": one-quad polygon objects, or with PIECES_SPLINES two-point splines, each
+// moved by i along X. The cache is kept until the generator's data changes.
+class PiecesGenerator final : public ObjectData
+{
+public:
+    static constexpr Int32 ID = 1000201;
+    static constexpr Int32 PIECES_COUNT = 1000;
+    static constexpr Int32 PIECES_SPLINES = 1001;
+
+    static NodeData* Alloc() { return new PiecesGenerator(); }
+    static Bool Register()
+    {
+        return RegisterObjectPlugin(ID, "Pieces", OBJECT_GENERATOR | OBJECT_INPUT, Alloc, "Opieces", nullptr,
+                                    0);
+    }
+
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override
+    {
+        const Int32 own = op->GetDirty(DIRTYFLAGS::DATA);
+        if (op->GetCache(hh) && own == _built)
+            return op->GetCache(hh);
+        _built = own;
+        const BaseContainer* bc = op->GetDataInstance();
+        BaseObject* root = BaseObject::Alloc(Onull);
+        for (Int32 i = bc->GetInt32(PIECES_COUNT) - 1; root && i >= 0; --i)
+        {
+            BaseObject* piece = nullptr;
+            if (bc->GetBool(PIECES_SPLINES))
+                piece = MakeSpline({{Vector(0.0), Vector(1.0, 0.0, 0.0)}});
+            else if (PolygonObject* quad = PolygonObject::Alloc(4, 1))
+            {
+                quad->GetPointW()[1] = Vector(1.0, 0.0, 0.0);
+                quad->GetPointW()[2] = Vector(1.0, 0.0, 1.0);
+                quad->GetPointW()[3] = Vector(0.0, 0.0, 1.0);
+                quad->GetPolygonW()[0] = CPolygon{0, 1, 2, 3};
+                piece = quad;
+            }
+            piece->SetName("piece " + String::IntToString(i));
+            piece->SetMl(MatrixMove(Vector(Float(i), 0.0, 0.0)));
+            piece->InsertUnder(root);
+        }
+        return root;
+    }
+
+private:
+    Int32 _built = -1;
+};
+
+// The names of objects, in order.
+inline std::vector<std::string> ObjectNames(const BaseArray<BaseObject*>& objects)
+{
+    std::vector<std::string> names;
+    for (const BaseObject* object : objects)
+        names.push_back(object->GetName().GetStdString());
+    return names;
 }
 
 // A document of its own for scene tests; freed after each test.

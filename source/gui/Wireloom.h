@@ -6,7 +6,9 @@
 //   WireloomEnabling.cpp       enabling rules and the parameter hooks
 //   WireloomMessages.cpp       messages: icons, picture buttons, Objects-list sync
 //   WireloomCommands.cpp       button commands
-//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the output builders
+//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the collectors of sources
+//   WireloomSplines.cpp        spline assembly, random colours and the selection rows' tags
+//   GetPointFunctions.*        source collection and spline reading
 //   WireloomPolygons.cpp       Polygon and Outline extraction
 //   WireloomEdges.cpp          the Edge pipeline
 //   WireloomFields.cpp         field sampling and tag helpers
@@ -102,11 +104,16 @@ public:
     // Distance between two points.
     virtual Float PointDistance(const Vector& a, const Vector& b);
     // One new spline (owned by the caller) from runs: segments, point order, spline settings,
-    // colour, copied tag and closed state; advances randomState for random colours.
+    // colour, copied tag and closed state; advances randomState for random colours. A null runs
+    // reads as an empty list. Null when data is null or the spline cannot be allocated or sized
+    // (more than 2^31 - 1 points included): callers must skip a null spline, never name or insert it.
     virtual SplineObject* BuildSplineFromRuns(BaseContainer* data, const RunList* runs, BaseObject* op,
                                               Int64* randomState, SegmentState segmentState,
                                               ObjectColorProperties* colour);
-    // The selection tags linked in the enabled selection rows of the current Mode, in row order.
+    // The selection tags linked in the enabled selection rows of the current Mode, in row order:
+    // polygon rows (polygon selection tags) in Polygon and Outline modes, edge rows (edge selection
+    // tags) in Edge mode, nothing for another Mode or a null data. A row counts when its flag is
+    // exactly 1; a tag linked twice is listed twice. The tags belong to the scene.
     virtual BaseArray<BaseTag*> CollectSelectionTags(BaseContainer* data, BaseDocument* doc);
     virtual Bool TraceGrownOutline();
     virtual Bool MarkSelectedElements();
@@ -116,7 +123,9 @@ public:
     // Builds (and drops) the text of each record's index array; returns the number of outer entries.
     virtual Int32 BuildIndexStrings(const BaseArray<BaseArray<PolygonPointDataPolyQyClass>>& lists);
     virtual Bool GatherRunWeights();
-    // Advances state with the generator's linear congruential constants; a value in [0, 1).
+    // Advances state with the generator's linear congruential constants (signed 64-bit arithmetic
+    // that wraps, then the non-negative remainder of the modulus); a value in [0, 1). A null state
+    // gives 0.0 and changes nothing.
     virtual Float NextRandom(Int64* state);
     // True when a new build is needed; updates the comparison members as it goes.
     virtual Bool NeedsRebuild(BaseObject* op, BaseDocument* doc);
@@ -196,6 +205,14 @@ Bool CollectHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects, BaseOb
 // The enabled objects of first, its following siblings and all their descendants, parents before
 // children; the descendants of a disabled object are still visited.
 Bool CollectEnabledHierarchy(BaseObject* first, BaseArray<BaseObject*>& objects);
+
+// The Objects-mode sources of a build, in list order: a listed object other than a null counts when
+// it is enabled and its entry has bit 0 (use as source) set; a listed null stands for its enabled
+// direct children whose own entries have bit 0 set. Empty entries and op itself are skipped, and an
+// object reached twice (its own entry and a listed null) is appended once, at its first place.
+// Appends to sources; nothing without a list (or with a null data). Always true.
+Bool CollectListedSources(BaseContainer* data, BaseObject* op, BaseDocument* doc,
+                          BaseArray<BaseObject*>& sources);
 
 // The allocator handed to the registry: a zero-filled generator from the host core's allocator,
 // or null when memory runs out.

@@ -42,8 +42,17 @@ IndexRun PolygonOutlinePolyQyClass::SelectedIndicesOfTag(BaseObject* object, con
                                                          Int32 count)
 {
     IndexRun result;
-    if (tags.IsEmpty() || count <= 0 || GetTagOwner(tags[0]) != object)
+    // Only the first tag counts; anything but a selection tag on object selects nothing.
+    const auto* tag = tags.IsEmpty() ? nullptr : dynamic_cast<const SelectionTag*>(tags[0]);
+    if (!tag || count <= 0 || GetTagOwner(tag) != object)
         return result;
+    UChar* flags = tag->GetBaseSelect()->ToArray(count);
+    if (!flags)
+        return result;
+    for (Int32 i = 0; i < count; ++i)
+        if (flags[i] == 1)
+            result.Append(i);
+    CoreFree(flags);
     return result;
 }
 

@@ -40,6 +40,13 @@ private:
 
 // Layer type of a field list entry that links a field object.
 constexpr Int32 FLfield = 440000251;
+// Further layer types a list may hold: a folder of layers, and a layer that is evaluated per
+// point by the host. The stand-in's sampler blends only FLfield layers and skips these.
+constexpr Int32 FLfolder = 440000291;
+constexpr Int32 FLpointLayer = 1040451;
+// Container id under which a node linked by an FLfield layer keeps a nested field list of its own
+// (the layers it groups). The stand-in's sampler does not descend into it.
+constexpr Int32 FIELDLAYER_NESTED_LIST = 1000;
 
 // One layer of a field list: its type, a link to a field object and how it contributes.
 struct FieldLayer
