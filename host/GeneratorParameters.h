@@ -2,7 +2,7 @@
 // as typed entries, and the scene's settings applied through the host's parameter path.
 #pragma once
 
-#include "SceneSpec.h"
+#include "SceneModel.h"
 #include "Symbols.h"
 
 #include "sdk/nodes.h"

@@ -4,7 +4,7 @@
 
 #include "PlainMesh.h"
 #include "ResultTree.h"
-#include "SceneSpec.h"
+#include "SceneModel.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // rate and active view, and the generators of the loaded plug-in with their parameters.
 #pragma once
 
-#include "SceneSpec.h"
+#include "SceneModel.h"
 #include "Symbols.h"
 
 #include "sdk/document.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Cycles.h"
-#include "SceneSpec.h"
+#include "SceneModel.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "PlainMesh.h"
-#include "SceneSpec.h"
+#include "SceneModel.h"
 
 #include "sdk/object.h"
 

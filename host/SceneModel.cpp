@@ -1,4 +1,4 @@
-#include "SceneSpec.h"
+#include "SceneModel.h"
 
 #include <cstring>
 #include <utility>
