@@ -1,17 +1,19 @@
 // The generator object: turns polygon geometry into splines in Edge, Polygon and Outline modes.
 //
 // Every stage is a virtual operation of this one class. Its definitions are split by stage:
-//   Wireloom.cpp               life, Init and registration
-//   WireloomDescription.cpp    parameter description
-//   WireloomEnabling.cpp       enabling rules and the parameter hooks
-//   WireloomMessages.cpp       messages: icons, picture buttons, Objects-list sync
-//   WireloomCommands.cpp       button commands
-//   WireloomEvaluation.cpp     evaluation entries, rebuild check and the collectors of sources
-//   WireloomSplines.cpp        spline assembly, random colours and the selection rows' tags
-//   GetPointFunctions.*        source collection and spline reading
-//   WireloomPolygons.cpp       Polygon and Outline extraction
-//   WireloomEdges.cpp          the Edge pipeline
-//   WireloomFields.cpp         field sampling and tag helpers
+//   Wireloom.cpp                  life, Init and registration
+//   WireloomDescription*.cpp      parameter description: the rows as tables and their builder
+//   WireloomEnabling.cpp          enabling rules and the parameter hooks
+//   WireloomMessages.cpp          messages: icons, picture buttons, Objects-list sync
+//   Wireloom*Commands.cpp         button commands
+//   WireloomEvaluation.cpp        evaluation entries, rebuild check and the collectors of sources
+//   WireloomBuild*.cpp            the output and contour builders: frame, preparation, output stages
+//   WireloomSplines.cpp           spline assembly, random colours and the selection rows' tags
+//   GetPointFunctions.*           source collection and spline reading
+//   WireloomPolygons.cpp          Polygon and Outline extraction
+//   WireloomEdges.cpp             the Edge pipeline
+//   WireloomMeasures.cpp          distance, angle and index routines of the extraction
+//   WireloomFields.cpp            field sampling and tag helpers
 #pragma once
 
 #include "WireloomParameters.h"
