@@ -224,12 +224,12 @@ bool StoredToGeData(const StoredValue& value, const NodeOfLink& nodeOf, GeData& 
     case StoredType::FIELD_LIST:
     {
         FieldList list;
-        for (const FieldLayerSpec& spec : value.layers)
+        for (const FieldLayerSpec& model : value.layers)
         {
             FieldLayer layer;
-            layer.field.SetLink(nodeOf({spec.field, {}}));
-            layer.strength = spec.strength;
-            layer.enabled = spec.enabled;
+            layer.field.SetLink(nodeOf({model.field, {}}));
+            layer.strength = model.strength;
+            layer.enabled = model.enabled;
             list.AppendLayer(layer);
         }
         data = GeData(CUSTOMDATATYPE_FIELDLIST, list);

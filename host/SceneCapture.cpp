@@ -16,38 +16,38 @@ namespace
 
 // The kind of an object a button added, with its settings; false for a type a scene file has no
 // form for.
-bool NewObjectSpec(BaseObject& op, ObjectSpec& spec)
+bool NewObjectSpec(BaseObject& op, ObjectSpec& model)
 {
     switch (op.GetType())
     {
     case Onull:
-        spec.kind = ObjectKind::NUL;
+        model.kind = ObjectKind::NUL;
         return true;
     case Ocamera:
-        spec.kind = ObjectKind::CAMERA;
+        model.kind = ObjectKind::CAMERA;
         return true;
     case Opolygon:
-        spec.kind = ObjectKind::MESH;
-        spec.mesh.mesh = PlainMeshOf(static_cast<PolygonObject&>(op));
+        model.kind = ObjectKind::MESH;
+        model.mesh.mesh = PlainMeshOf(static_cast<PolygonObject&>(op));
         return true;
     case Ospline:
     {
         const auto& spline = static_cast<const SplineObject&>(op);
-        spec.kind = ObjectKind::SPLINE;
-        spec.spline.points.assign(spline.GetPointR(), spline.GetPointR() + spline.GetPointCount());
+        model.kind = ObjectKind::SPLINE;
+        model.spline.points.assign(spline.GetPointR(), spline.GetPointR() + spline.GetPointCount());
         for (Int32 s = 0; s < spline.GetSegmentCount(); ++s)
-            spec.spline.segments.push_back(spline.GetSegmentR()[s].cnt);
-        if (spec.spline.segments.empty() && !spec.spline.points.empty())
-            spec.spline.segments.push_back(Int32(spec.spline.points.size()));
-        spec.spline.closed = spline.IsClosed();
+            model.spline.segments.push_back(spline.GetSegmentR()[s].cnt);
+        if (model.spline.segments.empty() && !model.spline.points.empty())
+            model.spline.segments.push_back(Int32(model.spline.points.size()));
+        model.spline.closed = spline.IsClosed();
         const Int32 type = spline.GetDataInstance()->GetInt32(SPLINEOBJECT_TYPE);
-        spec.spline.interpolation = SplineInterpolation(type >= 0 && type <= 4 ? type : 0);
+        model.spline.interpolation = SplineInterpolation(type >= 0 && type <= 4 ? type : 0);
         return true;
     }
     default:
         if (op.GetType() != kGeneratorPluginId)
             return false;
-        spec.kind = ObjectKind::GENERATOR;
+        model.kind = ObjectKind::GENERATOR;
         return true;
     }
 }
@@ -55,12 +55,12 @@ bool NewObjectSpec(BaseObject& op, ObjectSpec& spec)
 // Reads a selection tag back into the scene's numbering. mesh is the object's polygons as the
 // scene counts them; pieceStarts maps them to the SDK polygons (empty: the same numbering).
 void ReadSelection(const SelectionTag& tag, const PlainMesh& mesh, const std::vector<Int32>& pieceStarts,
-                   const PolygonObject* sdkPolygons, TagSpec& spec)
+                   const PolygonObject* sdkPolygons, TagSpec& model)
 {
     const BaseSelect& select = *tag.GetBaseSelect();
     if (tag.GetType() == Tpolygonselection)
     {
-        spec.kind = TagKind::POLYGON_SELECTION;
+        model.kind = TagKind::POLYGON_SELECTION;
         for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
         {
             const Int32 first = pieceStarts.empty() ? p : pieceStarts[std::size_t(p)];
@@ -68,13 +68,13 @@ void ReadSelection(const SelectionTag& tag, const PlainMesh& mesh, const std::ve
             for (Int32 i = first; i < end; ++i)
                 if (select.IsSelected(i))
                 {
-                    spec.polygons.push_back(p);
+                    model.polygons.push_back(p);
                     break;
                 }
         }
         return;
     }
-    spec.kind = TagKind::EDGE_SELECTION;
+    model.kind = TagKind::EDGE_SELECTION;
     // Only sides of the scene's polygons have a point-pair form (not the cuts inside n-gons).
     std::unordered_set<unsigned long long> sides;
     ForEachUniqueEdge(mesh, [&](Int32 a, Int32 b) { sides.insert(EdgeKey(a, b)); });
@@ -92,7 +92,7 @@ void ReadSelection(const SelectionTag& tag, const PlainMesh& mesh, const std::ve
         const Int32 b = corners[(e % 4 + 1) % 4];
         const unsigned long long key = EdgeKey(a, b);
         if (a != b && sides.count(key) && written.insert(key).second)
-            spec.edges.push_back({a, b});
+            model.edges.push_back({a, b});
     }
 }
 
@@ -131,26 +131,26 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
         BaseObject& op = *item.op;
         const auto found = known.find(&op);
         const Int32 from = found == known.end() ? -1 : found->second;
-        ObjectSpec spec;
+        ObjectSpec model;
         const std::string name = op.GetName().GetStdString();
         if (from >= 0)
-            spec = original.objects[std::size_t(from)];
-        else if (!NewObjectSpec(op, spec))
+            model = original.objects[std::size_t(from)];
+        else if (!NewObjectSpec(op, model))
         {
             error = original.path + ": object \"" + name + "\" (type " + std::to_string(op.GetType()) +
                     ") has no scene-file form";
             return false;
         }
-        spec.name = name;
-        spec.matrix = op.GetMl();
-        spec.enabled = IsObjectEnabled(&op);
-        spec.tags.clear();
-        if (spec.kind == ObjectKind::GENERATOR)
+        model.name = name;
+        model.matrix = op.GetMl();
+        model.enabled = IsObjectEnabled(&op);
+        model.tags.clear();
+        if (model.kind == ObjectKind::GENERATOR)
         {
-            spec.generator = GeneratorSpec();
-            spec.generator.hasContainer = true;
+            model.generator = GeneratorSpec();
+            model.generator.hasContainer = true;
             std::string why;
-            if (!ContainerEntries(*op.GetDataInstance(), symbols, spec.generator.container, why))
+            if (!ContainerEntries(*op.GetDataInstance(), symbols, model.generator.container, why))
             {
                 error = original.path + ": generator \"" + name + "\": " + why;
                 return false;
@@ -172,30 +172,30 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
             {
                 tagSpec.kind = TagKind::PLAIN;
                 tagSpec.hostType = tag->GetType();
-                spec.tags.push_back(std::move(tagSpec));
+                model.tags.push_back(std::move(tagSpec));
                 continue;
             }
-            if (!IsPolygonKind(spec.kind))
+            if (!IsPolygonKind(model.kind))
             {
                 BaseObject::Free(sdkPolygons);
                 error = original.path + ": object \"" + name + "\": selection tag \"" + tagSpec.name +
-                        "\" sits on a " + ObjectKindName(spec.kind) + " object";
+                        "\" sits on a " + ObjectKindName(model.kind) + " object";
                 return false;
             }
             if (!haveMesh)
             {
-                mesh = ObjectMesh(spec);
+                mesh = ObjectMesh(model);
                 haveMesh = true;
                 std::vector<Int32> unused;
-                sdkPolygons = spec.kind == ObjectKind::MESH ? nullptr : MakePolygonObject(mesh, unused);
+                sdkPolygons = model.kind == ObjectKind::MESH ? nullptr : MakePolygonObject(mesh, unused);
             }
             ReadSelection(*selection, mesh, pieces,
-                          spec.kind == ObjectKind::MESH ? static_cast<PolygonObject*>(&op) : sdkPolygons,
+                          model.kind == ObjectKind::MESH ? static_cast<PolygonObject*>(&op) : sdkPolygons,
                           tagSpec);
-            spec.tags.push_back(std::move(tagSpec));
+            model.tags.push_back(std::move(tagSpec));
         }
         BaseObject::Free(sdkPolygons);
-        const Int32 index = scene.AddObject(std::move(spec), item.parent);
+        const Int32 index = scene.AddObject(std::move(model), item.parent);
         pushChildren(op.GetDown(), index);
     }
     return true;

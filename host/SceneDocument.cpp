@@ -37,20 +37,21 @@ BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts
     }
     case ObjectKind::SPLINE:
     {
-        const SplineSpec& spec = object.spline;
-        SplineObject* spline = SplineObject::Alloc(Int32(spec.points.size()), SPLINETYPE(spec.interpolation));
-        if (!spline || !spline->ResizeObject(Int32(spec.points.size()), Int32(spec.segments.size())))
+        const SplineSpec& model = object.spline;
+        SplineObject* spline =
+            SplineObject::Alloc(Int32(model.points.size()), SPLINETYPE(model.interpolation));
+        if (!spline || !spline->ResizeObject(Int32(model.points.size()), Int32(model.segments.size())))
         {
             BaseObject::Free(spline);
             return nullptr;
         }
         Vector* points = spline->GetPointW();
-        for (std::size_t i = 0; i < spec.points.size(); ++i)
-            points[i] = spec.points[i];
+        for (std::size_t i = 0; i < model.points.size(); ++i)
+            points[i] = model.points[i];
         Segment* segments = spline->GetSegmentW();
-        for (std::size_t i = 0; i < spec.segments.size(); ++i)
-            segments[i] = Segment{spec.segments[i], spec.closed};
-        spline->GetDataInstance()->SetBool(SPLINEOBJECT_CLOSED, spec.closed);
+        for (std::size_t i = 0; i < model.segments.size(); ++i)
+            segments[i] = Segment{model.segments[i], model.closed};
+        spline->GetDataInstance()->SetBool(SPLINEOBJECT_CLOSED, model.closed);
         return spline;
     }
     case ObjectKind::CIRCLE:
@@ -104,16 +105,17 @@ BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts
 }
 
 // A selection tag of the scene on op; polygon and side numbers follow op's SDK polygons.
-BaseTag* MakeSelectionTag(const TagSpec& spec, const PolygonObject& op, const std::vector<Int32>& pieceStarts)
+BaseTag* MakeSelectionTag(const TagSpec& model, const PolygonObject& op,
+                          const std::vector<Int32>& pieceStarts)
 {
     SelectionTag* tag =
-        SelectionTag::Alloc(spec.kind == TagKind::POLYGON_SELECTION ? Tpolygonselection : Tedgeselection);
+        SelectionTag::Alloc(model.kind == TagKind::POLYGON_SELECTION ? Tpolygonselection : Tedgeselection);
     if (!tag)
         return nullptr;
     BaseSelect* select = tag->GetBaseSelect();
-    if (spec.kind == TagKind::POLYGON_SELECTION)
+    if (model.kind == TagKind::POLYGON_SELECTION)
     {
-        for (Int32 p : spec.polygons)
+        for (Int32 p : model.polygons)
         {
             const Int32 first = pieceStarts.empty() ? p : pieceStarts[std::size_t(p)];
             const Int32 end = pieceStarts.empty() ? p + 1 : pieceStarts[std::size_t(p) + 1];
@@ -124,8 +126,8 @@ BaseTag* MakeSelectionTag(const TagSpec& spec, const PolygonObject& op, const st
     }
     // Every side of every polygon that joins a listed pair: one pass over the sides.
     std::unordered_set<unsigned long long> pairs;
-    pairs.reserve(spec.edges.size());
-    for (const auto& edge : spec.edges)
+    pairs.reserve(model.edges.size());
+    for (const auto& edge : model.edges)
         pairs.insert(EdgeKey(edge[0], edge[1]));
     const CPolygon* polygons = op.GetPolygonR();
     for (Int32 i = 0; i < op.GetPolygonCount(); ++i)
@@ -218,41 +220,41 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
     BaseObject* lastRoot = nullptr;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const ObjectSpec& spec = scene.objects[i];
-        BaseObject* op = MakeObject(spec, _pieces[i]);
+        const ObjectSpec& model = scene.objects[i];
+        BaseObject* op = MakeObject(model, _pieces[i]);
         if (!op)
             return fail(Int32(i),
-                        spec.kind == ObjectKind::GENERATOR
+                        model.kind == ObjectKind::GENERATOR
                             ? "the plug-in registered no generator " + std::to_string(kGeneratorPluginId)
-                            : std::string("the ") + ObjectKindName(spec.kind) + " object cannot be made");
-        op->SetName(String(spec.name));
-        op->SetMl(spec.matrix);
-        op->SetDeformMode(spec.enabled);
-        if (spec.parent < 0)
+                            : std::string("the ") + ObjectKindName(model.kind) + " object cannot be made");
+        op->SetName(String(model.name));
+        op->SetMl(model.matrix);
+        op->SetDeformMode(model.enabled);
+        if (model.parent < 0)
         {
             _doc->InsertObject(op, nullptr, lastRoot);
             lastRoot = op;
         }
         else
-            op->InsertUnderLast(_objects[std::size_t(spec.parent)]);
+            op->InsertUnderLast(_objects[std::size_t(model.parent)]);
         _objects[i] = op;
 
         // Selection tags of primitives count the SDK generator's polygons, which its cache has.
         PolygonObject* primitiveMesh = nullptr;
         BaseTag* pred = nullptr;
-        for (const TagSpec& tagSpec : spec.tags)
+        for (const TagSpec& tagSpec : model.tags)
         {
             BaseTag* tag = nullptr;
             if (tagSpec.kind == TagKind::PLAIN)
                 tag = BaseTag::Alloc(tagSpec.hostType);
-            else if (spec.kind == ObjectKind::MESH)
+            else if (model.kind == ObjectKind::MESH)
                 tag = MakeSelectionTag(tagSpec, *static_cast<PolygonObject*>(op), _pieces[i]);
             else
             {
                 if (!primitiveMesh)
                 {
                     std::vector<Int32> unused;
-                    primitiveMesh = MakePolygonObject(ObjectMesh(spec), unused);
+                    primitiveMesh = MakePolygonObject(ObjectMesh(model), unused);
                 }
                 tag = primitiveMesh ? MakeSelectionTag(tagSpec, *primitiveMesh, {}) : nullptr;
             }
@@ -267,7 +269,7 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
             _tags[i].push_back(tag);
         }
         BaseObject::Free(primitiveMesh);
-        if (spec.kind == ObjectKind::GENERATOR)
+        if (model.kind == ObjectKind::GENERATOR)
             _generators.push_back(Int32(i));
     }
     // A name several objects share resolves to nothing (the reader refuses links to it).
