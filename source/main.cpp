@@ -1,7 +1,7 @@
 // The plug-in's start, message and end hooks. WIRELOOM_GENERATION names the host generation this
 // library is built for.
 #include "Generation.h"
-#include "gui/Wireloom.h"
+#include "gui/Wireloom/Wireloom.h"
 
 #include "sdk/entry.h"
 

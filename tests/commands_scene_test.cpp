@@ -2,7 +2,7 @@
 // Sources, each with its undo step.
 #include "commands_support.h"
 
-#include "WireloomIcons.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 using namespace wireloom;
 using testsupport::CaptureScene;

@@ -2,7 +2,7 @@
 // the clear buttons, each with its undo step.
 #include "commands_support.h"
 
-#include "WireloomIcons.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 using namespace wireloom;
 using testsupport::CaptureScene;

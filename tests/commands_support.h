@@ -4,7 +4,7 @@
 
 #include "test_support.h"
 
-#include "WireloomCommands.h"
+#include "Wireloom/commands/WireloomCommands.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The custom icon per Mode and the pictures of the picture buttons.
 #include "test_support.h"
 
-#include "WireloomIcons.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 using namespace wireloom;
 

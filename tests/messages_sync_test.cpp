@@ -1,7 +1,7 @@
 // The Objects list's eyeball column mirrored onto the listed objects' visibility.
 #include "test_support.h"
 
-#include "WireloomIcons.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 #include <utility>
 #include <vector>

@@ -4,7 +4,7 @@
 // count and appends the object's points (in generator space) to originalPoints when they are drawn.
 #pragma once
 
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 #include "core_memory.h"
 
 #include "sdk/sdk.h"

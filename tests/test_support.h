@@ -5,7 +5,7 @@
 
 #include "core_memory.h"
 
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 #include "sdk/entry.h"
 #include "sdk/sdk.h"
 #include "sdk/testing.h"

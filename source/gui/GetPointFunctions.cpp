@@ -1,7 +1,7 @@
 // Source collection and spline reading.
 #include "GetPointFunctions.h"
 
-#include "WireloomParameters.h"
+#include "Wireloom/WireloomParameters.h"
 
 #include <algorithm>
 #include <unordered_map>

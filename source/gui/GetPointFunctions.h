@@ -2,7 +2,7 @@
 // and spline reading (the points of a point object per segment, in a reference space).
 #pragma once
 
-#include "WireloomTypes.h"
+#include "Wireloom/WireloomTypes.h"
 
 #include "sdk/sdk.h"
 

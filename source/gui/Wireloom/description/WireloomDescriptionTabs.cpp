@@ -1,5 +1,5 @@
 // Description rows of the footer of the main group and of the Selection, field and Spline tabs.
-#include "WireloomDescriptionCycles.h"
+#include "Wireloom/description/WireloomDescriptionCycles.h"
 
 namespace wireloom
 {

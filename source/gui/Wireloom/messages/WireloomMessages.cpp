@@ -1,8 +1,8 @@
 // Messages: the custom icon per Mode, the pictures of the picture buttons, the Objects-list
 // eyeball sync, and the hand-over of button commands.
-#include "Wireloom.h"
-#include "WireloomCommands.h"
-#include "WireloomIcons.h"
+#include "Wireloom/Wireloom.h"
+#include "Wireloom/commands/WireloomCommands.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 #include "sdk/entry.h"
 

@@ -1,5 +1,5 @@
 // Walks the description rows in order and hands each shown entry to the host's description.
-#include "WireloomDescriptionTable.h"
+#include "Wireloom/description/WireloomDescriptionTable.h"
 
 #include "sdk/customdata.h"
 #include "sdk/nodes.h"

@@ -1,6 +1,6 @@
 // The parameter description.
-#include "Wireloom.h"
-#include "WireloomDescriptionTable.h"
+#include "Wireloom/Wireloom.h"
+#include "Wireloom/description/WireloomDescriptionTable.h"
 
 namespace wireloom
 {

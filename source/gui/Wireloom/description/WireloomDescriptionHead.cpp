@@ -1,5 +1,5 @@
 // Description rows of the head (every mode) and of the Edge body.
-#include "WireloomDescriptionCycles.h"
+#include "Wireloom/description/WireloomDescriptionCycles.h"
 
 namespace wireloom
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "GetPointFunctions.h"
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 namespace wireloom
 {

@@ -1,6 +1,6 @@
 // The buttons of the selection rows: Add shows the next hidden row of the Mode, Create makes a
 // selection tag from a source's current selection and links it in its row, "X" empties a row.
-#include "WireloomCommands.h"
+#include "Wireloom/commands/WireloomCommands.h"
 
 namespace wireloom
 {

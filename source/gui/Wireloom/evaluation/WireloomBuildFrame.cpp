@@ -1,7 +1,7 @@
 // The frame of a build: segment state, sources, pre-pass, point cap, weight lists, the extraction
 // call and the closing writes.
-#include "WireloomArithmetic.h"
-#include "WireloomBuild.h"
+#include "Wireloom/WireloomArithmetic.h"
+#include "Wireloom/evaluation/WireloomBuild.h"
 
 #include "sdk/primitives.h"
 

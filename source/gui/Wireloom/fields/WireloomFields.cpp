@@ -1,6 +1,6 @@
 // Field sampling, the self-reference guard and the tag helpers.
-#include "Wireloom.h"
-#include "WireloomArithmetic.h"
+#include "Wireloom/Wireloom.h"
+#include "Wireloom/WireloomArithmetic.h"
 
 #include <cmath>
 #include <utility>

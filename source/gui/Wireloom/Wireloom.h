@@ -1,23 +1,23 @@
 // The generator object: turns polygon geometry into splines in Edge, Polygon and Outline modes.
 //
-// Every stage is a virtual operation of this one class. Its definitions are split by stage:
-//   Wireloom.cpp                  life, Init and registration
-//   WireloomDescription*.cpp      parameter description: the rows as tables and their builder
-//   WireloomEnabling.cpp          enabling rules and the parameter hooks
-//   WireloomMessages.cpp          messages: icons, picture buttons, Objects-list sync
-//   Wireloom*Commands.cpp         button commands
-//   WireloomEvaluation.cpp        evaluation entries, rebuild check and the collectors of sources
-//   WireloomBuild*.cpp            the output and contour builders: frame, preparation, output stages
-//   WireloomSplines.cpp           spline assembly, random colours and the selection rows' tags
-//   GetPointFunctions.*           source collection and spline reading
-//   WireloomPolygons.cpp          Polygon and Outline extraction
-//   WireloomEdges.cpp             the Edge pipeline
-//   WireloomMeasures.cpp          distance, angle and index routines of the extraction
-//   WireloomFields.cpp            field sampling and tag helpers
+// Every stage is a virtual operation of this one class. Its definitions are split by stage, one
+// folder each below source/gui/Wireloom/:
+//   Wireloom.cpp        life, Init and registration
+//   description/        parameter description (rows as tables and their builder), enabling rules
+//                       and the parameter hooks
+//   messages/           messages: icons, picture buttons, Objects-list sync
+//   commands/           button commands
+//   evaluation/         evaluation entries, rebuild check, collectors of sources, the output and
+//                       contour builders, spline assembly and random colours
+//   fields/             field sampling and tag helpers
+//   extraction/         distance, angle and index routines shared by the extraction stages
+//   polygon/            Polygon and Outline extraction
+//   edge/               the Edge pipeline
+//   ../GetPointFunctions.*  source collection and spline reading
 #pragma once
 
-#include "WireloomParameters.h"
-#include "WireloomTypes.h"
+#include "Wireloom/WireloomParameters.h"
+#include "Wireloom/WireloomTypes.h"
 
 #include "sdk/sdk.h"
 

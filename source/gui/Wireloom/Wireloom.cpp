@@ -1,5 +1,5 @@
 // The generator's life: allocation, construction, destruction, Init and registration.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 #include "sdk/entry.h"
 

@@ -5,7 +5,7 @@
 // (the cycle flavours, a separator's interface element); the row lists all the others, in order.
 #pragma once
 
-#include "WireloomParameters.h"
+#include "Wireloom/WireloomParameters.h"
 
 #include "sdk/description.h"
 #include "sdk/nodes.h"

@@ -2,7 +2,7 @@
 // and the three picture buttons. All files lie in the plug-in's res/Icons folder.
 #pragma once
 
-#include "WireloomParameters.h"
+#include "Wireloom/WireloomParameters.h"
 
 #include "sdk/sdk.h"
 

@@ -1,7 +1,7 @@
 // The button commands: dispatch, the point cap override, the facing-angle presets, the link
 // clears and the web pages. Each button's changes form one undo step.
-#include "WireloomCommands.h"
-#include "WireloomIcons.h"
+#include "Wireloom/commands/WireloomCommands.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 #include <limits>
 

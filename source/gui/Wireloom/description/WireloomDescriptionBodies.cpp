@@ -1,7 +1,7 @@
 // Description rows of the Polygon and Outline body. The two modes share one sequence; the rows
 // that belong to one mode only say so in their condition. The facing block of the Edge body is
 // built between the two tables in Polygon mode.
-#include "WireloomDescriptionCycles.h"
+#include "Wireloom/description/WireloomDescriptionCycles.h"
 
 namespace wireloom
 {

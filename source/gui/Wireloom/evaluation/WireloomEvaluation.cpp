@@ -1,5 +1,5 @@
 // Evaluation entries, the rebuild check and the collectors of scene objects.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 #include <unordered_map>
 #include <unordered_set>

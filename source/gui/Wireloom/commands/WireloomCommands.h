@@ -4,7 +4,7 @@
 //   WireloomSceneCommands.cpp       camera, axis nulls and Hide Sources
 #pragma once
 
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 namespace wireloom
 {

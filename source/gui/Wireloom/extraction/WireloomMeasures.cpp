@@ -1,5 +1,5 @@
 // Distance, angle and index routines shared by the extraction stages.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // The output stages of the output builder: how the runs of each clone become named splines under
 // the result null, by Segments mode.
-#include "WireloomBuild.h"
+#include "Wireloom/evaluation/WireloomBuild.h"
 
 namespace wireloom
 {

@@ -1,5 +1,5 @@
 // Spline assembly, random colours and the selection tags of the selection rows.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 // The enabling rules and the parameter hooks: greyed-out parameters, the values of the picture
 // buttons, and the Randomize button's new Seed.
-#include "Wireloom.h"
-#include "WireloomIcons.h"
+#include "Wireloom/Wireloom.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 #include <cmath>
 

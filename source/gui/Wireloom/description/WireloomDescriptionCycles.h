@@ -1,7 +1,7 @@
 // The members of the description's cycles, in display order, and the node types its links accept.
 #pragma once
 
-#include "WireloomDescriptionTable.h"
+#include "Wireloom/description/WireloomDescriptionTable.h"
 
 namespace wireloom
 {

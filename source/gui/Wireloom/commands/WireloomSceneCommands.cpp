@@ -1,6 +1,6 @@
 // Commands that add objects and tags to the scene: the facing camera (Lock View, camera Create),
 // the two axis nulls and Hide Sources.
-#include "WireloomCommands.h"
+#include "Wireloom/commands/WireloomCommands.h"
 
 namespace wireloom
 {

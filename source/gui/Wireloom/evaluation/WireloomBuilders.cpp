@@ -1,7 +1,7 @@
 // The output builder and the contour builder, step by step; the steps live in
 // WireloomBuildFrame.cpp and WireloomBuildOutput.cpp.
-#include "WireloomBuild.h"
-#include "WireloomIcons.h"
+#include "Wireloom/evaluation/WireloomBuild.h"
+#include "Wireloom/messages/WireloomIcons.h"
 
 #include <utility>
 

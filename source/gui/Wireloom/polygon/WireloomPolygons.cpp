@@ -1,5 +1,5 @@
 // Polygon and Outline extraction.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 namespace wireloom
 {

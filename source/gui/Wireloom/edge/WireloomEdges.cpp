@@ -1,5 +1,5 @@
 // The Edge pipeline: edge table, restriction, filters, chaining and exploded runs.
-#include "Wireloom.h"
+#include "Wireloom/Wireloom.h"
 
 namespace wireloom
 {
