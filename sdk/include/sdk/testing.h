@@ -16,6 +16,9 @@ SDK_API void SetTimerOverride(Float milliseconds);
 // Removes the field library: C4D_Falloff::Alloc gives null and the field calls do nothing.
 SDK_API void SetFieldLibraryAvailable(Bool available);
 
+// Removes the ray collider library: GeRayCollider::Alloc gives null.
+SDK_API void SetRayColliderLibraryAvailable(Bool available);
+
 // Removes the description library: loading, the single-id query and SetParameter do nothing.
 SDK_API void SetDescriptionLibraryAvailable(Bool available);
 

@@ -1,5 +1,6 @@
 // Distance, angle and index routines shared by the extraction stages.
 #include "Wireloom/Wireloom.h"
+#include "Wireloom/extraction/WireloomFacing.h"
 
 #include <cmath>
 #include <string>
@@ -9,7 +10,6 @@ namespace wireloom
 
 namespace
 {
-constexpr Float DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr Float PI = 3.141592653589793;
 } // namespace
 
