@@ -44,16 +44,6 @@ constexpr Int32 CLONE_CLOSED_ID = 5006;
 // Int32 written into a caller's kind container: the kind of the last clone taken (lines as 1).
 constexpr Int32 SOURCE_KIND_ID = 5001;
 
-// Host types of the particle and MoGraph sources.
-constexpr Int32 Oemitter = 5109;
-constexpr Int32 Oparticlegroup = 1001381;
-constexpr Int32 Oparticlegeometry = 1001414;
-constexpr Int32 Omgmatrix = 1018545;
-constexpr Int32 Tparticle = 5630;
-constexpr Int32 ID_PARTICLE_SCENE_HOOK = 1001428;
-// Link of a particle geometry object to its particle group.
-constexpr Int32 PARTICLE_GEOMETRY_GROUP_LINK = 1001;
-
 // Flattens source into clones of the point objects it stands for, appending each clone (owned by
 // the caller, who frees it) to clones and its SourceKind to kinds. A null or disabled source gives
 // nothing. mode is the collection's starting mode (the caller's value never changes); kindContainer
@@ -72,9 +62,14 @@ void WalkSourceGeometry(BaseObject* object, CollectMode* mode, BaseArray<BaseObj
 // its ancestors below the top level, or a direct child of object. False for null.
 Bool HasEnabledDeformer(BaseObject* object);
 
-// The document's particle scene hook, or null. The stand-in host has no scene hooks, so this is
-// always null there and particle groups yield nothing.
+// The document's particle scene hook (ID_PARTICLE_SCENE_HOOK) when it has one of that type, else
+// null (also for a null document).
 BaseList2D* FindParticleMaster(BaseDocument* doc);
+
+// Asks op's first MoData tag for its MoData (MSG_GET_MODATA with {null, 0, false}). Null when op
+// is null, has no MoData tag, or the tag refuses or answers without data; owned tells whether the
+// caller must release the data (MoDataFree).
+MoData* RequestMoData(BaseObject* op, Bool& owned);
 
 // The points of one point object per segment, moved into a reference space, with the object's
 // closed state. Owns its arrays; there is one tangent list per point list, possibly shorter.
