@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace testsupport
@@ -75,6 +76,44 @@ inline ParticleGroupObject* AddParticleGroup(BaseDocument* doc, const String& na
         }
     }
     return group;
+}
+
+// A polygon object (owned by the caller) with these points and no polygons.
+inline PolygonObject* PointCloud(const std::vector<Vector>& points)
+{
+    PolygonObject* cloud = PolygonObject::Alloc(Int32(points.size()), 0);
+    EXPECT_NE(cloud, nullptr);
+    for (size_t i = 0; cloud && i < points.size(); ++i)
+        cloud->GetPointW()[i] = points[i];
+    return cloud;
+}
+
+// Point lists as plain vectors, for comparisons.
+using PlainLists = std::vector<std::vector<Vector>>;
+
+inline PlainLists ToPlain(const BaseArray<BaseArray<Vector>>& lists)
+{
+    PlainLists plain;
+    for (const BaseArray<Vector>& list : lists)
+        plain.emplace_back(list.begin(), list.end());
+    return plain;
+}
+
+// Expects lists to hold exactly the expected lists, each point within tolerance.
+inline void ExpectLists(const BaseArray<BaseArray<Vector>>& lists, const PlainLists& expected,
+                        const std::string& what, Float tolerance = 1e-9)
+{
+    const PlainLists actual = ToPlain(lists);
+    ASSERT_EQ(actual.size(), expected.size()) << what << ": number of lists";
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(actual[i].size(), expected[i].size()) << what << ": list " << i;
+        for (size_t k = 0; k < expected[i].size(); ++k)
+            EXPECT_LE((actual[i][k] - expected[i][k]).GetLength(), tolerance)
+                << what << ": list " << i << " point " << k << " is (" << actual[i][k].x << ", "
+                << actual[i][k].y << ", " << actual[i][k].z << "), expected (" << expected[i][k].x << ", "
+                << expected[i][k].y << ", " << expected[i][k].z << ")";
+    }
 }
 
 // Binds a host table with the stand-in's particle functions through the entry point, as the host
