@@ -99,7 +99,7 @@ void DrawViewportItems(cairo_t* cr, const ViewportDrawing& drawing,
                        const std::function<bool(const Vector&, double&, double&)>& toScreen,
                        const std::function<void(const Vector&, const Vector&)>& addSegment)
 {
-    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_width(cr, 2.0);
     for (const ViewportLine& line : drawing.lines)
     {
         cairo_set_source_rgb(cr, Channel(line.colour.x), Channel(line.colour.y), Channel(line.colour.z));
