@@ -5,6 +5,7 @@
 #include "sdk/entry.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace wireloom
 {
@@ -272,6 +273,7 @@ void PolygonPointLists(BaseObject* object, Int32 mode, const Matrix& reference, 
     { return (map && map[polygon] >= 0 && map[polygon] < ngonCount) ? map[polygon] : -1; };
 
     BaseArray<Vector> list;
+    list.EnsureCapacity(mode == POLYGON_POINTS_NGON_CENTRES ? ngonCount : neighbor.GetEdgeCount());
     if (mode == POLYGON_POINTS_NGON_CENTRES)
     {
         BaseArray<Vector> sums;
@@ -421,6 +423,12 @@ PointLists ObjectListPointLists(const InExcludeData* list, BaseObject* holder, B
     if (!list)
         return result;
     const Matrix reference = holder->GetMg();
+    // The first point tag per source, in tag order: one pass, not one per entry.
+    std::unordered_map<const BaseList2D*, BaseTag*> tagOfSource;
+    for (BaseTag* t = holder->GetFirstTag(); t; t = t->GetNext())
+        if (t->GetType() == POINT_SOURCE_TAG)
+            if (const BaseList2D* source = t->GetDataInstance()->GetLink(POINT_TAG_SOURCE_ID, document))
+                tagOfSource.emplace(source, t);
     for (Int32 i = 0; i < list->GetObjectCount(); ++i)
     {
         const BaseContainer* entryData = list->GetData(i);
@@ -429,13 +437,10 @@ PointLists ObjectListPointLists(const InExcludeData* list, BaseObject* holder, B
         const Int32 flags = list->GetFlags(i);
         if (!object || !(flags & 1) || object == holder || !IsObjectEnabled(object))
             continue;
-        BaseTag* tag = nullptr;
-        for (BaseTag* t = holder->GetFirstTag(); t && !tag; t = t->GetNext())
-            if (t->GetType() == POINT_SOURCE_TAG &&
-                t->GetDataInstance()->GetLink(POINT_TAG_SOURCE_ID, document) == object)
-                tag = t;
-        if (!tag)
+        const auto found = tagOfSource.find(object);
+        if (found == tagOfSource.end())
             continue;
+        BaseTag* tag = found->second;
         BaseContainer* tagData = tag->GetDataInstance();
         BaseArray<BaseObject*> clones;
         BaseArray<Int32> kinds;
