@@ -298,6 +298,7 @@ TEST_F(PointListsTest, MatrixClonesAndTheirDeformCache)
     static_cast<MoDataTag*>(matrix->GetTag(ID_MOTAGDATA))->SetHandsOutCopies(true);
     ExpectLists(ExtractPointLists(matrix, SOURCE_MATRIX_POINTS, doc, 0, false, reference), clones,
                 "data the caller owns (and releases)");
+    static_cast<MoDataTag*>(matrix->GetTag(ID_MOTAGDATA))->SetHandsOutCopies(false);
     sdktest::SetMoGraphLibraryAvailable(false);
     ExpectLists(ExtractPointLists(matrix, SOURCE_MATRIX_POINTS, doc, 0, false, reference), {{}},
                 "no MoGraph library");
