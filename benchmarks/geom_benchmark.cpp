@@ -94,58 +94,50 @@ std::vector<Vector> Scatter(int count, UInt64 seed)
     return out;
 }
 
-void PerCall(benchmark::State& state)
+// Runs call on every prepared input per iteration; the counter is the time per call.
+template <typename Call> void PerCall(benchmark::State& state, const std::vector<Vector>& inputs, Call call)
 {
-    state.counters["per_call"] = benchmark::Counter(CALLS, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    for (auto _ : state)
+    {
+        Float sum = 0.0;
+        for (const Vector& input : inputs)
+            sum += call(input);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_call"] = benchmark::Counter(
+        Float(inputs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_SegmentTriangleIntersection(benchmark::State& state)
 {
-    const std::vector<Vector> from = Scatter(CALLS, 1);
     const Vector a(0, 0, 0), b(1, 0, 0.2), c(0, 1, -0.1);
-    for (auto _ : state)
-    {
-        Int64 hits = 0;
-        Vector point;
-        for (const Vector& p : from)
-            hits += SegmentTriangleIntersection(p, Vector(p.x, p.y, -p.z), a, b, c, point, nullptr, 1e-9);
-        benchmark::DoNotOptimize(hits);
-    }
-    PerCall(state);
+    PerCall(state, Scatter(CALLS, 1),
+            [&](const Vector& p)
+            {
+                Vector point;
+                return Float(
+                    SegmentTriangleIntersection(p, Vector(p.x, p.y, -p.z), a, b, c, point, nullptr, 1e-9));
+            });
 }
 BENCHMARK(BM_SegmentTriangleIntersection);
 
 void BM_InverseBilinear(benchmark::State& state)
 {
-    const std::vector<Vector> points = Scatter(CALLS, 2);
     const Vector p0(0, 0, 0), p1(3, 0.2, 0.1), p2(2.5, 2.2, 0.3), p3(-0.3, 1.7, 0);
-    for (auto _ : state)
-    {
-        Vector2d uv, sum;
-        for (const Vector& q : points)
-        {
-            InverseBilinear(p0, p1, p2, p3, q, uv);
-            sum = sum + uv;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    PerCall(state);
+    PerCall(state, Scatter(CALLS, 2),
+            [&](const Vector& q)
+            {
+                Vector2d uv;
+                InverseBilinear(p0, p1, p2, p3, q, uv);
+                return uv.x + uv.y;
+            });
 }
 BENCHMARK(BM_InverseBilinear);
 
 void BM_QuadParameterOfPoint(benchmark::State& state)
 {
-    const std::vector<Vector> points = Scatter(CALLS, 3);
     const Vector a(0, 0, 0), b(3, 0.2, 0.1), c(2.5, 2.2, 0.3), d(-0.3, 1.7, 0);
-    for (auto _ : state)
-    {
-        Float sum = 0;
-        for (const Vector& q : points)
-            sum += QuadParameterOfPoint(a, b, c, d, q);
-        benchmark::DoNotOptimize(sum);
-    }
-    PerCall(state);
+    PerCall(state, Scatter(CALLS, 3), [&](const Vector& q) { return QuadParameterOfPoint(a, b, c, d, q); });
 }
 BENCHMARK(BM_QuadParameterOfPoint);
 

@@ -73,6 +73,13 @@ TEST(GeomMeasures, FitPlaneFailuresAndNoSteps)
     EXPECT_EQ(normal, Vector());
     EXPECT_FALSE(FitPlane(BaseArray<Vector>(), centroid, normal, 500));
 
+    // Collinear points along (1, 1, 1): any normal across the line, and no area.
+    const BaseArray<Vector> line = Points({Vector(0, 0, 0), Vector(1, 1, 1), Vector(3, 3, 3)});
+    EXPECT_TRUE(FitPlane(line, centroid, normal, 500));
+    EXPECT_NEAR(normal.GetLength(), 1.0, 1e-12);
+    EXPECT_NEAR(Dot(normal, Vector(1, 1, 1)), 0.0, 1e-3); // within the stopping step
+    EXPECT_EQ(PolygonArea(line), 0.0);
+
     // No step allowed: the centroid is there, the normal stays zero.
     EXPECT_TRUE(FitPlane(UnitSquare(5.0), centroid, normal, 0));
     EXPECT_EQ(centroid, Vector(0.5, 0.5, 5.0));

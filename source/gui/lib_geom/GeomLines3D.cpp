@@ -9,6 +9,14 @@ namespace
 {
 // The segment checks of the composed intersections are ten times looser than the line meeting.
 constexpr Float SEGMENT_TOLERANCE_FACTOR = 10.0;
+
+// Writes the found point only when every check passed.
+Bool Accept(Bool passes, const Vector& found, Vector& point)
+{
+    if (passes)
+        point = found;
+    return passes;
+}
 } // namespace
 
 Vector ClosestApproach(const Vector& p1, const Vector& d1, const Vector& p2, const Vector& d2, Bool& parallel,
@@ -67,56 +75,47 @@ Bool LineSegmentIntersection(const Vector& p, const Vector& d, const Vector& a, 
                              Vector& point, Float tolerance)
 {
     Vector x;
-    if (!LineLineIntersection(p, d, a, Normalize(a - b), x, tolerance) ||
-        !IsPointOnSegment(x, a, b, SEGMENT_TOLERANCE_FACTOR * tolerance))
-        return false;
-    point = x;
-    return true;
+    return Accept(LineLineIntersection(p, d, a, Normalize(a - b), x, tolerance) &&
+                      IsPointOnSegment(x, a, b, SEGMENT_TOLERANCE_FACTOR * tolerance),
+                  x, point);
 }
 
 Bool SegmentSegmentIntersection(const Vector& a1, const Vector& b1, const Vector& a2, const Vector& b2,
                                 Vector& point, Float tolerance)
 {
     Vector x;
-    if (!LineLineIntersection(a1, Normalize(b1 - a1), a2, Normalize(b2 - a2), x, tolerance) ||
-        !IsPointOnSegment(x, a1, b1, SEGMENT_TOLERANCE_FACTOR * tolerance) ||
-        !IsPointOnSegment(x, a2, b2, SEGMENT_TOLERANCE_FACTOR * tolerance))
-        return false;
-    point = x;
-    return true;
+    return Accept(LineLineIntersection(a1, Normalize(b1 - a1), a2, Normalize(b2 - a2), x, tolerance) &&
+                      IsPointOnSegment(x, a1, b1, SEGMENT_TOLERANCE_FACTOR * tolerance) &&
+                      IsPointOnSegment(x, a2, b2, SEGMENT_TOLERANCE_FACTOR * tolerance),
+                  x, point);
 }
 
 Bool RayRayIntersection(const Vector& p1, const Vector& d1, const Vector& p2, const Vector& d2, Vector& point,
                         Float tolerance)
 {
     Vector x;
-    if (!LineLineIntersection(p1, d1, p2, d2, x, tolerance) || !IsDirectionTowards(x, p1, d1, tolerance) ||
-        !IsDirectionTowards(x, p2, d2, tolerance))
-        return false;
-    point = x;
-    return true;
+    return Accept(LineLineIntersection(p1, d1, p2, d2, x, tolerance) &&
+                      IsDirectionTowards(x, p1, d1, tolerance) && IsDirectionTowards(x, p2, d2, tolerance),
+                  x, point);
 }
 
 Bool LineRayIntersection(const Vector& p1, const Vector& d1, const Vector& p2, const Vector& d2,
                          Vector& point, Float tolerance)
 {
     Vector x;
-    if (!LineLineIntersection(p1, d1, p2, d2, x, tolerance) || !IsDirectionTowards(x, p2, d2, tolerance))
-        return false;
-    point = x;
-    return true;
+    return Accept(LineLineIntersection(p1, d1, p2, d2, x, tolerance) &&
+                      IsDirectionTowards(x, p2, d2, tolerance),
+                  x, point);
 }
 
 Bool RaySegmentIntersection(const Vector& p, const Vector& d, const Vector& a, const Vector& b, Vector& point,
                             Float tolerance)
 {
     Vector x;
-    if (!LineLineIntersection(p, d, a, Normalize(a - b), x, tolerance) ||
-        !IsPointOnSegment(x, a, b, SEGMENT_TOLERANCE_FACTOR * tolerance) ||
-        !IsDirectionTowards(x, p, d, tolerance))
-        return false;
-    point = x;
-    return true;
+    return Accept(LineLineIntersection(p, d, a, Normalize(a - b), x, tolerance) &&
+                      IsPointOnSegment(x, a, b, SEGMENT_TOLERANCE_FACTOR * tolerance) &&
+                      IsDirectionTowards(x, p, d, tolerance),
+                  x, point);
 }
 
 Bool PlanePlaneIntersection(const Vector& p1, const Vector& n1, const Vector& p2, const Vector& n2,
