@@ -344,6 +344,14 @@ TEST_F(PointTagsTest, CreationAndOrphanRemovalAreUndone)
     ASSERT_TRUE(doc->DoUndo());
     EXPECT_EQ(TagNames(), (std::vector<std::string>{"old", "", "old"}));
 
+    // A node that already has a point tag: nothing is created, orphans still go.
+    ASSERT_TRUE(doc->StartUndo());
+    CreatePointTag(holder, DescriptionCheckDragAndDrop{DescID(3000), kept, true}, 3000, 7);
+    ASSERT_TRUE(doc->EndUndo());
+    EXPECT_EQ(TagNames(), (std::vector<std::string>{"old", ""}));
+    ASSERT_TRUE(doc->DoUndo());
+    EXPECT_EQ(TagNames(), (std::vector<std::string>{"old", "", "old"}));
+
     // Orphans alone; without an open undo group they are freed.
     ASSERT_TRUE(doc->StartUndo());
     RemoveOrphanPointTags(holder, DescriptionCheckDragAndDrop{DescID(3000), a, true}, 3000);
