@@ -113,6 +113,10 @@ TEST_F(PointListsTest, EdgeMidpointsOnceAndNotInsideNgons)
     ExpectLists(Polygon(pair, 3), {{}}, "no n-gon map: no centres");
     sdktest::FailAllocations(0);
 
+    // A side whose two corners are one point has no edge of its own and gives no midpoint.
+    PolygonObject* collapsed = Insert(MeshFromLists({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 0, 1, 2}}));
+    ExpectLists(Polygon(collapsed, 2), {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, "a quad with a = b");
+
     // Nothing when the adjacency cannot be built or there are no polygons.
     PolygonObject* broken = Insert(MeshFromLists({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}));
     broken->GetPolygonW()[0].c = 7;
