@@ -11,7 +11,9 @@
 
 #include "sdk/sdk.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iomanip>
 
 namespace host
 {
@@ -126,6 +128,35 @@ void CountObjectsAndTags(BaseDocument* doc, Int32& objects, Int32& tags)
     }
 }
 
+// Wall-clock time of the phases of a command, printed on request.
+class PhaseClock
+{
+public:
+    explicit PhaseClock(bool enabled) : _enabled(enabled), _start(Clock::now()), _mark(_start) {}
+
+    // Closes the phase that began at the previous mark and prints it as "stats: NAME: S s".
+    void Lap(const char* name, std::ostream& err)
+    {
+        const Clock::time_point now = Clock::now();
+        Print(name, now - _mark, err);
+        _mark = now;
+    }
+    void Total(std::ostream& err) const { Print("total", Clock::now() - _start, err); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Print(const char* name, Clock::duration spent, std::ostream& err) const
+    {
+        if (_enabled)
+            err << "stats: " << name << ": " << std::fixed << std::setprecision(3)
+                << std::chrono::duration<double>(spent).count() << " s\n";
+    }
+
+    bool _enabled;
+    Clock::time_point _start;
+    Clock::time_point _mark;
+};
+
 Int32 SplineCount(const GeneratorResult& result, Int32& points)
 {
     Int32 splines = 0;
@@ -143,10 +174,13 @@ Int32 SplineCount(const GeneratorResult& result, Int32& points)
 
 int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
 {
+    PhaseClock clock(options.stats);
     Session session;
     if (const int code = session.Open(options, err))
         return code;
+    clock.Lap("read", err);
     session.Evaluate();
+    clock.Lap("evaluate", err);
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";
     ClearConsoleLines();
@@ -176,13 +210,20 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     const std::string obj = (dir / "result.obj").string();
     const std::string svg = (dir / "picture.svg").string();
     const std::string png = (dir / "picture.png").string();
-    if (!WriteResultJson(tree, json, error) || !WriteResultObj(tree, obj, error) ||
-        !WritePicture(tree, meshes.ForPicture(), picture, svg, png, error) ||
+    if (!WriteResultJson(tree, json, error) || !WriteResultObj(tree, obj, error))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+    clock.Lap("write results", err);
+    if (!WritePicture(tree, meshes.ForPicture(), picture, svg, png, error) ||
         (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error)))
     {
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     }
+    clock.Lap("picture", err);
+    clock.Total(err);
 
     for (const GeneratorResult& result : tree.generators)
     {
