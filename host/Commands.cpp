@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
 #include "GeneratorParameters.h"
+#include "Picture.h"
 #include "PluginLoader.h"
 #include "ResultWriters.h"
 #include "SceneCapture.h"
@@ -186,43 +187,38 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     ClearConsoleLines();
 
     // Everything is worked out before the first file is written.
-    const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
-    const SceneMeshes meshes = CollectSceneMeshes(session.document);
-    PictureOptions picture;
-    SetPictureCamera(session.scene, session.document, picture);
     std::string error;
-    std::string savedText;
-    if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
+    const auto fail = [&]
     {
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
-    }
-
+    };
     const std::filesystem::path dir(options.outDir);
-    std::error_code code;
-    std::filesystem::create_directories(dir, code);
-    if (code || !std::filesystem::is_directory(dir, code))
+    const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
+    PictureImages images;
     {
-        err << "wireloom-host: " << options.outDir << ": cannot make the output folder\n";
-        return kExitFailed;
-    }
-    const std::string json = (dir / "result.json").string();
-    const std::string obj = (dir / "result.obj").string();
-    const std::string svg = (dir / "picture.svg").string();
-    const std::string png = (dir / "picture.png").string();
-    if (!WriteResultJson(tree, json, error) || !WriteResultObj(tree, obj, error))
-    {
-        err << "wireloom-host: " << error << "\n";
-        return kExitFailed;
-    }
-    clock.Lap("write results", err);
-    if (!WritePicture(tree, meshes.ForPicture(), picture, svg, png, error) ||
-        (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error)))
-    {
-        err << "wireloom-host: " << error << "\n";
-        return kExitFailed;
+        const SceneMeshes meshes = CollectSceneMeshes(session.document);
+        PictureOptions picture;
+        SetPictureCamera(session.scene, session.document, picture);
+        if (!RenderPicture(tree, meshes.ForPicture(), picture, true, true, (dir / "picture.svg").string(),
+                           images, error))
+            return fail();
     }
     clock.Lap("picture", err);
+    std::string savedText;
+    if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
+        return fail();
+
+    // The new set replaces the output folder whole; the saved scene follows it.
+    OutputFolder folder(options.outDir);
+    if (!folder.Begin(error) || !folder.Write("result.json", ResultJsonText(tree), error) ||
+        !folder.Write("result.obj", ResultObjText(tree), error) ||
+        !folder.Write("picture.svg", images.svg, error) || !folder.Write("picture.png", images.png, error) ||
+        !folder.Publish(error))
+        return fail();
+    if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
+        return fail();
+    clock.Lap("write results", err);
     clock.Total(err);
 
     for (const GeneratorResult& result : tree.generators)
@@ -233,7 +229,8 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             << (result.objects.empty() ? std::string("no result") : result.objects[0].type + " result")
             << ", " << splines << " splines, " << points << " points\n";
     }
-    out << "wrote " << json << ", " << obj << ", " << svg << ", " << png << "\n";
+    out << "wrote " << (dir / "result.json").string() << ", " << (dir / "result.obj").string() << ", "
+        << (dir / "picture.svg").string() << ", " << (dir / "picture.png").string() << "\n";
     if (!options.savePath.empty())
         out << "saved " << options.savePath << "\n";
     return 0;

@@ -1,5 +1,6 @@
 #include "SceneModel.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -117,6 +118,17 @@ bool operator==(const CylinderSpec& a, const CylinderSpec& b)
 {
     return a.radius == b.radius && a.height == b.height && a.rotationSegments == b.rotationSegments &&
            a.heightSegments == b.heightSegments && a.caps == b.caps;
+}
+
+bool IsSingularMatrix(const Matrix& m)
+{
+    const Float lengths = m.v1.GetLength() * m.v2.GetLength() * m.v3.GetLength();
+    const Float det = m.GetDeterminant();
+    if (!std::isfinite(lengths) || !std::isfinite(det) || !std::isfinite(m.off.x) ||
+        !std::isfinite(m.off.y) || !std::isfinite(m.off.z) || lengths <= 0.0)
+        return true;
+    // The determinant over the axis lengths is the sine-like volume of the unit axes.
+    return std::fabs(det) / lengths < 1e-9;
 }
 
 bool operator==(const CameraSpec& a, const CameraSpec& b)

@@ -338,6 +338,9 @@ struct SceneSpec
 
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
+// True when m cannot be inverted reliably, whatever its scale: a value that is not finite, an axis
+// of length zero, or axes (nearly) in one plane.
+bool IsSingularMatrix(const Matrix& m);
 // Index of the one object named name; -1 when there is none, -2 when several share the name.
 Int32 FindObject(const SceneSpec& scene, const std::string& name);
 
