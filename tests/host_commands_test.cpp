@@ -94,6 +94,29 @@ TEST(HostCommands, RunWritesResultsAndPicture)
         EXPECT_TRUE(generator["counters"].contains(counter)) << counter;
 }
 
+TEST(HostCommands, StatsGiveTheTimeOfEachPhase)
+{
+    TempFolder folder;
+    host::SceneCommandOptions options = Options(Example("cube.json"), folder);
+    options.stats = true;
+    const Outcome outcome = Invoke(Command::RUN, options);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    std::istringstream lines(outcome.err);
+    std::vector<std::string> phases;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t colon = line.find(": ", 7);
+        ASSERT_EQ(line.rfind("stats: ", 0), 0u) << line;
+        ASSERT_NE(colon, std::string::npos) << line;
+        phases.push_back(line.substr(7, colon - 7));
+        const std::string seconds = line.substr(colon + 2);
+        EXPECT_GE(std::stod(seconds), 0.0) << line;
+        EXPECT_EQ(seconds.substr(seconds.size() - 2), " s") << line;
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total"}));
+    EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
+}
+
 TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
 {
     TempFolder folder;
