@@ -17,9 +17,6 @@ namespace host
 // Registration id of the generator type that scene objects of type "wireloom" are made of.
 constexpr Int32 kGeneratorPluginId = 1055750;
 
-// The JSON path of scene object index in its file, as "objects[1].children[0]".
-std::string ObjectPath(const SceneSpec& scene, Int32 index);
-
 class SceneDocument
 {
 public:

@@ -76,6 +76,26 @@ Int32 SceneSpec::AddObject(ObjectSpec object, Int32 parent)
     return index;
 }
 
+std::string ObjectPath(const SceneSpec& scene, Int32 index)
+{
+    // Built from the object up, then read backwards.
+    std::vector<std::string> parts;
+    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
+    {
+        const Int32 parent = scene.objects[std::size_t(i)].parent;
+        const std::vector<Int32>& siblings =
+            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
+        std::size_t at = 0;
+        while (at < siblings.size() && siblings[at] != i)
+            ++at;
+        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
+    }
+    std::string path;
+    for (std::size_t k = parts.size(); k-- > 0;)
+        path += (path.empty() ? "" : ".") + parts[k];
+    return path;
+}
+
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object)
 {
     Matrix global;

@@ -336,6 +336,8 @@ struct SceneSpec
     Int32 AddObject(ObjectSpec object, Int32 parent);
 };
 
+// The JSON path of scene object index in its file, as "objects[1].children[0]".
+std::string ObjectPath(const SceneSpec& scene, Int32 index);
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
 // True when m cannot be inverted reliably, whatever its scale: a value that is not finite, an axis

@@ -114,6 +114,26 @@ public:
             if (!fault.empty())
                 Fail(pending.path, fault);
         }
+        CheckViewMatrix(names);
+    }
+
+    // The view looks through its own matrix or its camera's global one: that matrix must invert.
+    void CheckViewMatrix(const NameIndex& names)
+    {
+        const ViewSpec& view = _scene.view;
+        if (view.kind == ViewSpec::Kind::OWN && IsSingularMatrix(view.matrix))
+            Fail("view.matrix", "the view's matrix is singular");
+        if (view.kind != ViewSpec::Kind::CAMERA_OBJECT)
+            return;
+        const Int32 camera = names.at(view.camera);
+        for (Int32 i = camera; i >= 0; i = _scene.objects[std::size_t(i)].parent)
+            if (IsSingularMatrix(_scene.objects[std::size_t(i)].matrix))
+                Fail(ObjectPath(_scene, i) + ".matrix", i == camera
+                                                            ? "the view's camera has a singular matrix"
+                                                            : "the view's camera is inside an object "
+                                                              "with a singular matrix");
+        if (IsSingularMatrix(GlobalMatrix(_scene, camera)))
+            Fail("view.camera", "the camera's global matrix is singular");
     }
 
     // Reads a parameter value for symbol (already known to be a parameter).
