@@ -292,16 +292,22 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
         Int32 objectsBefore = 0;
         Int32 tagsBefore = 0;
         CountObjectsAndTags(session.document.Document(), objectsBefore, tagsBefore);
+        const Int32 cacheBefore = op->GetDirty(DIRTYFLAGS::CACHE);
         DescriptionCommand command;
         command.id = DescID(DescLevel(id, DTYPE_BUTTON, 0));
         op->Message(MSG_DESCRIPTION_COMMAND, &command);
+        // As after a parameter edit: what the command wrote into the container counts as a
+        // change, so the next evaluation rebuilds.
+        op->SetDirty(DIRTYFLAGS::DATA);
         session.Evaluate();
+        const bool rebuilt = op->GetDirty(DIRTYFLAGS::CACHE) != cacheBefore;
         Int32 objectsAfter = 0;
         Int32 tagsAfter = 0;
         CountObjectsAndTags(session.document.Document(), objectsAfter, tagsAfter);
         out << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
-            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", "
-            << objectsAfter - objectsBefore << " objects and " << tagsAfter - tagsBefore << " tags added\n";
+            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", result "
+            << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
+            << tagsAfter - tagsBefore << " tags added\n";
     }
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";

@@ -539,7 +539,9 @@ private:
             ExpectObject(j, at);
             TagSpec tag;
             tag.kind = ReadChoice(Member(j, "type", at), Key(at, "type"), kTagNames, tag.kind);
-            tag.name = ReadName(Member(j, "name", at), Key(at, "name"));
+            // Tags may be unnamed, as the ones a command makes.
+            if (const Json* name = Find(j, "name"))
+                tag.name = ReadString(*name, Key(at, "name"));
             if (tag.kind == TagKind::PLAIN)
             {
                 CheckKeys(j, at, {"type", "name", "host_type"});

@@ -200,6 +200,51 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
     }
 }
 
+// A button's command writes the generator's container without the parameter path; the host then
+// counts the node's data as changed, so the evaluation after the press rebuilds. The tags Hide
+// Sources makes have no name, and the scene saves and loads them.
+TEST(HostCommands, PressRebuildsAndSavesUnnamedTags)
+{
+    TempFolder folder;
+    const std::string scene = folder.Write("objects.json", R"({"objects": [
+        {"type": "cube", "name": "Box"},
+        {"type": "wireloom", "name": "W", "objects": [{"object": "Box"}],
+         "parameters": {"WIRELOOM_SOURCE_MODE": "SOURCE_GEO_OBJECTS", "WIRELOOM_FACING_SOURCE": "FACING_VIEW"}}]})");
+    struct Case
+    {
+        const char* button;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"WIRELOOM_PRESET_FRONT",
+         "generator \"W\": pressed WIRELOOM_PRESET_FRONT: parameters changed, result "
+         "rebuilt, 0 objects and 0 tags added\n"},
+        {"WIRELOOM_HIDE_SOURCES",
+         "generator \"W\": pressed WIRELOOM_HIDE_SOURCES: parameters unchanged, result "
+         "rebuilt, 0 objects and 2 tags added\n"},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options = Options(scene, folder);
+        options.button = c.button;
+        options.savePath = folder / "pressed.json";
+        const Outcome pressed = Invoke(Command::PRESS, options);
+        ASSERT_EQ(pressed.code, 0) << pressed.err;
+        EXPECT_EQ(pressed.out.rfind(c.report, 0), 0u) << pressed.out;
+    }
+    host::SceneSpec saved;
+    std::string error;
+    ASSERT_TRUE(host::LoadScene(folder / "pressed.json", testsupport::Vocabulary(), saved, error)) << error;
+    ASSERT_EQ(saved.objects[0].tags.size(), 2u);
+    for (const host::TagSpec& tag : saved.objects[0].tags)
+    {
+        EXPECT_EQ(tag.name, "");
+        EXPECT_EQ(tag.kind, host::TagKind::PLAIN);
+    }
+    const nlohmann::json text = nlohmann::json::parse(ReadFile(folder / "pressed.json"));
+    EXPECT_FALSE(text["objects"][0]["tags"][0].contains("name")) << "an unnamed tag is written without one";
+}
+
 TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
 {
     TempFolder folder;
