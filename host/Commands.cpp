@@ -278,16 +278,14 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
     for (Int32 index : session.document.Generators())
     {
         BaseObject* op = session.document.Object(index);
-        // A parameter that the description shows as anything but a button cannot be pressed;
-        // command ids without an entry are sent as they are.
-        Description description;
-        if (DescribeNode(op, description))
-            if (const Description::Entry* entry = description.FindEntry(id))
-                if (entry->id[0].dtype != DTYPE_BUTTON)
-                {
-                    err << "wireloom-host: press: " << options.button << " is not a button\n";
-                    return kExitUsage;
-                }
+        // A parameter that the description shows (in any state) as anything but a button cannot
+        // be pressed; command ids without an entry are sent as they are.
+        const Int32 dtype = DescribedType(op, id, true);
+        if (dtype != 0 && dtype != DTYPE_BUTTON)
+        {
+            err << "wireloom-host: press: " << options.button << " is not a button\n";
+            return kExitUsage;
+        }
         const BaseContainer before = *op->GetDataInstance();
         Int32 objectsBefore = 0;
         Int32 tagsBefore = 0;

@@ -6,6 +6,11 @@
 #include "sdk/nodedata.h"
 #include "sdk/object.h"
 
+#include <map>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace host
 {
 
@@ -67,22 +72,145 @@ bool IsListSymbol(const std::string& symbol, std::string& kindName)
     return true;
 }
 
-// The parameter's kind: its description entry's data type, else the stored value's type. The
-// description shows some entries only in some states, so known is false when neither tells.
+// One entry of a description in one state: id, data type and, for a cycle, its member values.
+struct ShownEntry
+{
+    Int32 id = 0;
+    Int32 dtype = 0;
+    std::vector<Int32> members;
+};
+
+std::vector<ShownEntry> ShownEntries(BaseObject* op)
+{
+    std::vector<ShownEntry> shown;
+    Description description;
+    if (!DescribeNode(op, description))
+        return shown;
+    for (Int32 i = 0; i < description.GetCount(); ++i)
+    {
+        const Description::Entry* entry = description.GetEntry(i);
+        ShownEntry item;
+        item.id = entry->id[0].id;
+        item.dtype = entry->id[0].dtype;
+        if (const BaseContainer* cycle = entry->settings.GetContainerInstance(DESC_CYCLE))
+            for (Int32 k = 0; k < cycle->GetCount(); ++k)
+                item.members.push_back(cycle->GetIndexId(k));
+        shown.push_back(std::move(item));
+    }
+    return shown;
+}
+
+// What the descriptions of one plug-in type showed so far: the data type of every id seen, and
+// whether every state was explored.
+struct DescribedTypes
+{
+    std::unordered_map<Int32, Int32> types;
+    bool complete = false;
+};
+
+// Explores the descriptions of a new object of the type until one shows wanted: from its initial
+// state, every state one changed value away (each member of a shown cycle, both values of a shown
+// check box, and 0, 1 and the largest Int32 for an Int32 of the container that the description
+// does not show, such as a flag or a counter) whose description shows an id not seen yet is
+// explored in turn. Every id seen goes into known; known.complete when all was explored.
+void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
+{
+    BaseObject* probe = BaseObject::Alloc(type);
+    if (!probe)
+        return;
+    std::unordered_set<Int32> seen;
+    const auto absorb = [&](const std::vector<ShownEntry>& shown)
+    {
+        bool grew = false;
+        for (const ShownEntry& entry : shown)
+            if (seen.insert(entry.id).second)
+            {
+                known.types.emplace(entry.id, entry.dtype);
+                grew = true;
+            }
+        return grew;
+    };
+    struct State
+    {
+        BaseContainer data;
+        std::vector<ShownEntry> shown;
+    };
+    std::vector<State> states;
+    states.push_back({*probe->GetDataInstance(), ShownEntries(probe)});
+    absorb(states[0].shown);
+    for (std::size_t next = 0; next < states.size() && !seen.count(wanted); ++next)
+    {
+        const BaseContainer base = states[next].data;
+        std::vector<std::pair<Int32, Int32>> changes;
+        std::unordered_set<Int32> shownIds;
+        for (const ShownEntry& entry : states[next].shown)
+        {
+            shownIds.insert(entry.id);
+            for (Int32 member : entry.members)
+                changes.emplace_back(entry.id, member);
+            if (entry.dtype == DTYPE_BOOL)
+                changes.insert(changes.end(), {{entry.id, 0}, {entry.id, 1}});
+        }
+        for (Int32 i = 0; i < base.GetCount(); ++i)
+        {
+            const Int32 id = base.GetIndexId(i);
+            if (!shownIds.count(id) && base.GetIndexData(i)->GetType() == DA_LONG)
+                changes.insert(changes.end(), {{id, 0}, {id, 1}, {id, 0x7fffffff}});
+        }
+        for (const auto& [id, value] : changes)
+        {
+            const GeData* now = base.GetDataPointer(id);
+            if (now && now->GetType() == DA_LONG && now->GetInt32() == value)
+                continue;
+            BaseContainer& data = *probe->GetDataInstance();
+            data = base;
+            data.SetInt32(id, value);
+            std::vector<ShownEntry> shown = ShownEntries(probe);
+            if (absorb(shown))
+                states.push_back({data, std::move(shown)});
+            if (seen.count(wanted))
+                break;
+        }
+    }
+    known.complete = !seen.count(wanted);
+    BaseObject::Free(probe);
+}
+
+// The data type with which some state of op's type describes id, or 0. The states are explored
+// once per plug-in type as far as the ids asked for need (all of them for an id none shows).
+Int32 TypeInSomeState(BaseObject* op, Int32 id)
+{
+    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
+    NodeData* data = op->GetNodeData();
+    DescribedTypes& types = known[{op->GetType(), data ? typeid(*data).name() : ""}];
+    auto found = types.types.find(id);
+    if (found == types.types.end() && !types.complete)
+    {
+        ExploreDescription(op->GetType(), id, types);
+        found = types.types.find(id);
+    }
+    return found == types.types.end() ? 0 : found->second;
+}
+
+std::string DescriptionKindName(Int32 dtype)
+{
+    return dtype == DTYPE_BUTTON      ? "a button"
+           : dtype == DTYPE_GROUP     ? "a group"
+           : dtype == DTYPE_SEPARATOR ? "a separator"
+                                      : std::string("a ") + GeDataTypeName(dtype) + " value";
+}
+
+// The parameter's kind: its description entry's data type in the current state, else the stored
+// value's type, else the entry's data type in any other state of the description; known is false
+// when none tells.
 Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& known)
 {
     known = true;
-    Description description;
-    if (DescribeNode(op, description))
-        if (const Description::Entry* entry = description.FindEntry(id))
-        {
-            const Int32 dtype = entry->id[0].dtype;
-            kindName = dtype == DTYPE_BUTTON      ? "a button"
-                       : dtype == DTYPE_GROUP     ? "a group"
-                       : dtype == DTYPE_SEPARATOR ? "a separator"
-                                                  : std::string("a ") + GeDataTypeName(dtype) + " value";
-            return HoldsOfDescription(dtype);
-        }
+    if (const Int32 dtype = DescribedType(op, id, false))
+    {
+        kindName = DescriptionKindName(dtype);
+        return HoldsOfDescription(dtype);
+    }
     if (const GeData* stored = op->GetDataInstance()->GetDataPointer(id))
         switch (stored->GetType())
         {
@@ -99,6 +227,11 @@ Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& know
             kindName = std::string("a ") + GeDataTypeName(stored->GetType()) + " value";
             return Holds::NOTHING;
         }
+    if (const Int32 dtype = DescribedType(op, id, true))
+    {
+        kindName = DescriptionKindName(dtype);
+        return HoldsOfDescription(dtype);
+    }
     known = false;
     return Holds::NOTHING;
 }
@@ -172,6 +305,15 @@ LinkRef LinkOfNode(BaseList2D* node)
 }
 
 } // namespace
+
+Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
+{
+    Description description;
+    if (DescribeNode(op, description))
+        if (const Description::Entry* entry = description.FindEntry(id))
+            return entry->id[0].dtype;
+    return anyState && op && op->GetNodeData() ? TypeInSomeState(op, id) : 0;
+}
 
 bool DescribeNode(BaseObject* op, Description& description)
 {

@@ -236,6 +236,17 @@ TEST_F(HostSceneTest, ParametersThatDoNotFitNameTheirPlace)
          "scene.json: objects[1]: WIRELOOM_CAMERA_LINK takes a link"},
         {R"("parameters": {"WIRELOOM_HELP": 1})",
          "scene.json: objects[1]: WIRELOOM_HELP is a button and holds no value"},
+        // Kinds come from every state of the description, not only from the current one: the
+        // camera link outside Outline mode and camera facing, the Override button while the
+        // point cap holds, the link of a selection row that is not added.
+        {R"("parameters": {"WIRELOOM_CAMERA_LINK": {"text": "x"}})",
+         "scene.json: objects[1]: WIRELOOM_CAMERA_LINK takes a link"},
+        {R"("parameters": {"WIRELOOM_OVERRIDE_POINT_CAP": 3})",
+         "scene.json: objects[1]: WIRELOOM_OVERRIDE_POINT_CAP is a button and holds no value"},
+        {R"("parameters": {"WIRELOOM_POLYGON_SELECTION_7": {"text": "y"}})",
+         "scene.json: objects[1]: WIRELOOM_POLYGON_SELECTION_7 takes a link"},
+        {R"("parameters": {"WIRELOOM_SELF_REFERENCE_WARNING_ICON": 1})",
+         "scene.json: objects[1]: WIRELOOM_SELF_REFERENCE_WARNING_ICON is a button and holds no value"},
         {R"("parameters": {"WIRELOOM_SOURCE_OBJECTS": 1})",
          "scene.json: objects[1]: WIRELOOM_SOURCE_OBJECTS is the Objects list (set it with \"objects\")"},
         {R"("objects": [{"object": "Box"}, {"object": "Box"}])",
