@@ -78,7 +78,7 @@ public:
         if (!document.Build(scene, vocabulary.symbols, error))
         {
             err << "wireloom-host: " << error << "\n";
-            return kExitFailed;
+            return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
         return 0;
     }

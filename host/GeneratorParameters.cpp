@@ -304,6 +304,9 @@ LinkRef LinkOfNode(BaseList2D* node)
     return link;
 }
 
+bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
+                    std::string& error);
+
 } // namespace
 
 Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
@@ -477,6 +480,19 @@ bool ContainerEntries(const BaseContainer& bc, const SymbolTable& symbols,
 bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
                            std::string& error)
 {
+    if (SetParameterOf(op, setting, nodeOf, error))
+        return true;
+    if (setting.fromCommandLine)
+        error = kCommandLineFault + error;
+    return false;
+}
+
+namespace
+{
+
+bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
+                    std::string& error)
+{
     std::string kindName;
     bool known = false;
     Holds holds = IsListSymbol(setting.symbol, kindName) ? Holds::NOTHING
@@ -502,6 +518,8 @@ bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, cons
     }
     return true;
 }
+
+} // namespace
 
 bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const SymbolTable& symbols,
                         const NodeOfLink& nodeOf, std::string& error)

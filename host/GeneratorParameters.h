@@ -51,8 +51,12 @@ bool ContainerEntries(const BaseContainer& bc, const SymbolTable& symbols,
 bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const SymbolTable& symbols,
                         const NodeOfLink& nodeOf, std::string& error);
 
+// Errors of settings given on the command line start with this.
+inline constexpr const char* kCommandLineFault = "--set: ";
+
 // Sets one parameter of op through the parameter path and announces it, as above. False with
-// error set when the setting does not fit the parameter.
+// error set when the setting does not fit the parameter (starting with kCommandLineFault for a
+// setting from the command line).
 bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
                            std::string& error);
 

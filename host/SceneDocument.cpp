@@ -179,6 +179,7 @@ BaseList2D* SceneDocument::NodeOf(const LinkRef& link) const
 bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, std::string& error)
 {
     Free();
+    _commandLineFault = false;
     _doc = BaseDocument::Alloc();
     if (!_doc)
     {
@@ -296,7 +297,15 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         std::string why;
         if (!ApplyGeneratorSpec(_objects[std::size_t(index)], scene.objects[std::size_t(index)].generator,
                                 symbols, nodeOf, why))
-            return fail(index, why);
+        {
+            // A --set value is the command line's fault, not the scene's.
+            if (why.rfind(kCommandLineFault, 0) != 0)
+                return fail(index, why);
+            error = why;
+            Free();
+            _commandLineFault = true;
+            return false;
+        }
     }
     return true;
 }

@@ -187,6 +187,7 @@ struct ParameterSetting
     std::string symbol;
     Int32 id = 0;
     ParameterValue value;
+    bool fromCommandLine = false; // given by --set: its faults name --set, not the scene
 };
 
 // Flag bits of an Objects-list entry.

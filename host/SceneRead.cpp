@@ -892,6 +892,7 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
         return false;
     }
     setting = ParameterSetting();
+    setting.fromCommandLine = true;
     setting.symbol = argument.substr(0, equals);
     const std::string text = argument.substr(equals + 1);
     Json value = Json::parse(text, nullptr, false);

@@ -297,6 +297,22 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          {R"(WIRELOOM_CAMERA_LINK={"link": "Gone"})"},
          2,
          "--set: WIRELOOM_CAMERA_LINK: no object is named \"Gone\""},
+        // A value that does not fit its parameter is the command line's fault too.
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {R"(WIRELOOM_OFFSET={"text": "x"})"},
+         2,
+         "--set: WIRELOOM_OFFSET takes a number"},
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {"WIRELOOM_POINT_CAP=2.5"},
+         2,
+         "--set: WIRELOOM_POINT_CAP takes an integer"},
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {"WIRELOOM_HELP=1"},
+         2,
+         "--set: WIRELOOM_HELP is a button and holds no value"},
     };
     for (const Case& c : cases)
     {
