@@ -64,6 +64,19 @@ public:
         return Clip(-marginX, -marginY, _width + marginX, _height + marginY, x0, y0, x1, y1);
     }
 
+    // The pixel position of camera-space point c; false when c is behind the near plane or more
+    // than a pixel outside the frame (its sides then take Project).
+    bool ToPixelInside(const Vector& c, float& x, float& y) const
+    {
+        if (c.z < _nearPlane)
+            return false;
+        Float px, py;
+        ToScreen(c, px, py);
+        x = float(px);
+        y = float(py);
+        return px >= -1.0 && py >= -1.0 && px <= _width + 1.0 && py <= _height + 1.0;
+    }
+
 private:
     void ToScreen(const Vector& c, Float& x, Float& y) const
     {
@@ -191,16 +204,25 @@ private:
 std::unique_ptr<Layer> MeshLayer(const std::vector<PictureMesh>& meshes, const Projector& projector)
 {
     CoverageRaster raster(projector.Width(), projector.Height());
+    // Each point is projected once; a side between two points inside the frame needs no clipping.
     std::vector<Vector> camera;
+    std::vector<float> pixels;
+    std::vector<UChar> inside;
     for (const PictureMesh& item : meshes)
     {
         if (!item.mesh)
             continue;
         const PlainMesh& mesh = *item.mesh;
         const Matrix toCamera = projector.ToCamera(item.global);
-        camera.resize(mesh.points.size());
-        for (std::size_t i = 0; i < mesh.points.size(); ++i)
+        const std::size_t count = mesh.points.size();
+        camera.resize(count);
+        pixels.resize(2 * count);
+        inside.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
             camera[i] = toCamera * mesh.points[i];
+            inside[i] = projector.ToPixelInside(camera[i], pixels[2 * i], pixels[2 * i + 1]) ? 1 : 0;
+        }
         const Int32 pointCount = mesh.PointCount();
         for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
         {
@@ -210,9 +232,14 @@ std::unique_ptr<Layer> MeshLayer(const std::vector<PictureMesh>& meshes, const P
             {
                 const Int32 a = c[k];
                 const Int32 b = c[k + 1 < n ? k + 1 : 0];
+                if (a == b || a < 0 || b < 0 || a >= pointCount || b >= pointCount)
+                    continue;
+                const std::size_t i = std::size_t(a), j = std::size_t(b);
                 Float x0, y0, x1, y1;
-                if (a != b && a >= 0 && b >= 0 && a < pointCount && b < pointCount &&
-                    projector.Project(camera[std::size_t(a)], camera[std::size_t(b)], -1.0, x0, y0, x1, y1))
+                if (inside[i] && inside[j])
+                    raster.AddLine(pixels[2 * i], pixels[2 * i + 1], pixels[2 * j], pixels[2 * j + 1],
+                                   kMeshLineWidth);
+                else if (projector.Project(camera[i], camera[j], -1.0, x0, y0, x1, y1))
                     raster.AddLine(x0, y0, x1, y1, kMeshLineWidth);
             }
         }

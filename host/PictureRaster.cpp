@@ -43,16 +43,20 @@ std::vector<std::uint32_t> CoverageRaster::ToArgb(Float grey, Int32 stride) cons
 void ColourRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b)
 {
     const Int32 rowLength = _stride / 4;
+    const std::uint32_t colour[4] = {Channel(b), Channel(g), Channel(r), 255u}; // by byte, low first
     RasterLine(x0, y0, x1, y1, lineWidth, _width, _height,
                [&](Int32 x, Int32 y, Float coverage)
                {
                    // Premultiplied "over": the line at coverage alpha over what is there.
                    std::uint32_t& pixel = _pixels[std::size_t(y) * std::size_t(rowLength) + std::size_t(x)];
-                   const Float a = std::min(1.0, coverage);
-                   const Float keep = 1.0 - a;
-                   const auto mix = [&](Int32 shift, Float value)
-                   { return Channel(value * a + Float((pixel >> shift) & 0xffu) / 255.0 * keep) << shift; };
-                   pixel = mix(24, 1.0) | mix(16, r) | mix(8, g) | mix(0, b);
+                   const std::uint32_t a = Channel(coverage);
+                   std::uint32_t mixed = 0;
+                   for (std::uint32_t k = 0; k < 4; ++k)
+                   {
+                       const std::uint32_t under = (pixel >> (8 * k)) & 0xffu;
+                       mixed |= ((colour[k] * a + under * (255u - a) + 127u) / 255u) << (8 * k);
+                   }
+                   pixel = mixed;
                });
 }
 

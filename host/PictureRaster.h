@@ -62,6 +62,13 @@ private:
     std::vector<std::uint32_t> _pixels;
 };
 
+// Floor of a value within the Int32 range (pixel coordinates after clipping), without a call.
+inline Int32 PixelFloor(Float v)
+{
+    const Int32 i = Int32(v);
+    return i - (v < Float(i) ? 1 : 0);
+}
+
 template <typename Plot>
 void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
                 Plot&& plot)
@@ -87,8 +94,8 @@ void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 w
     // pixel still covers a little, so a dense mesh of tiny sides draws as an even tone.
     const Float from = x0 - 0.5 * lineWidth;
     const Float to = x1 + 0.5 * lineWidth;
-    const Int32 firstColumn = Int32(std::max(0.0, std::floor(from)));
-    const Int32 lastColumn = Int32(std::min(Float(width - 1), std::floor(to)));
+    const Int32 firstColumn = std::max(0, PixelFloor(from));
+    const Int32 lastColumn = std::min(width - 1, PixelFloor(to));
     for (Int32 column = firstColumn; column <= lastColumn; ++column)
     {
         const Float left = std::max(from, Float(column));
@@ -99,8 +106,8 @@ void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 w
         const Float centre = y0 + slope * (std::min(std::max(0.5 * (left + right), x0), x1) - x0);
         const Float low = centre - half;
         const Float high = centre + half;
-        const Int32 firstRow = Int32(std::max(0.0, std::floor(low)));
-        const Int32 lastRow = Int32(std::min(Float(height - 1), std::floor(high)));
+        const Int32 firstRow = std::max(0, PixelFloor(low));
+        const Int32 lastRow = std::min(height - 1, PixelFloor(high));
         for (Int32 row = firstRow; row <= lastRow; ++row)
         {
             const Float overlap = std::min(high, Float(row + 1)) - std::max(low, Float(row));

@@ -678,7 +678,9 @@ private:
     {
         ExpectArray(list, path);
         std::vector<ContainerEntry> entries;
+        entries.reserve(list.size());
         std::unordered_set<Int32> ids;
+        ids.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);

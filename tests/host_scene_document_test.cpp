@@ -310,6 +310,31 @@ TEST_F(HostSceneTest, SavedContainerLoadsBackTheSame)
     EXPECT_EQ(box.tags[2].hostType, 5612);
 }
 
+// A saved container of many entries (ids the plug-in does not know among them) loads in its order
+// with every value, and is saved back the same.
+TEST_F(HostSceneTest, LargeSavedContainerLoadsInOrder)
+{
+    constexpr int kExtra = 20000;
+    std::string text = R"({"objects": [{"type": "wireloom", "name": "Gen", "container": [)";
+    for (int i = 0; i < kExtra; ++i)
+        text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(2000000 + (i * 7919) % 1000003) +
+                R"(, "type": "Int32", "value": )" + std::to_string(i) + "}";
+    text += "]}]}";
+    std::string error;
+    ASSERT_TRUE(Load(text, error)) << error;
+    const BaseContainer& bc = *Named("Gen")->GetDataInstance();
+    ASSERT_EQ(bc.GetCount(), kExtra);
+    for (int i = 0; i < kExtra; i += 101)
+    {
+        const Int32 id = 2000000 + (i * 7919) % 1000003;
+        EXPECT_EQ(bc.GetIndexId(i), id);
+        EXPECT_EQ(bc.GetInt32(id, -1), i);
+    }
+    const std::vector<host::ContainerEntry> entries = Entries(Named("Gen"));
+    ASSERT_EQ(entries.size(), std::size_t(kExtra));
+    EXPECT_EQ(entries.back().value.integer, kExtra - 1);
+}
+
 TEST_F(HostSceneTest, ObjectsAndTagsAddedToTheDocumentAreSaved)
 {
     std::string error;
