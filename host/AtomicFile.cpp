@@ -185,6 +185,9 @@ bool OutputFolder::Begin(std::string& error)
         error = cannot;
         return false;
     }
+    // The new folder takes the old one's permissions.
+    if (exists)
+        fs::permissions(_staging, fs::status(dir, code).permissions(), code);
     _begun = true;
     _written.clear();
     return true;

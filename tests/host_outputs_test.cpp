@@ -166,6 +166,8 @@ TEST(HostOutputs, OtherFilesStayAndFoldersAreRefused)
     fs::create_directories(out);
     std::ofstream(out / "notes.txt") << "mine";
     std::ofstream(out / "result.json") << "old";
+    const fs::perms mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(out, mode);
     {
         host::OutputFolder outputs(out.string());
         std::string error;
@@ -174,6 +176,7 @@ TEST(HostOutputs, OtherFilesStayAndFoldersAreRefused)
         ASSERT_TRUE(outputs.Publish(error)) << error;
     }
     EXPECT_EQ(ReadSet(out), (FileSet{{"notes.txt", "mine"}, {"result.json", "new"}}));
+    EXPECT_EQ(fs::status(out).permissions(), mode) << "the new folder keeps the old one's permissions";
     EXPECT_TRUE(Temporaries(out).empty());
 
     // A folder inside cannot be carried over, and the current folder cannot be replaced.
