@@ -188,6 +188,9 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
          "wireloom-host: press: unknown button symbol \"WIRELOOM_NO_SUCH_BUTTON\"\n"},
         {"MODE_EDGE", "wireloom-host: press: unknown button symbol \"MODE_EDGE\"\n"},
         {"WIRELOOM_MODE", "wireloom-host: press: WIRELOOM_MODE is not a button\n"},
+        // A link the current state does not show is still no button.
+        {"WIRELOOM_POLYGON_SELECTION_5",
+         "wireloom-host: press: WIRELOOM_POLYGON_SELECTION_5 is not a button\n"},
     };
     for (const Case& c : bad)
     {
