@@ -6,6 +6,7 @@
 #include "sdk/nodedata.h"
 #include "sdk/object.h"
 
+#include <algorithm>
 #include <map>
 #include <typeinfo>
 #include <unordered_map>
@@ -100,79 +101,102 @@ std::vector<ShownEntry> ShownEntries(BaseObject* op)
     return shown;
 }
 
-// What the descriptions of one plug-in type showed so far: the data type of every id seen, and
-// whether every state was explored.
+// A state of the generator's container and what its description shows.
+struct DescribedState
+{
+    BaseContainer data;
+    std::vector<ShownEntry> shown;
+    std::vector<std::pair<Int32, Int32>> changes; // (id, value) to try from here, once listed
+};
+
+// What the descriptions of one plug-in type showed so far: the data type of every id seen, the
+// states that showed something new, and where the exploration stopped; complete when every
+// state was explored.
 struct DescribedTypes
 {
     std::unordered_map<Int32, Int32> types;
+    std::vector<DescribedState> states;
+    std::size_t state = 0;  // the state whose changes are tried next
+    std::size_t change = 0; // the next of its changes
     bool complete = false;
 };
 
-// Explores the descriptions of a new object of the type until one shows wanted: from its initial
-// state, every state one changed value away (each member of a shown cycle, both values of a shown
-// check box, and 0, 1 and the largest Int32 for an Int32 of the container that the description
-// does not show, such as a flag or a counter) whose description shows an id not seen yet is
-// explored in turn. Every id seen goes into known; known.complete when all was explored.
+// The changes to try from a state: each member of a shown cycle, both values of a shown check
+// box, and 0, 1 and the largest Int32 for an Int32 of the container that the description does not
+// show (a flag or a counter).
+std::vector<std::pair<Int32, Int32>> ChangesFrom(const DescribedState& state)
+{
+    std::vector<std::pair<Int32, Int32>> changes;
+    std::unordered_set<Int32> shownIds;
+    for (const ShownEntry& entry : state.shown)
+    {
+        shownIds.insert(entry.id);
+        for (Int32 member : entry.members)
+            changes.emplace_back(entry.id, member);
+        if (entry.dtype == DTYPE_BOOL)
+            changes.insert(changes.end(), {{entry.id, 0}, {entry.id, 1}});
+    }
+    for (Int32 i = 0; i < state.data.GetCount(); ++i)
+    {
+        const Int32 id = state.data.GetIndexId(i);
+        if (!shownIds.count(id) && state.data.GetIndexData(i)->GetType() == DA_LONG)
+            changes.insert(changes.end(), {{id, 0}, {id, 1}, {id, 0x7fffffff}});
+    }
+    // A change to the value a state already holds leads nowhere.
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const std::pair<Int32, Int32>& change)
+                                 {
+                                     const GeData* now = state.data.GetDataPointer(change.first);
+                                     return now && now->GetType() == DA_LONG &&
+                                            now->GetInt32() == change.second;
+                                 }),
+                  changes.end());
+    return changes;
+}
+
+// Explores the descriptions of the type until one shows wanted, going on where the last
+// exploration stopped: from a new object's state, every state one change away whose description
+// shows an id not seen yet is explored in turn (breadth first).
 void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
 {
     BaseObject* probe = BaseObject::Alloc(type);
     if (!probe)
         return;
-    std::unordered_set<Int32> seen;
     const auto absorb = [&](const std::vector<ShownEntry>& shown)
     {
         bool grew = false;
         for (const ShownEntry& entry : shown)
-            if (seen.insert(entry.id).second)
-            {
-                known.types.emplace(entry.id, entry.dtype);
-                grew = true;
-            }
+            grew = known.types.emplace(entry.id, entry.dtype).second || grew;
         return grew;
     };
-    struct State
+    if (known.states.empty())
     {
-        BaseContainer data;
-        std::vector<ShownEntry> shown;
-    };
-    std::vector<State> states;
-    states.push_back({*probe->GetDataInstance(), ShownEntries(probe)});
-    absorb(states[0].shown);
-    for (std::size_t next = 0; next < states.size() && !seen.count(wanted); ++next)
+        known.states.push_back({*probe->GetDataInstance(), ShownEntries(probe), {}});
+        known.states[0].changes = ChangesFrom(known.states[0]);
+        absorb(known.states[0].shown);
+    }
+    while (!known.types.count(wanted) && known.state < known.states.size())
     {
-        const BaseContainer base = states[next].data;
-        std::vector<std::pair<Int32, Int32>> changes;
-        std::unordered_set<Int32> shownIds;
-        for (const ShownEntry& entry : states[next].shown)
+        DescribedState& from = known.states[known.state];
+        if (known.change >= from.changes.size())
         {
-            shownIds.insert(entry.id);
-            for (Int32 member : entry.members)
-                changes.emplace_back(entry.id, member);
-            if (entry.dtype == DTYPE_BOOL)
-                changes.insert(changes.end(), {{entry.id, 0}, {entry.id, 1}});
+            ++known.state;
+            known.change = 0;
+            continue;
         }
-        for (Int32 i = 0; i < base.GetCount(); ++i)
+        const auto [id, value] = from.changes[known.change++];
+        BaseContainer& data = *probe->GetDataInstance();
+        data = from.data;
+        data.SetInt32(id, value);
+        std::vector<ShownEntry> shown = ShownEntries(probe);
+        if (absorb(shown))
         {
-            const Int32 id = base.GetIndexId(i);
-            if (!shownIds.count(id) && base.GetIndexData(i)->GetType() == DA_LONG)
-                changes.insert(changes.end(), {{id, 0}, {id, 1}, {id, 0x7fffffff}});
-        }
-        for (const auto& [id, value] : changes)
-        {
-            const GeData* now = base.GetDataPointer(id);
-            if (now && now->GetType() == DA_LONG && now->GetInt32() == value)
-                continue;
-            BaseContainer& data = *probe->GetDataInstance();
-            data = base;
-            data.SetInt32(id, value);
-            std::vector<ShownEntry> shown = ShownEntries(probe);
-            if (absorb(shown))
-                states.push_back({data, std::move(shown)});
-            if (seen.count(wanted))
-                break;
+            DescribedState next{data, std::move(shown), {}};
+            next.changes = ChangesFrom(next);
+            known.states.push_back(std::move(next));
         }
     }
-    known.complete = !seen.count(wanted);
+    known.complete = known.state >= known.states.size();
     BaseObject::Free(probe);
 }
 
