@@ -222,26 +222,6 @@ BaseTag* MakeSelectionTag(const TagSpec& model, const PolygonObject& op,
 
 } // namespace
 
-std::string ObjectPath(const SceneSpec& scene, Int32 index)
-{
-    // Built from the object up, then read backwards.
-    std::vector<std::string> parts;
-    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
-    {
-        const Int32 parent = scene.objects[std::size_t(i)].parent;
-        const std::vector<Int32>& siblings =
-            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
-        std::size_t at = 0;
-        while (at < siblings.size() && siblings[at] != i)
-            ++at;
-        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
-    }
-    std::string path;
-    for (std::size_t k = parts.size(); k-- > 0;)
-        path += (path.empty() ? "" : ".") + parts[k];
-    return path;
-}
-
 SceneDocument::~SceneDocument()
 {
     Free();
@@ -275,6 +255,7 @@ BaseList2D* SceneDocument::NodeOf(const LinkRef& link) const
 bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, std::string& error)
 {
     Free();
+    _commandLineFault = false;
     _doc = BaseDocument::Alloc();
     if (!_doc)
     {
@@ -408,7 +389,15 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         std::string why;
         if (!ApplyGeneratorSpec(_objects[std::size_t(index)], scene.objects[std::size_t(index)].generator,
                                 symbols, nodeOf, why))
-            return fail(index, why);
+        {
+            // A --set value is the command line's fault, not the scene's.
+            if (why.rfind(kCommandLineFault, 0) != 0)
+                return fail(index, why);
+            error = why;
+            Free();
+            _commandLineFault = true;
+            return false;
+        }
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "SceneModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -90,6 +91,26 @@ Int32 SceneSpec::AddParticleGroup(ParticleGroupSpec group, Int32 parent)
     return index;
 }
 
+std::string ObjectPath(const SceneSpec& scene, Int32 index)
+{
+    // Built from the object up, then read backwards.
+    std::vector<std::string> parts;
+    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
+    {
+        const Int32 parent = scene.objects[std::size_t(i)].parent;
+        const std::vector<Int32>& siblings =
+            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
+        std::size_t at = 0;
+        while (at < siblings.size() && siblings[at] != i)
+            ++at;
+        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
+    }
+    std::string path;
+    for (std::size_t k = parts.size(); k-- > 0;)
+        path += (path.empty() ? "" : ".") + parts[k];
+    return path;
+}
+
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object)
 {
     Matrix global;
@@ -132,6 +153,17 @@ bool operator==(const CylinderSpec& a, const CylinderSpec& b)
 {
     return a.radius == b.radius && a.height == b.height && a.rotationSegments == b.rotationSegments &&
            a.heightSegments == b.heightSegments && a.caps == b.caps;
+}
+
+bool IsSingularMatrix(const Matrix& m)
+{
+    const Float lengths = m.v1.GetLength() * m.v2.GetLength() * m.v3.GetLength();
+    const Float det = m.GetDeterminant();
+    if (!std::isfinite(lengths) || !std::isfinite(det) || !std::isfinite(m.off.x) ||
+        !std::isfinite(m.off.y) || !std::isfinite(m.off.z) || lengths <= 0.0)
+        return true;
+    // The determinant over the axis lengths is the sine-like volume of the unit axes.
+    return std::fabs(det) / lengths < 1e-9;
 }
 
 bool operator==(const CameraSpec& a, const CameraSpec& b)

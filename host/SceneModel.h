@@ -231,6 +231,7 @@ struct ParameterSetting
     std::string symbol;
     Int32 id = 0;
     ParameterValue value;
+    bool fromCommandLine = false; // given by --set: its faults name --set, not the scene
 };
 
 // Flag bits of an Objects-list entry.
@@ -389,8 +390,13 @@ struct SceneSpec
     Int32 AddParticleGroup(ParticleGroupSpec group, Int32 parent);
 };
 
+// The JSON path of scene object index in its file, as "objects[1].children[0]".
+std::string ObjectPath(const SceneSpec& scene, Int32 index);
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
+// True when m cannot be inverted reliably, whatever its scale: a value that is not finite, an axis
+// of length zero, or axes (nearly) in one plane.
+bool IsSingularMatrix(const Matrix& m);
 // Index of the one object named name; -1 when there is none, -2 when several share the name.
 Int32 FindObject(const SceneSpec& scene, const std::string& name);
 

@@ -118,6 +118,26 @@ public:
             if (!fault.empty())
                 Fail(pending.path, fault);
         }
+        CheckViewMatrix(names);
+    }
+
+    // The view looks through its own matrix or its camera's global one: that matrix must invert.
+    void CheckViewMatrix(const NameIndex& names)
+    {
+        const ViewSpec& view = _scene.view;
+        if (view.kind == ViewSpec::Kind::OWN && IsSingularMatrix(view.matrix))
+            Fail("view.matrix", "the view's matrix is singular");
+        if (view.kind != ViewSpec::Kind::CAMERA_OBJECT)
+            return;
+        const Int32 camera = names.at(view.camera);
+        for (Int32 i = camera; i >= 0; i = _scene.objects[std::size_t(i)].parent)
+            if (IsSingularMatrix(_scene.objects[std::size_t(i)].matrix))
+                Fail(ObjectPath(_scene, i) + ".matrix", i == camera
+                                                            ? "the view's camera has a singular matrix"
+                                                            : "the view's camera is inside an object "
+                                                              "with a singular matrix");
+        if (IsSingularMatrix(GlobalMatrix(_scene, camera)))
+            Fail("view.camera", "the camera's global matrix is singular");
     }
 
     // Reads a parameter value for symbol (already known to be a parameter).
@@ -622,7 +642,9 @@ private:
             ExpectObject(j, at);
             TagSpec tag;
             tag.kind = ReadChoice(Member(j, "type", at), Key(at, "type"), kTagNames, tag.kind);
-            tag.name = ReadName(Member(j, "name", at), Key(at, "name"));
+            // Tags may be unnamed, as the ones a command makes.
+            if (const Json* name = Find(j, "name"))
+                tag.name = ReadString(*name, Key(at, "name"));
             if (tag.kind == TagKind::PLAIN)
             {
                 CheckKeys(j, at, {"type", "name", "host_type"});
@@ -759,7 +781,9 @@ private:
     {
         ExpectArray(list, path);
         std::vector<ContainerEntry> entries;
+        entries.reserve(list.size());
         std::unordered_set<Int32> ids;
+        ids.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
@@ -975,6 +999,7 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
         return false;
     }
     setting = ParameterSetting();
+    setting.fromCommandLine = true;
     setting.symbol = argument.substr(0, equals);
     const std::string text = argument.substr(equals + 1);
     Json value = Json::parse(text, nullptr, false);

@@ -167,7 +167,8 @@ void WriteTags(Json& j, const std::vector<TagSpec>& tags)
     {
         Json t = Json::object();
         t["type"] = NameOf(kTagNames, tag.kind);
-        t["name"] = tag.name;
+        if (!tag.name.empty())
+            t["name"] = tag.name;
         if (tag.kind == TagKind::POLYGON_SELECTION)
             t["polygons"] = tag.polygons;
         else if (tag.kind == TagKind::EDGE_SELECTION)

@@ -283,23 +283,25 @@ TEST_F(SourceCollectionTest, OtherWireloomGeneratorsAndInputGeneratorsAreNotEnte
     EXPECT_EQ(Names(), (std::vector<std::string>{"piece 0", "piece 1", "visible"}));
 }
 
-TEST_F(SourceCollectionTest, HundredThousandPiecesFlattenInOrder)
+// Deep and wide hierarchies without recursion are CollectorsTest's; here the order and the
+// placement of many pieces.
+TEST_F(SourceCollectionTest, ManyPiecesFlattenInOrder)
 {
     BaseObject* pieces = Add(testsupport::PiecesGenerator::ID, nullptr, "pieces");
     BaseContainer* bc = pieces->GetDataInstance();
     for (const Bool splines : {false, true})
     {
         SCOPED_TRACE(splines ? "spline pieces" : "polygon pieces");
-        bc->SetInt32(testsupport::PiecesGenerator::PIECES_COUNT, 100000);
+        bc->SetInt32(testsupport::PiecesGenerator::PIECES_COUNT, 2000);
         bc->SetBool(testsupport::PiecesGenerator::PIECES_SPLINES, splines);
         pieces->SetDirty(DIRTYFLAGS::DATA);
         doc->ExecutePasses();
 
         Collect(pieces, splines ? COLLECT_SPLINES : COLLECT_POLYGONS);
-        ASSERT_EQ(clones.GetCount(), 100000);
+        ASSERT_EQ(clones.GetCount(), 2000);
         EXPECT_EQ(clones[0]->GetName().GetStdString(), "piece 0");
-        EXPECT_EQ(clones[99999]->GetName().GetStdString(), "piece 99999");
-        EXPECT_EQ(clones[99999]->GetMg().off, Vector(99999.0, 0.0, 0.0));
+        EXPECT_EQ(clones[1999]->GetName().GetStdString(), "piece 1999");
+        EXPECT_EQ(clones[1999]->GetMg().off, Vector(1999.0, 0.0, 0.0));
         EXPECT_EQ(kinds[500], splines ? SOURCE_SPLINE : SOURCE_POLYGON);
         Free();
     }
