@@ -19,6 +19,13 @@ void BM_NeighborInit(benchmark::State& state)
 {
     const Int32 side = GridSide(state);
     PolygonObject* mesh = testsupport::FlatQuadGrid(side, side);
+    {
+        // Measured warm, as in the Edge pipeline, which builds one per object several times: the
+        // memory of this build is reused by the next, while the first build in a process pays for
+        // fresh pages on top.
+        Neighbor warmUp;
+        warmUp.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr);
+    }
     for (auto _ : state)
     {
         Neighbor nb;

@@ -13,10 +13,16 @@ namespace
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
-// The one big block kept after it was freed; any thread may build a structure.
+// Big blocks kept after they were freed (an adjacency and a ray collider may alternate); any
+// thread may build a structure.
+struct Spare
+{
+    void* data = nullptr;
+    std::size_t size = 0;
+};
+constexpr int SPARES = 2;
 std::mutex g_spareMutex;
-void* g_spare = nullptr;
-std::size_t g_spareSize = 0;
+Spare g_spares[SPARES];
 
 } // namespace
 
@@ -30,14 +36,18 @@ bool LargeBlock::Allocate(std::size_t bytes)
     }
     const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     {
-        // Reuse the spare when it fits without holding on to much more than is needed.
+        // The smallest spare that fits without holding on to much more than is needed.
         std::lock_guard<std::mutex> lock(g_spareMutex);
-        if (g_spare && g_spareSize >= rounded && g_spareSize / 2 <= rounded)
+        Spare* best = nullptr;
+        for (Spare& spare : g_spares)
+            if (spare.data && spare.size >= rounded && spare.size / 2 <= rounded &&
+                (!best || spare.size < best->size))
+                best = &spare;
+        if (best)
         {
-            _data = g_spare;
-            _size = g_spareSize;
-            g_spare = nullptr;
-            g_spareSize = 0;
+            _data = best->data;
+            _size = best->size;
+            *best = Spare();
             return true;
         }
     }
@@ -55,9 +65,17 @@ void LargeBlock::Free()
 {
     if (_data && _size > 0)
     {
+        // Keep it in place of an empty or the smallest spare; what is displaced is freed.
         std::lock_guard<std::mutex> lock(g_spareMutex);
-        std::swap(_data, g_spare);
-        std::swap(_size, g_spareSize);
+        Spare* slot = &g_spares[0];
+        for (Spare& spare : g_spares)
+            if (!spare.data || (slot->data && spare.size < slot->size))
+                slot = &spare;
+        if (!slot->data || slot->size < _size)
+        {
+            std::swap(_data, slot->data);
+            std::swap(_size, slot->size);
+        }
     }
     std::free(_data);
     _data = nullptr;

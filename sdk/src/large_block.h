@@ -4,9 +4,10 @@
 #include <cstddef>
 
 // One uninitialised block of memory for a flat structure. Blocks of 2 MB or more are aligned to
-// 2 MB and asked for on huge pages where the system has them, and the last one freed is kept for
-// the next structure of about its size: the Edge pipeline builds an adjacency several times per
-// object, and fresh pages (faults and zeroing) otherwise cost more than building it.
+// 2 MB and asked for on huge pages where the system has them, and the last two freed are kept for
+// the next structures of about their size: the Edge pipeline builds an adjacency several times per
+// object, and fresh pages (faults and zeroing) otherwise cost more than building it. Small blocks
+// come from malloc.
 class LargeBlock
 {
 public:
