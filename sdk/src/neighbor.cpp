@@ -86,59 +86,53 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     // Every edge index and list offset must stay below 4 x polygon count in an Int32.
     if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons))
         return false;
-    static_assert(sizeof(CPolygon) == 4 * sizeof(Int32), "CPolygon is read as four Int32 corners");
     const size_t P = size_t(polygonCount), V = size_t(pointCount);
 
-    // First pass: check the corners and size every array (list entries, edges at most).
-    size_t listEntries = 0, maxEdges = 0;
-    for (size_t i = 0; i < P; ++i)
-    {
-        const Int32* c = &polygons[i].a;
-        Bool anyReal = false;
-        for (Int32 k = 0; k < 4; ++k)
-        {
-            if (UInt32(c[k]) >= UInt32(pointCount))
-                return false;
-            const Bool real = c[k] != c[(k + 1) & 3];
-            maxEdges += real ? 1 : 0;
-            anyReal = anyReal || real;
-        }
-        maxEdges += anyReal ? 0 : 1;
-        listEntries +=
-            size_t(0x0112122312232334ull >> (4 * RepeatedCorners(c)) & 15u); // corners minus repeats
-    }
-
+    // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
+    // use at the end of the lists and the edges is never touched.
     Data* data = new (std::nothrow) Data;
-    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + listEntries + 8 * P + maxEdges)))
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 16 * P)))
     {
         delete data;
         return false;
     }
     Int32* cursor = static_cast<Int32*>(data->block.Data());
     data->pointStart = cursor;
-    data->pointPolygons = cursor += V + 1;
-    data->corners = cursor += listEntries;
+    data->corners = cursor += V + 1;
     data->polygonEdges = cursor += 4 * P;
+    data->pointPolygons = cursor += 4 * P;
     data->edgeSide = cursor + 4 * P;
-    if (P > 0)
-        std::memcpy(data->corners, polygons, sizeof(Int32) * 4 * P);
 
-    // List offsets by counting; every slot starts empty (-1), so the filled part of a list is
-    // found by walking it, and lists need no fill cursors.
+    // First pass: check and copy the corners, and count the polygons of every point (a corner
+    // repeated within a polygon once) for the list offsets.
     Int32* start = data->pointStart;
     std::memset(start, 0, sizeof(Int32) * (V + 1));
-    const Int32* corners = data->corners;
+    Int32* corners = data->corners;
     for (size_t i = 0; i < P; ++i)
     {
-        const UInt32 repeated = RepeatedCorners(corners + 4 * i);
+        const CPolygon& p = polygons[i];
+        Int32* c = corners + 4 * i;
+        c[0] = p.a;
+        c[1] = p.b;
+        c[2] = p.c;
+        c[3] = p.d;
+        if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
+            UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
+        {
+            delete data;
+            return false;
+        }
+        const UInt32 repeated = RepeatedCorners(c);
         for (Int32 k = 0; k < 4; ++k)
             if (!(repeated >> k & 1))
-                ++start[corners[4 * i + size_t(k)] + 1];
+                ++start[c[k] + 1];
     }
     for (size_t p = 0; p < V; ++p)
         start[p + 1] += start[p];
+    // Every slot starts empty (-1), so the filled part of a list is found by walking it, and lists
+    // need no fill cursors.
     Int32* lists = data->pointPolygons;
-    std::memset(lists, 0xff, sizeof(Int32) * listEntries);
+    std::memset(lists, 0xff, sizeof(Int32) * size_t(start[V]));
 
     // Second pass, polygons in order: while polygon i is numbered, the lists hold exactly the
     // polygons before it, so the first polygon found with a side joining u and v gave that edge
