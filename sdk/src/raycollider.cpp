@@ -394,13 +394,16 @@ Bool GeRayCollider::Init(BaseObject* object, Bool)
     if (!data)
         return false;
     const size_t V = size_t(pointCount), T = size_t(triangleCount);
-    // One block: points, triangles, nodes (at most one fewer than the triangles), and the sort's
-    // scratch arrays (Morton codes and triangle ids, twice) after them.
+    // One block: points, triangles, nodes (at most one fewer than the triangles) and the sorted
+    // Morton codes, which the build of the nodes reads. The sort's other arrays (codes and
+    // triangle ids, twice, and the digit counts) use the room of the nodes before they are built.
+    const size_t histogramBytes = sizeof(UInt32) * (size_t(SORT_PASSES) << SORT_DIGIT);
     const size_t trianglesAt = AlignUp(sizeof(Vector) * V, 64);
     const size_t nodesAt = AlignUp(trianglesAt + sizeof(Triangle) * T, 64);
-    const size_t scratchAt = nodesAt + sizeof(Node) * T + 64;
-    const size_t histogramsAt = scratchAt + (sizeof(UInt64) + sizeof(UInt32)) * 2 * T;
-    if (!data->block.Allocate(histogramsAt + (sizeof(UInt32) * SORT_PASSES << SORT_DIGIT)))
+    const size_t codesAt = AlignUp(
+        nodesAt + 64 + std::max(sizeof(Node) * T, (sizeof(UInt64) + 2 * sizeof(UInt32)) * T + histogramBytes),
+        8);
+    if (!data->block.Allocate(codesAt + sizeof(UInt64) * T))
     {
         delete data;
         return false;
@@ -436,10 +439,11 @@ Bool GeRayCollider::Init(BaseObject* object, Bool)
     // Cells of the sum of a triangle's three corners (three times its centre).
     const Float cells = Float((1 << MORTON_BITS) - 1);
     const Float scale = extent > 0.0 && std::isfinite(extent) ? cells / (3.0 * extent) : 0.0;
-    auto* codes = reinterpret_cast<UInt64*>(base + scratchAt);
-    UInt64* otherCodes = codes + T;
+    auto* codes = reinterpret_cast<UInt64*>(base + codesAt);
+    auto* otherCodes = reinterpret_cast<UInt64*>(data->nodes);
     auto* order = reinterpret_cast<UInt32*>(otherCodes + T);
     UInt32* otherOrder = order + T;
+    auto* histograms = reinterpret_cast<UInt32*>(otherOrder + T);
     const Vector* points = data->points;
     const auto code = [&](Int32 a, Int32 b, Int32 c)
     {
@@ -466,9 +470,9 @@ Bool GeRayCollider::Init(BaseObject* object, Bool)
             codes[t++] = code(p.a, p.c, p.d);
         }
     }
-    if (SortByCode(codes, order, otherCodes, otherOrder, T, reinterpret_cast<UInt32*>(base + histogramsAt)))
+    if (SortByCode(codes, order, otherCodes, otherOrder, T, histograms))
     {
-        codes = otherCodes;
+        std::memcpy(codes, otherCodes, sizeof(UInt64) * T);
         order = otherOrder;
     }
     for (t = 0; t < T; ++t)
