@@ -7,11 +7,11 @@
 // triangles are reordered into one array in leaf order.
 //
 // Triangle test: the watertight test of Woop, Benthin and Wald (2013). Every point is projected
-// once per ray into the ray's own 2D frame, and an edge shared by two triangles gets the same edge
-// value (negated) from both, so a ray through a shared edge or point is inside at least one
-// triangle there: it cannot slip between polygons. Inside means every barycentric coordinate at or
-// above -EDGE_TOLERANCE, so border edges hit too. Boxes are grown by more than that tolerance, so
-// the hierarchy never hides a triangle that the test would accept.
+// into the ray's own 2D frame the same way whichever triangle it belongs to, and an edge shared by
+// two triangles gets the same edge value (negated) from both, so a ray through a shared edge or point is
+// inside at least one triangle there: it cannot slip between polygons. Inside means every barycentric
+// coordinate at or above -EDGE_TOLERANCE, so border edges hit too. Boxes are grown by more than that
+// tolerance, so the hierarchy never hides a triangle that the test would accept.
 //
 // This file must be compiled without floating-point contraction (see the SDK's CMakeLists.txt):
 // a fused multiply-add in one edge value and not in its neighbour's would break the exact
@@ -167,8 +167,6 @@ public:
         *box = boxes[0];
         box->Add(boxes[1]);
     }
-
-    Int32 NodeCount() const { return _nodeCount; }
 
 private:
     // The first triangle of the upper half: where the highest differing Morton bit turns to 1,
