@@ -2,29 +2,171 @@
 #include "mesh_fixtures.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <utility>
+
 using testsupport::MeshFromLists;
 using testsupport::UnitQuadGrid;
 
 namespace
 {
 
-// Every pair of polygons sharing two points, found by looking at all pairs.
-Int32 BruteForceAcross(const PolygonObject* mesh, Int32 a, Int32 b, Int32 polygon)
+// Answers by looking at every polygon: the reference for the adjacency's O(valence) queries.
+class BruteForceAdjacency
 {
-    for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+public:
+    BruteForceAdjacency(const CPolygon* polygons, Int32 count) : _polygons(polygons, polygons + count) {}
+
+    static Bool Joins(const CPolygon& p, Int32 k, Int32 a, Int32 b)
     {
-        if (i == polygon)
-            continue;
-        const CPolygon& p = mesh->GetPolygonR()[i];
         const Int32 c[4] = {p.a, p.b, p.c, p.d};
+        const Int32 u = c[k], v = c[(k + 1) % 4];
+        return u != v && ((u == a && v == b) || (u == b && v == a));
+    }
+    // The polygons with a side joining a and b, ascending.
+    std::vector<Int32> PolygonsOnEdge(Int32 a, Int32 b) const
+    {
+        std::vector<Int32> result;
+        for (Int32 i = 0; i < Int32(_polygons.size()); ++i)
+            for (Int32 k = 0; k < 4; ++k)
+                if (Joins(_polygons[size_t(i)], k, a, b))
+                {
+                    result.push_back(i);
+                    break;
+                }
+        return result;
+    }
+    Int32 Across(Int32 a, Int32 b, Int32 polygon) const
+    {
+        if (polygon < 0 || polygon >= Int32(_polygons.size()))
+            return -1;
+        for (Int32 q : PolygonsOnEdge(a, b))
+            if (q != polygon)
+                return q;
+        return -1;
+    }
+    std::vector<Int32> PolygonsAtPoint(Int32 point) const
+    {
+        std::vector<Int32> result;
+        for (Int32 i = 0; i < Int32(_polygons.size()); ++i)
+        {
+            const CPolygon& p = _polygons[size_t(i)];
+            if (p.a == point || p.b == point || p.c == point || p.d == point)
+                result.push_back(i);
+        }
+        return result;
+    }
+
+private:
+    std::vector<CPolygon> _polygons;
+};
+
+std::vector<Int32> PointPolygonList(const Neighbor& nb, Int32 point)
+{
+    Int32 count = -1;
+    const Int32* list = nb.PointPolygons(point, &count);
+    EXPECT_EQ(list == nullptr, count == 0) << "point " << point;
+    return list ? std::vector<Int32>(list, list + count) : std::vector<Int32>();
+}
+
+// Checks every query of nb over pointCount points against looking at all polygons, and the
+// numbering rules: one index per point pair, dense and first-seen over the sides in order, a
+// degenerate side on a real edge of its own polygon, one edge of its own for a polygon that is
+// one point.
+void ExpectMatchesBruteForce(const Neighbor& nb, Int32 pointCount, const std::vector<CPolygon>& polygons)
+{
+    const Int32 P = Int32(polygons.size());
+    const BruteForceAdjacency ref(polygons.data(), P);
+    ASSERT_EQ(nb.GetPolygonCount(), P);
+    ASSERT_EQ(nb.GetPointCount(), pointCount);
+
+    std::map<std::pair<Int32, Int32>, Int32> indexOfPair;
+    Int32 nextNew = 0;
+    for (Int32 i = 0; i < P; ++i)
+    {
+        const CPolygon& p = polygons[size_t(i)];
+        const Int32 c[4] = {p.a, p.b, p.c, p.d};
+        const Int32* e = nb.PolygonEdges(i);
+        ASSERT_NE(e, nullptr);
+        Bool anyReal = false;
         for (Int32 k = 0; k < 4; ++k)
         {
             const Int32 u = c[k], v = c[(k + 1) % 4];
-            if (u != v && ((u == a && v == b) || (u == b && v == a)))
-                return i;
+            ASSERT_TRUE(e[k] >= 0 && e[k] < nb.GetEdgeCount()) << "polygon " << i << " side " << k;
+            if (u == v)
+                continue;
+            anyReal = true;
+            const auto key = std::make_pair(std::min(u, v), std::max(u, v));
+            const auto found = indexOfPair.find(key);
+            if (found == indexOfPair.end())
+            {
+                EXPECT_EQ(e[k], nextNew++) << "first-seen numbering at polygon " << i << " side " << k;
+                indexOfPair[key] = e[k];
+                Int32 a = -1, b = -1;
+                EXPECT_TRUE(nb.EdgePoints(e[k], &a, &b));
+                EXPECT_EQ(a, u);
+                EXPECT_EQ(b, v);
+            }
+            else
+                EXPECT_EQ(e[k], found->second) << "polygon " << i << " side " << k;
+            EXPECT_EQ(nb.EdgeIndex(u, v), e[k]);
+        }
+        if (!anyReal)
+        {
+            EXPECT_EQ(e[0], nextNew++) << "a one-point polygon gets an edge of its own";
+            EXPECT_TRUE(e[1] == e[0] && e[2] == e[0] && e[3] == e[0]);
+            EXPECT_FALSE(nb.EdgePoints(e[0], nullptr, nullptr));
+            continue;
+        }
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            if (c[k] != c[(k + 1) % 4])
+                continue;
+            Bool onOwnRealSide = false;
+            for (Int32 j = 0; j < 4; ++j)
+                onOwnRealSide = onOwnRealSide || (c[j] != c[(j + 1) % 4] && e[j] == e[k]);
+            EXPECT_TRUE(onOwnRealSide) << "degenerate side " << k << " of polygon " << i;
+        }
+        if (p.c == p.d && p.a != p.b && p.b != p.c && p.c != p.a)
+        {
+            EXPECT_EQ(e[2], e[1]) << "a triangle's c-d side is its b-c edge";
         }
     }
-    return -1;
+    EXPECT_EQ(nb.GetEdgeCount(), nextNew);
+    EXPECT_LE(nb.GetEdgeCount(), 4 * P);
+
+    for (Int32 a = -1; a <= pointCount; ++a)
+    {
+        const Bool inRange = a >= 0 && a < pointCount;
+        EXPECT_EQ(PointPolygonList(nb, a), inRange ? ref.PolygonsAtPoint(a) : std::vector<Int32>()) << a;
+        for (Int32 b = -1; b <= pointCount; ++b)
+        {
+            const Bool pairInRange = inRange && b >= 0 && b < pointCount;
+            const std::vector<Int32> onEdge = pairInRange ? ref.PolygonsOnEdge(a, b) : std::vector<Int32>();
+            Int32 first = -2, second = -2;
+            nb.EdgePolygons(a, b, &first, &second);
+            EXPECT_EQ(first, onEdge.size() > 0 ? onEdge[0] : -1) << a << "-" << b;
+            EXPECT_EQ(second, onEdge.size() > 1 ? onEdge[1] : -1) << a << "-" << b;
+            if (onEdge.empty())
+            {
+                EXPECT_EQ(nb.EdgeIndex(a, b), -1) << a << "-" << b;
+            }
+            for (Int32 i = -1; i <= P; ++i)
+                EXPECT_EQ(nb.PolygonAcrossEdge(a, b, i), pairInRange ? ref.Across(a, b, i) : -1)
+                    << a << "-" << b << " from " << i;
+        }
+    }
+    EXPECT_EQ(nb.PolygonEdges(-1), nullptr);
+    EXPECT_EQ(nb.PolygonEdges(P), nullptr);
+    EXPECT_FALSE(nb.EdgePoints(-1, nullptr, nullptr));
+    EXPECT_FALSE(nb.EdgePoints(nb.GetEdgeCount(), nullptr, nullptr));
+}
+
+Bool InitFrom(Neighbor& nb, Int32 pointCount, const std::vector<CPolygon>& polygons)
+{
+    return nb.Init(pointCount, polygons.data(), Int32(polygons.size()), nullptr);
 }
 
 } // namespace
@@ -36,14 +178,9 @@ TEST(NeighborTest, GridAgreesWithAllPairs)
     ASSERT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
     // A 4 x 3 grid has 5 * 3 + 4 * 4 = 31 edges; every side of the missing quad borders another.
     EXPECT_EQ(nb.GetEdgeCount(), 31);
-    for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
-    {
-        const CPolygon& p = mesh->GetPolygonR()[i];
-        const Int32 c[4] = {p.a, p.b, p.c, p.d};
-        for (Int32 k = 0; k < 4; ++k)
-            EXPECT_EQ(nb.PolygonAcrossEdge(c[k], c[(k + 1) % 4], i),
-                      BruteForceAcross(mesh, c[k], c[(k + 1) % 4], i));
-    }
+    ExpectMatchesBruteForce(
+        nb, mesh->GetPointCount(),
+        std::vector<CPolygon>(mesh->GetPolygonR(), mesh->GetPolygonR() + mesh->GetPolygonCount()));
     PolygonObject::Free(mesh);
 }
 
@@ -62,4 +199,164 @@ TEST(NeighborTest, TriangleSideReusesItsOwnEdgeAndBadCornersFail)
     EXPECT_EQ(nb.GetEdgeCount(), 0);
     EXPECT_FALSE(nb.Init(3, mesh->GetPolygonR(), -1, nullptr));
     PolygonObject::Free(mesh);
+}
+
+// Three quads hinged on the edge 0-1 like the pages of a book, and a fourth quad beside them.
+TEST(NeighborTest, NonManifoldEdgeGivesTheFirstOtherPolygon)
+{
+    const std::vector<CPolygon> pages = {{0, 1, 2, 3}, {1, 0, 4, 5}, {0, 1, 6, 7}, {1, 8, 9, 2}};
+    Neighbor nb;
+    ASSERT_TRUE(InitFrom(nb, 10, pages));
+    EXPECT_EQ(nb.PolygonAcrossEdge(0, 1, 0), 1);
+    EXPECT_EQ(nb.PolygonAcrossEdge(1, 0, 1), 0);
+    EXPECT_EQ(nb.PolygonAcrossEdge(0, 1, 2), 0) << "the first other polygon by index";
+    EXPECT_EQ(nb.PolygonAcrossEdge(0, 1, 3), 0) << "a polygon not on the edge sees its first polygon";
+    Int32 first = -2, second = -2;
+    nb.EdgePolygons(1, 0, &first, &second);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(nb.PolygonEdges(1)[0], 0);
+    EXPECT_EQ(nb.PolygonEdges(2)[0], 0) << "all three pages share one edge index";
+    ExpectMatchesBruteForce(nb, 10, pages);
+}
+
+// Two triangles that touch only at point 2, and a quad that touches the first at point 0 only.
+TEST(NeighborTest, BowtiePointListsBothWingsWithoutAnEdgeBetween)
+{
+    const std::vector<CPolygon> bowtie = {{0, 1, 2, 2}, {2, 3, 4, 4}, {0, 5, 6, 7}};
+    Neighbor nb;
+    ASSERT_TRUE(InitFrom(nb, 8, bowtie));
+    EXPECT_EQ(PointPolygonList(nb, 2), (std::vector<Int32>{0, 1}));
+    EXPECT_EQ(PointPolygonList(nb, 0), (std::vector<Int32>{0, 2}));
+    EXPECT_EQ(nb.GetEdgeCount(), 10);
+    for (Int32 i = 0; i < 3; ++i)
+    {
+        const CPolygon& p = bowtie[size_t(i)];
+        const Int32 c[4] = {p.a, p.b, p.c, p.d};
+        for (Int32 k = 0; k < 4; ++k)
+            if (c[k] != c[(k + 1) % 4])
+            {
+                EXPECT_EQ(nb.PolygonAcrossEdge(c[k], c[(k + 1) % 4], i), -1) << "every side is a border";
+            }
+    }
+    EXPECT_EQ(nb.EdgeIndex(2, 3), 3);
+    EXPECT_EQ(nb.EdgeIndex(1, 3), -1) << "points of two wings are joined by no side";
+    ExpectMatchesBruteForce(nb, 8, bowtie);
+}
+
+TEST(NeighborTest, DegenerateSidesTakeARealEdgeOfTheirPolygon)
+{
+    struct Case
+    {
+        const char* name;
+        CPolygon polygon;
+        Int32 edges[4];
+        Int32 edgeCount;
+    };
+    const Case cases[] = {
+        {"triangle", {0, 1, 2, 2}, {0, 1, 1, 2}, 3},
+        {"first two corners equal", {0, 0, 1, 2}, {2, 0, 1, 2}, 3},
+        {"last corner equals the first", {0, 1, 2, 0}, {0, 1, 2, 2}, 3},
+        {"two corners left", {0, 0, 1, 1}, {0, 0, 0, 0}, 1},
+        {"a side walked back", {0, 1, 0, 1}, {0, 0, 0, 0}, 1},
+        {"one point", {3, 3, 3, 3}, {0, 0, 0, 0}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Neighbor nb;
+        ASSERT_TRUE(nb.Init(4, &c.polygon, 1, nullptr)) << c.name;
+        EXPECT_EQ(nb.GetEdgeCount(), c.edgeCount) << c.name;
+        const Int32* e = nb.PolygonEdges(0);
+        for (Int32 k = 0; k < 4; ++k)
+            EXPECT_EQ(e[k], c.edges[k]) << c.name << " side " << k;
+        ExpectMatchesBruteForce(nb, 4, {c.polygon});
+    }
+}
+
+TEST(NeighborTest, BadInputFailsAndLeavesAnEmptyAdjacency)
+{
+    const CPolygon quad{0, 1, 2, 3};
+    struct Case
+    {
+        const char* name;
+        Int32 pointCount;
+        CPolygon polygon;
+        Int32 polygonCount;
+        Bool nullArray;
+    };
+    const Case cases[] = {
+        {"corner at the point count", 4, {0, 1, 2, 4}, 1, false},
+        {"negative corner", 4, {0, -1, 2, 3}, 1, false},
+        {"negative corners c and d of a triangle", 4, {0, 1, -2, -2}, 1, false},
+        {"negative point count", -1, quad, 1, false},
+        {"negative polygon count", 4, quad, -1, false},
+        {"no polygon array", 4, quad, 1, true},
+        {"no points for the corners", 0, quad, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Neighbor nb;
+        ASSERT_TRUE(nb.Init(4, &quad, 1, nullptr));
+        EXPECT_FALSE(nb.Init(c.pointCount, c.nullArray ? nullptr : &c.polygon, c.polygonCount, nullptr))
+            << c.name;
+        EXPECT_EQ(nb.GetEdgeCount(), 0) << c.name;
+        EXPECT_EQ(nb.GetPolygonCount(), 0) << c.name;
+        EXPECT_EQ(nb.PolygonEdges(0), nullptr) << c.name;
+        EXPECT_EQ(nb.PointPolygons(0, nullptr), nullptr) << c.name;
+        EXPECT_EQ(nb.PolygonAcrossEdge(0, 1, 0), -1) << c.name;
+    }
+    Neighbor empty;
+    EXPECT_TRUE(empty.Init(5, nullptr, 0, nullptr)) << "no polygons is a valid, empty adjacency";
+    EXPECT_EQ(empty.GetEdgeCount(), 0);
+    EXPECT_EQ(empty.PointPolygons(4, nullptr), nullptr);
+}
+
+TEST(NeighborTest, OutlivesItsPolygonArrayAndDependsOnItAlone)
+{
+    std::vector<CPolygon> polygons = {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}};
+    Neighbor nb;
+    ASSERT_TRUE(InitFrom(nb, 8, polygons));
+    const std::vector<CPolygon> kept = polygons;
+    std::vector<Int32> edges;
+    for (Int32 i = 0; i < 3; ++i)
+        edges.insert(edges.end(), nb.PolygonEdges(i), nb.PolygonEdges(i) + 4);
+    std::fill(polygons.begin(), polygons.end(), CPolygon{7, 7, 7, 7});
+    polygons.clear();
+    polygons.shrink_to_fit();
+    EXPECT_EQ(nb.PolygonAcrossEdge(1, 4, 0), 1);
+    EXPECT_EQ(nb.PolygonAcrossEdge(3, 4, 0), 2);
+    ExpectMatchesBruteForce(nb, 8, kept);
+
+    // Unused points (here 40 more) change no edge index.
+    Neighbor more;
+    ASSERT_TRUE(InitFrom(more, 48, kept));
+    for (Int32 i = 0; i < 3; ++i)
+        for (Int32 k = 0; k < 4; ++k)
+            EXPECT_EQ(more.PolygonEdges(i)[k], edges[size_t(4 * i + k)]);
+}
+
+// Small random meshes with shared, non-manifold, flipped and degenerate sides, every query
+// against looking at all polygons.
+TEST(NeighborTest, RandomMeshesMatchBruteForce)
+{
+    std::mt19937 random(20240611);
+    for (Int32 round = 0; round < 1000; ++round)
+    {
+        const Int32 pointCount = 1 + Int32(random() % 9);
+        const Int32 polygonCount = Int32(random() % 14);
+        std::vector<CPolygon> polygons;
+        for (Int32 i = 0; i < polygonCount; ++i)
+        {
+            const auto corner = [&] { return Int32(random() % UInt32(pointCount)); };
+            CPolygon p{corner(), corner(), corner(), corner()};
+            if (random() % 3 == 0)
+                p.d = p.c;
+            polygons.push_back(p);
+        }
+        Neighbor nb;
+        ASSERT_TRUE(InitFrom(nb, pointCount, polygons)) << "round " << round;
+        ExpectMatchesBruteForce(nb, pointCount, polygons);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            FAIL() << "round " << round;
+    }
 }

@@ -44,6 +44,7 @@ protected:
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);
         sdktest::SetSplineLibraryAvailable(true);
+        sdktest::SetRayColliderLibraryAvailable(true);
         sdktest::SetDescriptionLibraryAvailable(true);
         sdktest::SetDescriptionEntryLimit(-1);
         FreePluginRegistry();

@@ -1,25 +1,70 @@
-// Neighbor: edge numbering and adjacency of one polygon array, in flat arrays.
+// Neighbor: edge numbering and adjacency of one polygon array, in one flat block.
+//
+// Only the point -> polygons lists, a copy of the corners, the side -> edge table and the first
+// side of each edge are kept. Every edge question is answered by looking at the polygons of one
+// of its points, so the adjacency needs no per-edge lookup table and stays small (about 60 bytes
+// per polygon of a quad grid); building it is two passes over the polygons.
 #include "sdk/neighbor.h"
 
+#include "large_block.h"
+
+#include <climits>
+#include <cstring>
 #include <new>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct Neighbor::Data
 {
-    // Four edge indices per polygon, side k at 4 * polygon + k.
-    std::vector<Int32> polygonEdges;
+    LargeBlock block;
     // Point -> polygons (ascending, each once): pointPolygons[pointStart[p] .. pointStart[p + 1]).
-    std::vector<Int32> pointStart;
-    std::vector<Int32> pointPolygons;
-    // Edges by their lower point: slots [lowStart[p], lowStart[p] + lowCount[p]) hold the edges
-    // whose lower point is p, as (higher point, edge index).
-    std::vector<Int32> lowStart;
-    std::vector<Int32> lowCount;
-    std::vector<Int32> lowHigh;
-    std::vector<Int32> lowEdge;
-    // Per edge: its end points as first reached (-1 without) and its two lowest polygons.
-    std::vector<Int32> edgeA, edgeB, edgeFirst, edgeSecond;
+    Int32* pointStart = nullptr;
+    Int32* pointPolygons = nullptr;
+    // The corners a, b, c, d of every polygon (4 per polygon) and the edge index of every side.
+    Int32* corners = nullptr;
+    Int32* polygonEdges = nullptr;
+    // Per edge, the first side that reached it, as 4 * polygon + side.
+    Int32* edgeSide = nullptr;
 };
+
+namespace
+{
+
+// Bit k set where corner k of c (a, b, c, d) equals u, resp. v. These run for every polygon
+// around a point of every side looked up, so they are branch-free (one vector compare each).
+inline void CornerMasks(const Int32* c, Int32 u, Int32 v, UInt32* mu, UInt32* mv)
+{
+#if defined(__SSE2__)
+    const __m128i corners = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    *mu = UInt32(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(corners, _mm_set1_epi32(u)))));
+    *mv = UInt32(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(corners, _mm_set1_epi32(v)))));
+#else
+    *mu = UInt32(c[0] == u) | UInt32(c[1] == u) << 1 | UInt32(c[2] == u) << 2 | UInt32(c[3] == u) << 3;
+    *mv = UInt32(c[0] == v) | UInt32(c[1] == v) << 1 | UInt32(c[2] == v) << 2 | UInt32(c[3] == v) << 3;
+#endif
+}
+
+// The first side of corners c (a-b, b-c, c-d, d-a) that joins u and v in either direction, or -1.
+inline Int32 SideJoining(const Int32* c, Int32 u, Int32 v)
+{
+    UInt32 mu, mv;
+    CornerMasks(c, u, v, &mu, &mv);
+    // Bit k of next* is corner k + 1 (cyclically).
+    const UInt32 nextU = ((mu >> 1) | (mu << 3)) & 15u, nextV = ((mv >> 1) | (mv << 3)) & 15u;
+    const UInt32 sides = (mu & nextV) | (mv & nextU);
+    return sides ? Int32(__builtin_ctz(sides)) : -1;
+}
+
+// Bit k set where corner k of c repeats an earlier corner of the same polygon.
+inline UInt32 RepeatedCorners(const Int32* c)
+{
+    return UInt32(c[1] == c[0]) << 1 | UInt32(c[2] == c[0] || c[2] == c[1]) << 2 |
+           UInt32(c[3] == c[0] || c[3] == c[1] || c[3] == c[2]) << 3;
+}
+
+} // namespace
 
 Neighbor::Neighbor() = default;
 
@@ -38,164 +83,132 @@ void Neighbor::Flush()
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
 {
     Flush();
-    if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons))
+    // Every edge index and list offset must stay below 4 x polygon count in an Int32.
+    if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons))
         return false;
-    for (Int32 i = 0; i < polygonCount; ++i)
-    {
-        const CPolygon& p = polygons[i];
-        if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
-            UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
-            return false;
-    }
+    const size_t P = size_t(polygonCount), V = size_t(pointCount);
+
+    // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
+    // use at the end of the lists and the edges is never touched.
     Data* data = new (std::nothrow) Data;
-    if (!data)
-        return false;
-    try
-    {
-        const size_t P = size_t(polygonCount), V = size_t(pointCount);
-
-        // Point -> polygons by counting sort; a corner repeated within a polygon counts once.
-        data->pointStart.assign(V + 1, 0);
-        for (size_t i = 0; i < P; ++i)
-        {
-            const Int32* c = &polygons[i].a;
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                Bool repeated = false;
-                for (Int32 j = 0; j < k; ++j)
-                    repeated = repeated || c[j] == c[k];
-                if (!repeated)
-                    ++data->pointStart[size_t(c[k]) + 1];
-            }
-        }
-        for (size_t p = 0; p < V; ++p)
-            data->pointStart[p + 1] += data->pointStart[p];
-        data->pointPolygons.resize(size_t(data->pointStart[V]));
-        {
-            std::vector<Int32> fill(data->pointStart.begin(), data->pointStart.end() - 1);
-            for (size_t i = 0; i < P; ++i)
-            {
-                const Int32* c = &polygons[i].a;
-                for (Int32 k = 0; k < 4; ++k)
-                {
-                    Bool repeated = false;
-                    for (Int32 j = 0; j < k; ++j)
-                        repeated = repeated || c[j] == c[k];
-                    if (!repeated)
-                        data->pointPolygons[size_t(fill[size_t(c[k])]++)] = Int32(i);
-                }
-            }
-        }
-
-        // Slots for every real side at its lower point: an upper bound of that point's edges.
-        data->lowStart.assign(V + 1, 0);
-        data->lowCount.assign(V, 0);
-        for (size_t i = 0; i < P; ++i)
-        {
-            const Int32* c = &polygons[i].a;
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                const Int32 u = c[k], v = c[(k + 1) & 3];
-                if (u != v)
-                    ++data->lowStart[size_t(u < v ? u : v) + 1];
-            }
-        }
-        for (size_t p = 0; p < V; ++p)
-            data->lowStart[p + 1] += data->lowStart[p];
-        const size_t slots = size_t(data->lowStart[V]);
-        data->lowHigh.resize(slots);
-        data->lowEdge.resize(slots);
-        data->edgeA.reserve(slots);
-        data->edgeB.reserve(slots);
-        data->edgeFirst.reserve(slots);
-        data->edgeSecond.reserve(slots);
-        data->polygonEdges.assign(P * 4, -1);
-
-        Int32 edgeCount = 0;
-        for (size_t i = 0; i < P; ++i)
-        {
-            const Int32* c = &polygons[i].a;
-            Int32* edges = &data->polygonEdges[i * 4];
-            Bool anyReal = false;
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                const Int32 u = c[k], v = c[(k + 1) & 3];
-                if (u == v)
-                    continue;
-                anyReal = true;
-                const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
-                const Int32 begin = data->lowStart[size_t(lo)];
-                const Int32 end = begin + data->lowCount[size_t(lo)];
-                Int32 e = -1;
-                for (Int32 s = begin; s < end; ++s)
-                {
-                    if (data->lowHigh[size_t(s)] == hi)
-                    {
-                        e = data->lowEdge[size_t(s)];
-                        break;
-                    }
-                }
-                if (e < 0)
-                {
-                    e = edgeCount++;
-                    data->lowHigh[size_t(end)] = hi;
-                    data->lowEdge[size_t(end)] = e;
-                    ++data->lowCount[size_t(lo)];
-                    data->edgeA.push_back(u);
-                    data->edgeB.push_back(v);
-                    data->edgeFirst.push_back(Int32(i));
-                    data->edgeSecond.push_back(-1);
-                }
-                else if (data->edgeFirst[size_t(e)] != Int32(i) && data->edgeSecond[size_t(e)] < 0)
-                    data->edgeSecond[size_t(e)] = Int32(i);
-                edges[k] = e;
-            }
-            if (!anyReal)
-            {
-                // All corners are one point: one edge of its own, without end points.
-                const Int32 e = edgeCount++;
-                data->edgeA.push_back(-1);
-                data->edgeB.push_back(-1);
-                data->edgeFirst.push_back(Int32(i));
-                data->edgeSecond.push_back(-1);
-                edges[0] = edges[1] = edges[2] = edges[3] = e;
-                continue;
-            }
-            // A side without an edge of its own takes that of the nearest real side before it
-            // (a triangle's c-d side that of b-c).
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                if (edges[k] >= 0)
-                    continue;
-                for (Int32 back = 1; back < 4; ++back)
-                {
-                    const Int32 e = edges[(k - back + 4) & 3];
-                    if (e >= 0 && c[((k - back + 4) & 3)] != c[((k - back + 5) & 3)])
-                    {
-                        edges[k] = e;
-                        break;
-                    }
-                }
-            }
-        }
-        _data = data;
-        _pointCount = pointCount;
-        _polygonCount = polygonCount;
-        _edgeCount = edgeCount;
-        return true;
-    }
-    catch (const std::bad_alloc&)
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 16 * P)))
     {
         delete data;
         return false;
     }
+    Int32* cursor = static_cast<Int32*>(data->block.Data());
+    data->pointStart = cursor;
+    data->corners = cursor += V + 1;
+    data->polygonEdges = cursor += 4 * P;
+    data->pointPolygons = cursor += 4 * P;
+    data->edgeSide = cursor + 4 * P;
+
+    // First pass: check and copy the corners, and count the polygons of every point (a corner
+    // repeated within a polygon once) for the list offsets.
+    Int32* start = data->pointStart;
+    std::memset(start, 0, sizeof(Int32) * (V + 1));
+    Int32* corners = data->corners;
+    for (size_t i = 0; i < P; ++i)
+    {
+        const CPolygon& p = polygons[i];
+        Int32* c = corners + 4 * i;
+        c[0] = p.a;
+        c[1] = p.b;
+        c[2] = p.c;
+        c[3] = p.d;
+        if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
+            UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
+        {
+            delete data;
+            return false;
+        }
+        const UInt32 repeated = RepeatedCorners(c);
+        for (Int32 k = 0; k < 4; ++k)
+            if (!(repeated >> k & 1))
+                ++start[c[k] + 1];
+    }
+    for (size_t p = 0; p < V; ++p)
+        start[p + 1] += start[p];
+    // Every slot starts empty (-1), so the filled part of a list is found by walking it, and lists
+    // need no fill cursors.
+    Int32* lists = data->pointPolygons;
+    std::memset(lists, 0xff, sizeof(Int32) * size_t(start[V]));
+
+    // Second pass, polygons in order: while polygon i is numbered, the lists hold exactly the
+    // polygons before it, so the first polygon found with a side joining u and v gave that edge
+    // its index (edges are numbered first-seen). Walking the list of corner k for side k also
+    // finds where polygon i goes into that list.
+    Int32* edges = data->polygonEdges;
+    Int32 edgeCount = 0;
+    for (size_t i = 0; i < P; ++i)
+    {
+        const Int32* c = corners + 4 * i;
+        Int32* own = edges + 4 * i;
+        Int32 slot[4];
+        const UInt32 repeated = RepeatedCorners(c);
+        Bool anyReal = false;
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 u = c[k], v = c[(k + 1) & 3];
+            const Bool real = u != v;
+            Int32 e = -1;
+            Int32 s = start[u];
+            for (; lists[s] >= 0; ++s) // the slot after the last entry of u is still empty
+            {
+                if (e < 0 && real)
+                {
+                    const Int32 q = lists[s];
+                    const Int32 side = SideJoining(corners + 4 * size_t(q), u, v);
+                    if (side >= 0)
+                        e = edges[4 * size_t(q) + size_t(side)];
+                }
+            }
+            slot[k] = s;
+            own[k] = -1;
+            if (!real)
+                continue;
+            anyReal = true;
+            // Only a polygon with a repeated corner can join one pair of points twice.
+            for (Int32 j = 0; j < k && e < 0 && repeated; ++j)
+                if ((c[j] == u && c[(j + 1) & 3] == v) || (c[j] == v && c[(j + 1) & 3] == u))
+                    e = own[j];
+            if (e < 0)
+            {
+                e = edgeCount++;
+                data->edgeSide[e] = Int32(4 * i) + k;
+            }
+            own[k] = e;
+        }
+        if (!anyReal)
+        {
+            // All corners are one point: one edge of its own, without end points.
+            data->edgeSide[edgeCount] = Int32(4 * i);
+            own[0] = own[1] = own[2] = own[3] = edgeCount++;
+        }
+        else
+        {
+            // A side without an edge of its own takes that of the nearest real side before it
+            // (a triangle's c-d side that of b-c).
+            for (Int32 k = 0; k < 4; ++k)
+                for (Int32 back = 1; back < 4 && own[k] < 0; ++back)
+                    own[k] = own[(k - back + 4) & 3];
+        }
+        for (Int32 k = 0; k < 4; ++k)
+            if (!(repeated >> k & 1))
+                lists[slot[k]] = Int32(i);
+    }
+    _data = data;
+    _pointCount = pointCount;
+    _polygonCount = polygonCount;
+    _edgeCount = edgeCount;
+    return true;
 }
 
 const Int32* Neighbor::PolygonEdges(Int32 polygon) const
 {
     if (!_data || polygon < 0 || polygon >= _polygonCount)
         return nullptr;
-    return &_data->polygonEdges[size_t(polygon) * 4];
+    return _data->polygonEdges + 4 * size_t(polygon);
 }
 
 const Int32* Neighbor::PointPolygons(Int32 point, Int32* count) const
@@ -204,52 +217,70 @@ const Int32* Neighbor::PointPolygons(Int32 point, Int32* count) const
         *count = 0;
     if (!_data || point < 0 || point >= _pointCount)
         return nullptr;
-    const Int32 begin = _data->pointStart[size_t(point)], end = _data->pointStart[size_t(point) + 1];
+    const Int32 begin = _data->pointStart[point], end = _data->pointStart[point + 1];
     if (begin == end)
         return nullptr;
     if (count)
         *count = end - begin;
-    return &_data->pointPolygons[size_t(begin)];
+    return _data->pointPolygons + begin;
+}
+
+Int32 Neighbor::SidesJoining(Int32 a, Int32 b, Int32 skip, Int32* found, Int32 wanted) const
+{
+    if (!_data || a < 0 || b < 0 || a >= _pointCount || b >= _pointCount || a == b)
+        return 0;
+    // Every polygon with a side a-b is in the lists of both points: walk the shorter one.
+    const Int32* start = _data->pointStart;
+    const Int32 point = start[a + 1] - start[a] <= start[b + 1] - start[b] ? a : b;
+    Int32 n = 0;
+    for (Int32 s = start[point]; s < start[point + 1] && n < wanted; ++s)
+    {
+        const Int32 q = _data->pointPolygons[s];
+        if (q == skip)
+            continue;
+        const Int32 side = SideJoining(_data->corners + 4 * size_t(q), a, b);
+        if (side >= 0)
+            found[n++] = 4 * q + side;
+    }
+    return n;
 }
 
 Int32 Neighbor::EdgeIndex(Int32 a, Int32 b) const
 {
-    if (!_data || a < 0 || b < 0 || a >= _pointCount || b >= _pointCount || a == b)
-        return -1;
-    const Int32 lo = a < b ? a : b, hi = a < b ? b : a;
-    const Int32 begin = _data->lowStart[size_t(lo)];
-    const Int32 end = begin + _data->lowCount[size_t(lo)];
-    for (Int32 s = begin; s < end; ++s)
-        if (_data->lowHigh[size_t(s)] == hi)
-            return _data->lowEdge[size_t(s)];
-    return -1;
+    Int32 side = 0;
+    return SidesJoining(a, b, -1, &side, 1) ? _data->polygonEdges[side] : -1;
 }
 
 Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
 {
-    const Int32 e = EdgeIndex(a, b);
-    if (e < 0)
+    if (polygon < 0 || polygon >= _polygonCount)
         return -1;
-    const Int32 first = _data->edgeFirst[size_t(e)];
-    return first != polygon ? first : _data->edgeSecond[size_t(e)];
+    Int32 side = 0;
+    return SidesJoining(a, b, polygon, &side, 1) ? side >> 2 : -1;
 }
 
 void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const
 {
-    const Int32 e = EdgeIndex(a, b);
+    Int32 sides[2] = {-4, -4};
+    SidesJoining(a, b, -1, sides, 2);
     if (first)
-        *first = e < 0 ? -1 : _data->edgeFirst[size_t(e)];
+        *first = sides[0] >> 2;
     if (second)
-        *second = e < 0 ? -1 : _data->edgeSecond[size_t(e)];
+        *second = sides[1] >> 2;
 }
 
 Bool Neighbor::EdgePoints(Int32 edge, Int32* a, Int32* b) const
 {
-    if (!_data || edge < 0 || edge >= _edgeCount || _data->edgeA[size_t(edge)] < 0)
+    if (!_data || edge < 0 || edge >= _edgeCount)
+        return false;
+    const Int32 side = _data->edgeSide[edge];
+    const Int32* c = _data->corners + 4 * size_t(side >> 2);
+    const Int32 u = c[side & 3], v = c[(side + 1) & 3];
+    if (u == v)
         return false;
     if (a)
-        *a = _data->edgeA[size_t(edge)];
+        *a = u;
     if (b)
-        *b = _data->edgeB[size_t(edge)];
+        *b = v;
     return true;
 }

@@ -72,12 +72,15 @@ Bool ReadNgonIndexMap(const BaseObject* op, Int32* count, Int32** map)
             return false;
         for (Int32 i = 0; i < polygons; ++i)
             result[i] = -1;
+        // An n-gon record may name polygons that a later resize removed: the lists keep them
+        // (readers ignore indices at or above the polygon count), the map cannot hold them.
         for (Int32 n = 0; n < poly->GetNgonCount(); ++n)
         {
             Int32 members = 0;
             const Int32* list = poly->GetNgonPolygons(n, &members);
             for (Int32 k = 0; k < members; ++k)
-                result[list[k]] = n;
+                if (list[k] >= 0 && list[k] < polygons)
+                    result[list[k]] = n;
         }
     }
     *count = poly->GetNgonCount();

@@ -15,7 +15,7 @@ class BaseSelect;
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
 // Init copies what it needs, so the adjacency outlives the array it was built from. Every query
-// costs O(valence) at most.
+// costs O(valence) at most (the polygons around one point).
 class SDK_API Neighbor
 {
 public:
@@ -28,7 +28,8 @@ public:
     // point count). The selection is accepted for the host's signature and must be null (a
     // non-null selection restricts nothing here). False, leaving an empty adjacency, for a
     // negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1,
-    // or no memory.
+    // more polygons than edge indices can number (4 x polygon count above the Int32 range), or no
+    // memory.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect* selection);
 
     // Number of edges (distinct edge indices); 0 before a successful Init.
@@ -45,8 +46,9 @@ public:
     const Int32* PointPolygons(Int32 point, Int32* count) const;
 
     // The polygon on the other side of edge a-b (either direction) from polygon: the lowest-index
-    // polygon other than polygon that has a side joining a and b; -1 when there is none, when a
-    // and b are joined by no side, or for indices out of range.
+    // polygon other than polygon that has a side joining a and b (on a non-manifold edge, the
+    // first other one); -1 when there is none, when a and b are joined by no side, or for a point
+    // or polygon index out of range.
     Int32 PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const;
 
     // The two lowest-index polygons with a side joining a and b (first < second); second is -1 on
@@ -64,6 +66,10 @@ public:
     void Flush();
 
 private:
+    // Up to wanted sides (as 4 * polygon + side) joining a and b, of polygons other than skip, in
+    // polygon order; returns how many were found.
+    Int32 SidesJoining(Int32 a, Int32 b, Int32 skip, Int32* found, Int32 wanted) const;
+
     struct Data;
     Data* _data = nullptr;
     Int32 _pointCount = 0;

@@ -376,9 +376,11 @@ private:
 // come from CoreAlloc and the caller frees them with CoreFree.
 SDK_API Int32 CountNgons(const BaseObject* op);
 // *count = number of n-gons; *map = one Int32 per polygon, its n-gon index or -1 (null without
-// polygons). False (nothing allocated) for a null argument, not a polygon object, or no memory.
+// polygons; a polygon in several n-gons gets the last). False (nothing allocated) for a null
+// argument, not a polygon object, or no memory.
 SDK_API Bool ReadNgonIndexMap(const BaseObject* op, Int32* count, Int32** map);
-// *lists = one Int32 list per n-gon: the number of its polygons, then their indices; one block
-// (a single CoreFree frees it), null when count is 0. False when count differs from the object's
+// *lists = one Int32 list per n-gon: the number of its polygons, then their indices as recorded
+// (after the polygons were resized, some may lie at or above the polygon count); one block (a
+// single CoreFree frees it), null when count is 0. False when count differs from the object's
 // number of n-gons, for a null argument, not a polygon object, or no memory. map is not needed.
 SDK_API Bool ReadNgonPolygonLists(const BaseObject* op, Int32 count, const Int32* map, Int32*** lists);

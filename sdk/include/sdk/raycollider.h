@@ -17,8 +17,12 @@ struct GeRayColResult
 };
 
 // Ray tests against the polygons of one object, in the object's own space (its matrix is not
-// applied). A quadrangle counts as the triangles (a, b, c) and (a, c, d); both sides of a polygon
-// are hit, and a ray through a shared or border edge hits (within a small tolerance).
+// applied). A quadrangle counts as the triangles (a, b, c) and (a, c, d) (face_id the polygon's
+// index, tri_face_id 0 or 1); both sides of a polygon are hit. A ray through a shared edge or point
+// always hits one of the polygons there (it never slips between them), and one through a border
+// edge hits within a small tolerance (1e-9 of the polygon's size); a ray running in a polygon's
+// plane does not hit it. The nearest hit counts; at an equal distance the lower polygon index, then
+// the triangle (a, b, c).
 class SDK_API GeRayCollider
 {
 public:

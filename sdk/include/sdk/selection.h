@@ -3,7 +3,8 @@
 
 #include "sdk/basearray.h"
 
-// One byte per element up to the highest index ever selected, so every test and change is O(1).
+// One bit per element up to the highest index ever selected (words of 64), so every test and
+// change is O(1) and a million-element selection takes 128 KB.
 class SDK_API BaseSelect
 {
 public:
@@ -20,7 +21,10 @@ public:
     void DeselectAll();
     Bool Toggle(Int32 i);
     // False for indices outside what was ever selected (also i < 0).
-    Bool IsSelected(Int32 i) const { return i >= 0 && i < Int32(_flags.GetCount()) && _flags[i] != 0; }
+    Bool IsSelected(Int32 i) const
+    {
+        return i >= 0 && Int(i >> 6) < _words.GetCount() && ((_words[i >> 6] >> (i & 63)) & 1u) != 0;
+    }
     // Number of selected elements.
     Int32 GetCount() const { return _count; }
     // One past the highest selected index (0 when empty).
@@ -38,6 +42,9 @@ public:
     Bool operator==(const BaseSelect& o) const;
 
 private:
-    BaseArray<UChar> _flags;
+    // Makes room for index i (new words clear); false when memory runs out.
+    Bool Reach(Int32 i);
+
+    BaseArray<UInt64> _words;
     Int32 _count = 0;
 };

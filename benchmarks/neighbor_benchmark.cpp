@@ -1,0 +1,75 @@
+// The adjacency over N x N quad grids: building it (the Edge pipeline builds one per object) and
+// asking for the polygon across every side. Reported per polygon; both should grow linearly.
+#include "benchmark_support.h"
+#include "large_meshes.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+using benchsupport::GridSide;
+
+void ReportPerPolygon(benchmark::State& state, Int64 polygons)
+{
+    benchsupport::ReportPerElement(state, polygons, "per_polygon");
+}
+
+void BM_NeighborInit(benchmark::State& state)
+{
+    const Int32 side = GridSide(state);
+    PolygonObject* mesh = testsupport::FlatQuadGrid(side, side);
+    {
+        // Measured warm, as in the Edge pipeline, which builds one per object several times: the
+        // memory of this build is reused by the next, while the first build in a process pays for
+        // fresh pages on top.
+        Neighbor warmUp;
+        warmUp.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr);
+    }
+    for (auto _ : state)
+    {
+        Neighbor nb;
+        benchmark::DoNotOptimize(
+            nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
+        benchmark::DoNotOptimize(nb.GetEdgeCount());
+    }
+    ReportPerPolygon(state, Int64(side) * side);
+    PolygonObject::Free(mesh);
+}
+BENCHMARK(BM_NeighborInit)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// PolygonAcrossEdge for every side of every polygon, as the threshold filter asks.
+void BM_NeighborAcrossEverySide(benchmark::State& state)
+{
+    const Int32 side = GridSide(state);
+    PolygonObject* mesh = testsupport::FlatQuadGrid(side, side);
+    Neighbor nb;
+    nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr);
+    const CPolygon* polygons = mesh->GetPolygonR();
+    for (auto _ : state)
+    {
+        Int64 sum = 0;
+        for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+        {
+            const Int32 c[4] = {polygons[i].a, polygons[i].b, polygons[i].c, polygons[i].d};
+            for (Int32 k = 0; k < 4; ++k)
+                sum += nb.PolygonAcrossEdge(c[k], c[(k + 1) & 3], i);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerPolygon(state, Int64(side) * side);
+    PolygonObject::Free(mesh);
+}
+BENCHMARK(BM_NeighborAcrossEverySide)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace

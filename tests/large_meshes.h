@@ -1,0 +1,55 @@
+// Large meshes built straight into flat arrays, for benchmarks and randomised tests (no test
+// framework here, so the benchmarks can use them too).
+#pragma once
+
+#include "sdk/sdk.h"
+
+#include <cmath>
+
+namespace testsupport
+{
+
+// A grid of nx by ny quadrangles numbered as UnitQuadGrid numbers them: point (x, y) is
+// y * (nx + 1) + x at (x, y, height(x, y)), polygon (x, y) is y * nx + x with corners (x, y),
+// (x+1, y), (x+1, y+1), (x, y+1). Owned by the caller; null when memory runs out.
+template <typename Height> PolygonObject* QuadGridMesh(Int32 nx, Int32 ny, Height height)
+{
+    PolygonObject* mesh = PolygonObject::Alloc((nx + 1) * (ny + 1), nx * ny);
+    if (!mesh)
+        return nullptr;
+    Vector* points = mesh->GetPointW();
+    for (Int32 y = 0; y <= ny; ++y)
+        for (Int32 x = 0; x <= nx; ++x)
+            points[y * (nx + 1) + x] = Vector(Float(x), Float(y), height(x, y));
+    CPolygon* polygons = mesh->GetPolygonW();
+    for (Int32 y = 0; y < ny; ++y)
+    {
+        for (Int32 x = 0; x < nx; ++x)
+        {
+            const Int32 p = y * (nx + 1) + x;
+            polygons[y * nx + x] = CPolygon{p, p + 1, p + nx + 2, p + nx + 1};
+        }
+    }
+    return mesh;
+}
+
+// A flat grid in the plane z = 0.
+inline PolygonObject* FlatQuadGrid(Int32 nx, Int32 ny)
+{
+    return QuadGridMesh(nx, ny, [](Int32, Int32) { return 0.0; });
+}
+
+// A smooth height field of hills and valleys, a few units high, over an nx by ny grid.
+inline PolygonObject* HillsQuadGrid(Int32 nx, Int32 ny)
+{
+    return QuadGridMesh(
+        nx, ny,
+        [nx, ny](Int32 x, Int32 y)
+        {
+            const Float u = Float(x) / Float(nx > 0 ? nx : 1), v = Float(y) / Float(ny > 0 ? ny : 1);
+            return 0.02 * Float(nx) *
+                   (std::sin(u * 12.0) * std::cos(v * 9.0) + 0.5 * std::sin(u * 31.0 + v * 17.0));
+        });
+}
+
+} // namespace testsupport
