@@ -7,6 +7,7 @@
 #include "sdk/neighbor.h"
 #include "sdk/spline.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -45,9 +46,10 @@ public:
     // side; a side whose points are equal or outside 0..pointCount-1 is skipped.
     void Collect(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount, const BaseSelect& sel)
     {
-        // Selected sides, and per lower point the number of them: an upper bound of its edges.
-        std::vector<Int32> sides;
-        lowStart.assign(size_t(pointCount) + 1, 0);
+        // Number the edges by their first selected side. The edges of each lower point form a list
+        // (perPoint heads it, next links it), so the two sides of a shared edge meet there.
+        perPoint.assign(size_t(pointCount) + 1, -1);
+        std::vector<Int32> next;
         for (Int32 i = 0; i < polygonCount; ++i)
         {
             const Int32* c = &polygons[i].a;
@@ -57,54 +59,39 @@ public:
                 if (u == v || UInt32(u) >= UInt32(pointCount) || UInt32(v) >= UInt32(pointCount) ||
                     !sel.IsSelected(4 * i + k))
                     continue;
-                sides.push_back(4 * i + k);
-                ++lowStart[size_t(u < v ? u : v) + 1];
+                const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
+                Int32 e = perPoint[size_t(lo)];
+                while (e >= 0 && (edgeA[size_t(e)] == lo ? edgeB[size_t(e)] : edgeA[size_t(e)]) != hi)
+                    e = next[size_t(e)];
+                if (e >= 0)
+                    continue;
+                next.push_back(perPoint[size_t(lo)]);
+                perPoint[size_t(lo)] = Int32(edgeA.size());
+                edgeA.push_back(u);
+                edgeB.push_back(v);
             }
         }
-        for (size_t p = 0; p < size_t(pointCount); ++p)
-            lowStart[p + 1] += lowStart[p];
 
-        // Number the edges by their first selected side; the two sides of a shared edge meet in the
-        // bucket of their lower point.
-        std::vector<Int32> lowCount(size_t(pointCount), 0);
-        std::vector<Int32> lowHigh(sides.size());
-        edgeA.reserve(sides.size());
-        edgeB.reserve(sides.size());
-        for (const Int32 side : sides)
-        {
-            const Int32* c = &polygons[side / 4].a;
-            const Int32 u = c[side % 4], v = c[(side % 4 + 1) & 3];
-            const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
-            const Int32 begin = lowStart[size_t(lo)];
-            const Int32 end = begin + lowCount[size_t(lo)];
-            Bool known = false;
-            for (Int32 s = begin; s < end && !known; ++s)
-                known = lowHigh[size_t(s)] == hi;
-            if (known)
-                continue;
-            lowHigh[size_t(end)] = hi;
-            ++lowCount[size_t(lo)];
-            edgeA.push_back(u);
-            edgeB.push_back(v);
-        }
-
-        // The edges at each point, in ascending edge index.
+        // Then the edges at each point, in ascending edge index, in compressed rows: perPoint
+        // becomes the row starts (counted, summed, advanced while filling and shifted back).
         const size_t edgeCount = edgeA.size();
-        pointStart.assign(size_t(pointCount) + 1, 0);
+        std::fill(perPoint.begin(), perPoint.end(), 0);
         for (size_t e = 0; e < edgeCount; ++e)
         {
-            ++pointStart[size_t(edgeA[e]) + 1];
-            ++pointStart[size_t(edgeB[e]) + 1];
+            ++perPoint[size_t(edgeA[e]) + 1];
+            ++perPoint[size_t(edgeB[e]) + 1];
         }
         for (size_t p = 0; p < size_t(pointCount); ++p)
-            pointStart[p + 1] += pointStart[p];
+            perPoint[p + 1] += perPoint[p];
         pointEdges.resize(edgeCount * 2);
-        std::vector<Int32> fill(pointStart.begin(), pointStart.end() - 1);
         for (size_t e = 0; e < edgeCount; ++e)
         {
-            pointEdges[size_t(fill[size_t(edgeA[e])]++)] = Int32(e);
-            pointEdges[size_t(fill[size_t(edgeB[e])]++)] = Int32(e);
+            pointEdges[size_t(perPoint[size_t(edgeA[e])]++)] = Int32(e);
+            pointEdges[size_t(perPoint[size_t(edgeB[e])]++)] = Int32(e);
         }
+        for (size_t p = size_t(pointCount); p > 0; --p)
+            perPoint[p] = perPoint[p - 1];
+        perPoint[0] = 0;
         used.assign(edgeCount, 0);
     }
 
@@ -116,7 +103,7 @@ public:
         {
             if (Degree(p) == 2)
                 continue;
-            for (Int32 j = pointStart[size_t(p)]; j < pointStart[size_t(p) + 1]; ++j)
+            for (Int32 j = perPoint[size_t(p)]; j < perPoint[size_t(p) + 1]; ++j)
             {
                 if (!used[size_t(pointEdges[size_t(j)])])
                     WalkChain(p, pointEdges[size_t(j)]);
@@ -136,7 +123,7 @@ public:
     std::vector<Int32> chainCounts;
 
 private:
-    Int32 Degree(Int32 p) const { return pointStart[size_t(p) + 1] - pointStart[size_t(p)]; }
+    Int32 Degree(Int32 p) const { return perPoint[size_t(p) + 1] - perPoint[size_t(p)]; }
 
     // One chain from start along edge: through points of degree 2 until a point of another degree,
     // or back to an edge already walked (the start of a ring, whose first point then ends it too).
@@ -153,7 +140,7 @@ private:
             ++count;
             if (Degree(point) != 2)
                 break;
-            const Int32 first = pointStart[size_t(point)];
+            const Int32 first = perPoint[size_t(point)];
             const Int32 next =
                 pointEdges[size_t(first)] == edge ? pointEdges[size_t(first) + 1] : pointEdges[size_t(first)];
             if (used[size_t(next)])
@@ -163,21 +150,24 @@ private:
         chainCounts.push_back(count);
     }
 
-    std::vector<Int32> lowStart;
+    // Per point: while collecting, the newest edge whose lower point it is; then the start of its
+    // row in pointEdges (one entry more at the end).
+    std::vector<Int32> perPoint;
     std::vector<Int32> edgeA, edgeB;
-    std::vector<Int32> pointStart, pointEdges;
+    std::vector<Int32> pointEdges;
     std::vector<UChar> used;
 };
 
-// The spline of the chains: linear, one open segment per chain, points as the object has them.
+// The spline of the chains: linear without tangents, one open segment per chain, points as the
+// object has them.
 SplineObject* ChainSpline(const EdgeChains& chains, const Vector* points)
 {
     const Int32 pointCount = Int32(chains.chainPoints.size());
     const Int32 segmentCount = Int32(chains.chainCounts.size());
-    SplineObject* spline = SplineObject::Alloc(pointCount, SPLINETYPE::LINEAR);
+    SplineObject* spline = SplineObject::Alloc(0, SPLINETYPE::LINEAR);
     if (!spline)
         return nullptr;
-    if (!spline->ResizeObject(pointCount, segmentCount))
+    if (!spline->ResizeTagData(Tpoint, pointCount) || !spline->ResizeTagData(Tsegment, segmentCount))
     {
         BaseObject::Free(spline);
         return nullptr;

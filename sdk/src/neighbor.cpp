@@ -1,5 +1,6 @@
 // Neighbor: edge numbering and adjacency of one polygon array, in flat arrays.
 #include "sdk/neighbor.h"
+#include "sdk/testing.h"
 
 #include <new>
 #include <vector>
@@ -11,15 +12,45 @@ struct Neighbor::Data
     // Point -> polygons (ascending, each once): pointPolygons[pointStart[p] .. pointStart[p + 1]).
     std::vector<Int32> pointStart;
     std::vector<Int32> pointPolygons;
-    // Edges by their lower point: slots [lowStart[p], lowStart[p] + lowCount[p]) hold the edges
-    // whose lower point is p, as (higher point, edge index).
-    std::vector<Int32> lowStart;
-    std::vector<Int32> lowCount;
-    std::vector<Int32> lowHigh;
-    std::vector<Int32> lowEdge;
-    // Per edge: its end points as first reached (-1 without) and its two lowest polygons.
-    std::vector<Int32> edgeA, edgeB, edgeFirst, edgeSecond;
+    // Edges by their lower point, as lists: lowHead[p] is the newest edge whose lower point is p,
+    // edgeNext[e] the one before it (-1 ends a list). A point meets few edges, so a lookup is
+    // O(valence) at a fraction of the memory of per-side slots.
+    std::vector<Int32> lowHead;
+    // Per edge: its end points as first reached (-1 without), its two lowest polygons and the next
+    // edge of its lower point's list.
+    std::vector<Int32> edgeA, edgeB, edgeFirst, edgeSecond, edgeNext;
 };
+
+namespace
+{
+
+// Failure switch of sdktest::FailNeighborInits.
+struct InitFailure
+{
+    Int32 count = 0;
+    Int32 skip = 0;
+} g_initFailure;
+
+Bool InitFailsForTest()
+{
+    if (g_initFailure.count <= 0)
+        return false;
+    if (g_initFailure.skip > 0)
+    {
+        --g_initFailure.skip;
+        return false;
+    }
+    --g_initFailure.count;
+    return true;
+}
+
+} // namespace
+
+void sdktest::FailNeighborInits(Int32 count, Int32 skip)
+{
+    g_initFailure.count = count < 0 ? 0 : count;
+    g_initFailure.skip = skip < 0 ? 0 : skip;
+}
 
 Neighbor::Neighbor() = default;
 
@@ -38,7 +69,7 @@ void Neighbor::Flush()
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
 {
     Flush();
-    if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons))
+    if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons) || InitFailsForTest())
         return false;
     for (Int32 i = 0; i < polygonCount; ++i)
     {
@@ -54,62 +85,40 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     {
         const size_t P = size_t(polygonCount), V = size_t(pointCount);
 
-        // Point -> polygons by counting sort; a corner repeated within a polygon counts once.
-        data->pointStart.assign(V + 1, 0);
-        for (size_t i = 0; i < P; ++i)
+        // Point -> polygons by counting sort; a corner repeated within a polygon counts once. The
+        // starts advance while filling and are shifted back afterwards, so no second cursor array.
+        std::vector<Int32>& start = data->pointStart;
+        start.assign(V + 1, 0);
+        auto forEachCorner = [&](auto&& f)
         {
-            const Int32* c = &polygons[i].a;
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                Bool repeated = false;
-                for (Int32 j = 0; j < k; ++j)
-                    repeated = repeated || c[j] == c[k];
-                if (!repeated)
-                    ++data->pointStart[size_t(c[k]) + 1];
-            }
-        }
-        for (size_t p = 0; p < V; ++p)
-            data->pointStart[p + 1] += data->pointStart[p];
-        data->pointPolygons.resize(size_t(data->pointStart[V]));
-        {
-            std::vector<Int32> fill(data->pointStart.begin(), data->pointStart.end() - 1);
             for (size_t i = 0; i < P; ++i)
             {
                 const Int32* c = &polygons[i].a;
-                for (Int32 k = 0; k < 4; ++k)
-                {
-                    Bool repeated = false;
-                    for (Int32 j = 0; j < k; ++j)
-                        repeated = repeated || c[j] == c[k];
-                    if (!repeated)
-                        data->pointPolygons[size_t(fill[size_t(c[k])]++)] = Int32(i);
-                }
+                f(i, c[0]);
+                if (c[1] != c[0])
+                    f(i, c[1]);
+                if (c[2] != c[0] && c[2] != c[1])
+                    f(i, c[2]);
+                if (c[3] != c[0] && c[3] != c[1] && c[3] != c[2])
+                    f(i, c[3]);
             }
-        }
-
-        // Slots for every real side at its lower point: an upper bound of that point's edges.
-        data->lowStart.assign(V + 1, 0);
-        data->lowCount.assign(V, 0);
-        for (size_t i = 0; i < P; ++i)
-        {
-            const Int32* c = &polygons[i].a;
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                const Int32 u = c[k], v = c[(k + 1) & 3];
-                if (u != v)
-                    ++data->lowStart[size_t(u < v ? u : v) + 1];
-            }
-        }
+        };
+        forEachCorner([&](size_t, Int32 p) { ++start[size_t(p) + 1]; });
         for (size_t p = 0; p < V; ++p)
-            data->lowStart[p + 1] += data->lowStart[p];
-        const size_t slots = size_t(data->lowStart[V]);
-        data->lowHigh.resize(slots);
-        data->lowEdge.resize(slots);
-        data->edgeA.reserve(slots);
-        data->edgeB.reserve(slots);
-        data->edgeFirst.reserve(slots);
-        data->edgeSecond.reserve(slots);
-        data->polygonEdges.assign(P * 4, -1);
+            start[p + 1] += start[p];
+        data->pointPolygons.resize(size_t(start[V]));
+        forEachCorner([&](size_t i, Int32 p) { data->pointPolygons[size_t(start[size_t(p)]++)] = Int32(i); });
+        for (size_t p = V; p > 0; --p)
+            start[p] = start[p - 1];
+        start[0] = 0;
+
+        // Edges in first-seen order; there are at most as many as sides. Only what is used of the
+        // reservation is ever touched.
+        data->lowHead.assign(V, -1);
+        for (std::vector<Int32>* edges :
+             {&data->edgeA, &data->edgeB, &data->edgeFirst, &data->edgeSecond, &data->edgeNext})
+            edges->reserve(P * 4);
+        data->polygonEdges.resize(P * 4);
 
         Int32 edgeCount = 0;
         for (size_t i = 0; i < P; ++i)
@@ -120,31 +129,24 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
             for (Int32 k = 0; k < 4; ++k)
             {
                 const Int32 u = c[k], v = c[(k + 1) & 3];
+                edges[k] = -1;
                 if (u == v)
                     continue;
                 anyReal = true;
                 const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
-                const Int32 begin = data->lowStart[size_t(lo)];
-                const Int32 end = begin + data->lowCount[size_t(lo)];
-                Int32 e = -1;
-                for (Int32 s = begin; s < end; ++s)
-                {
-                    if (data->lowHigh[size_t(s)] == hi)
-                    {
-                        e = data->lowEdge[size_t(s)];
-                        break;
-                    }
-                }
+                Int32 e = data->lowHead[size_t(lo)];
+                while (e >= 0 &&
+                       (data->edgeA[size_t(e)] == lo ? data->edgeB[size_t(e)] : data->edgeA[size_t(e)]) != hi)
+                    e = data->edgeNext[size_t(e)];
                 if (e < 0)
                 {
                     e = edgeCount++;
-                    data->lowHigh[size_t(end)] = hi;
-                    data->lowEdge[size_t(end)] = e;
-                    ++data->lowCount[size_t(lo)];
                     data->edgeA.push_back(u);
                     data->edgeB.push_back(v);
                     data->edgeFirst.push_back(Int32(i));
                     data->edgeSecond.push_back(-1);
+                    data->edgeNext.push_back(data->lowHead[size_t(lo)]);
+                    data->lowHead[size_t(lo)] = e;
                 }
                 else if (data->edgeFirst[size_t(e)] != Int32(i) && data->edgeSecond[size_t(e)] < 0)
                     data->edgeSecond[size_t(e)] = Int32(i);
@@ -152,12 +154,14 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
             }
             if (!anyReal)
             {
-                // All corners are one point: one edge of its own, without end points.
+                // All corners are one point: one edge of its own, without end points (and in no
+                // point's list).
                 const Int32 e = edgeCount++;
                 data->edgeA.push_back(-1);
                 data->edgeB.push_back(-1);
                 data->edgeFirst.push_back(Int32(i));
                 data->edgeSecond.push_back(-1);
+                data->edgeNext.push_back(-1);
                 edges[0] = edges[1] = edges[2] = edges[3] = e;
                 continue;
             }
@@ -217,11 +221,12 @@ Int32 Neighbor::EdgeIndex(Int32 a, Int32 b) const
     if (!_data || a < 0 || b < 0 || a >= _pointCount || b >= _pointCount || a == b)
         return -1;
     const Int32 lo = a < b ? a : b, hi = a < b ? b : a;
-    const Int32 begin = _data->lowStart[size_t(lo)];
-    const Int32 end = begin + _data->lowCount[size_t(lo)];
-    for (Int32 s = begin; s < end; ++s)
-        if (_data->lowHigh[size_t(s)] == hi)
-            return _data->lowEdge[size_t(s)];
+    for (Int32 e = _data->lowHead[size_t(lo)]; e >= 0; e = _data->edgeNext[size_t(e)])
+    {
+        const Int32 other = _data->edgeA[size_t(e)] == lo ? _data->edgeB[size_t(e)] : _data->edgeA[size_t(e)];
+        if (other == hi)
+            return e;
+    }
     return -1;
 }
 

@@ -65,13 +65,13 @@ struct ModelingCommandData
 };
 
 // Runs a modelling command on data.op. MCOMMAND_EDGE_TO_SPLINE chains the selected edges of a
-// polygon object (its edge selection, side k of polygon i as 4 x i + k) into one linear spline that
-// becomes the object's first child: identity local matrix, points in the object's space, one
-// segment per chain. Chains split at every point with a number of selected edges other than 2:
-// first the open chains, from each such point in ascending point index along each of its unused
-// edges in ascending edge index, through points with two selected edges; then the rings that
-// remain, each from the first point of its lowest unused edge, repeating that point at its end.
-// Edges are numbered in the order of their first selected side; the spline's closed setting stays
-// false. Runs in O(points + sides). An empty selection succeeds and adds nothing. False, with
-// nothing added, for an unknown command, an object that is not a polygon object, or no memory.
+// polygon object (its edge selection, side k of polygon i as 4 x i + k) into one linear spline
+// without tangents that becomes the object's first child, named as the object: identity local
+// matrix, points in the object's space, one segment per chain. Chains split at every point with a number of
+// selected edges other than 2: first the open chains, from each such point in ascending point index along
+// each of its unused edges in ascending edge index, through points with two selected edges; then the rings
+// that remain, each from the first point of its lowest unused edge, repeating that point at its end. Edges
+// are numbered in the order of their first selected side; the spline's closed setting stays false. Runs in
+// O(points + sides). An empty selection succeeds and adds nothing. False, with nothing added, for an unknown
+// command, an object that is not a polygon object, or no memory.
 SDK_API Bool SendModelingCommand(Int32 command, ModelingCommandData& data);

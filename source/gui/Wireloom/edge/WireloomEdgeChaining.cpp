@@ -30,6 +30,22 @@ struct ChainScratch
     }
 };
 
+// True when Neighbor::Init accepts the polygons. Building an adjacency only to see that it can be
+// built gives the same answer (short of memory running out), at the cost of the whole adjacency.
+Bool AdjacencyCanBeBuilt(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount)
+{
+    if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons))
+        return false;
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        const CPolygon& p = polygons[i];
+        if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
+            UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
+            return false;
+    }
+    return true;
+}
+
 // Selects the marked edges on copy (numbered as neighbor, which is built on it); false when memory
 // runs out.
 Bool SelectMarkedEdges(const EdgeMarks& marks, PolygonObject* copy, const Neighbor& neighbor,
@@ -61,13 +77,8 @@ void PolygonOutlinePolyQyClass::ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject*
     const auto* polygons = static_cast<const CPolygon*>(object->ReadTagData(Tpolygon));
     if (!polygons)
         return;
-    {
-        // Only a check that the object's adjacency can be built.
-        Neighbor check;
-        if (!check.Init(object->GetTagDataCount(Tpoint), polygons, object->GetTagDataCount(Tpolygon),
-                        nullptr))
-            return;
-    }
+    if (!AdjacencyCanBeBuilt(object->GetTagDataCount(Tpoint), polygons, object->GetTagDataCount(Tpolygon)))
+        return;
     ChainScratch scratch;
     scratch.copy = static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NONE));
     if (!scratch.copy)

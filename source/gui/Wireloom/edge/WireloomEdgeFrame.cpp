@@ -91,8 +91,11 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
         Neighbor neighbor;
         if (!neighbor.Init(pointCount, polygons, polygonCount, nullptr))
             return runs;
+        // Vertex normals serve only to move points by the offset: without one, none are kept and
+        // the stages that would work them out skip them.
         VertexNormals normals;
-        normals.Resize(pointCount);
+        if (offset != 0.0)
+            normals.Resize(pointCount);
         const EdgePointTable table = BuildEdgeTable(neighbor, polygons, object);
         EdgeMarks marks;
         marks.Resize(table.GetCount());
@@ -139,27 +142,23 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
 EdgePointTable PolygonOutlinePolyQyClass::BuildEdgeTable(const Neighbor& neighbor, const CPolygon* polygons,
                                                          BaseObject*)
 {
+    // The adjacency keeps each edge's points as the first side with two different points has them,
+    // which is the table's entry; the table ends at the last edge that has such a side.
     EdgePointTable table;
     if (!polygons)
         return table;
-    // Every edge index lies below the adjacency's edge count; the table ends at the last one that a
-    // side with two points reaches.
-    if (!table.points.Resize(Int(neighbor.GetEdgeCount()) * 2))
+    Int32 count = neighbor.GetEdgeCount();
+    Int32 a = 0, b = 0;
+    while (count > 0 && !neighbor.EdgePoints(count - 1, &a, &b))
+        --count;
+    if (!table.points.Resize(Int(count) * 2))
         return table;
     Int32* entries = table.points.GetFirst();
-    for (Int j = 0; j < table.points.GetCount(); ++j)
-        entries[j] = -1;
-    Int32 last = -1;
-    edge::ForEachSide(neighbor, polygons,
-                      [&](Int32, Int32, Int32 a, Int32 b, Int32 e)
-                      {
-                          if (entries[2 * Int(e)] >= 0)
-                              return;
-                          entries[2 * Int(e)] = a;
-                          entries[2 * Int(e) + 1] = b;
-                          last = e > last ? e : last;
-                      });
-    table.points.Resize(Int(last + 1) * 2);
+    for (Int32 e = 0; e < count; ++e)
+    {
+        if (!neighbor.EdgePoints(e, &entries[2 * Int(e)], &entries[2 * Int(e) + 1]))
+            entries[2 * Int(e)] = entries[2 * Int(e) + 1] = -1;
+    }
     return table;
 }
 

@@ -8,22 +8,6 @@
 namespace wireloom
 {
 
-namespace
-{
-
-// The unit face normal of every polygon the adjacency knows, computed once.
-BaseArray<Vector> FaceNormals(const Neighbor& neighbor, const CPolygon* polygons, const Vector* points)
-{
-    BaseArray<Vector> normals;
-    if (!normals.Resize(neighbor.GetPolygonCount()))
-        return normals;
-    for (Int32 i = 0; i < neighbor.GetPolygonCount(); ++i)
-        normals[i] = edge::FaceNormal(polygons[i], points);
-    return normals;
-}
-
-} // namespace
-
 void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, EdgeMarks& marks,
                                                        const Neighbor& neighbor, const CPolygon* polygons,
                                                        BaseObject*, const Vector* points, VertexNormals&,
@@ -36,35 +20,45 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
         return;
     const Bool open = data->GetInt32(WIRELOOM_DRAW_OPEN_EDGES) != 0;
     const Bool invert = data->GetInt32(WIRELOOM_THRESHOLD_INVERT) != 0;
-    const BaseArray<Vector> normals = FaceNormals(neighbor, polygons, points);
-    if (normals.GetCount() != neighbor.GetPolygonCount())
-        return;
     const Int markCount = marks.GetCount();
     UChar* mark = marks.GetFirst();
-    edge::ForEachSide(neighbor, polygons,
-                      [&](Int32 i, Int32, Int32 x, Int32 y, Int32 e)
-                      {
-                          if (e >= markCount || mark[e] != 1)
-                              return;
-                          Int32 first = -1, second = -1;
-                          neighbor.EdgePolygons(x, y, &first, &second);
-                          // The edge's second polygon sees the first across it, as the first saw the
-                          // second: the angle and so the verdict are the same, already applied.
-                          if (i == second)
-                              return;
-                          const Int32 o = first != i ? first : second;
-                          if (o == -1)
-                          {
-                              if (!open)
-                                  mark[e] = 0;
-                              return;
-                          }
-                          // Cleared only when outside: an angle that is not a number keeps the mark,
-                          // and one equal to the threshold is dropped either way.
-                          const Float angle = VertexAngle(Vector(), normals[i], normals[o]);
-                          if (invert ? angle >= threshold : angle <= threshold)
-                              mark[e] = 0;
-                      });
+    const Int32 polygonCount = neighbor.GetPolygonCount();
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        const Int32* edges = neighbor.PolygonEdges(i);
+        const Int32* c = &polygons[i].a;
+        Vector normal;
+        Bool haveNormal = false;
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 x = c[k], y = c[(k + 1) & 3], e = edges[k];
+            if (x == y || e >= markCount || mark[e] != 1)
+                continue;
+            Int32 first = -1, second = -1;
+            neighbor.EdgePolygons(x, y, &first, &second);
+            // The edge's second polygon sees the first across it, as the first saw the second: the
+            // angle, and so the verdict, are the same and already applied.
+            if (i == second)
+                continue;
+            const Int32 o = first != i ? first : second;
+            if (o == -1)
+            {
+                if (!open)
+                    mark[e] = 0;
+                continue;
+            }
+            if (!haveNormal)
+            {
+                normal = edge::FaceNormal(polygons[i], points);
+                haveNormal = true;
+            }
+            // Cleared only when outside: an angle that is not a number keeps the mark, and one
+            // equal to the threshold is dropped either way.
+            const Float angle = VertexAngle(Vector(), normal, edge::FaceNormal(polygons[o], points));
+            if (invert ? angle >= threshold : angle <= threshold)
+                mark[e] = 0;
+        }
+    }
 }
 
 Bool edge::EraseNgonEdges(BaseObject* object, const CPolygon* polygons, const Neighbor& neighbor,
