@@ -126,6 +126,20 @@ TEST_F(EdgeFilters, FacingWithoutWhatItNeedsChangesNothing)
     EXPECT_EQ(Extract(quad).runs.size(), 4u);
 }
 
+TEST_F(EdgeFilters, AnotherFacingSourceLooksFromTheOrigin)
+{
+    // Two quads facing +z: one below the origin (facing it), one above (facing away).
+    PolygonObject* mesh = Own(MeshFromLists(
+        {{-1, -1, -5}, {1, -1, -5}, {1, 1, -5}, {-1, 1, -5}, {-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}},
+        {{0, 1, 2, 3}, {4, 5, 6, 7}}));
+    SetInt(WIRELOOM_FACING_SOURCE, 5);
+    SetDegrees(WIRELOOM_ANGLE_MAX, 30.0);
+    const Runs kept = Extract(mesh).runs;
+    ASSERT_EQ(kept.size(), 4u);
+    for (const std::vector<Vector>& run : kept)
+        EXPECT_EQ(run[0].z, -5.0);
+}
+
 TEST_F(EdgeFilters, AnAngleThatIsNotANumberKeepsTheMark)
 {
     // The viewpoint on the mid-point of edge 0-1: no direction there. The other edges lie edge-on.
@@ -340,6 +354,24 @@ TEST_F(EdgeFilters, EraseNgonsIgnoresNgonEntriesOutsideThePolygons)
     SetInt(WIRELOOM_ERASE_NGONS, 1);
     // 10 edges for three quads, less the one inside the first n-gon; quad 2 is alone in its group.
     EXPECT_EQ(Extract(strip).runs.size(), 9u);
+}
+
+TEST_F(EdgeFilters, UncalledAngleFilterMarksBordersAndEdgesBetweenTwoNormals)
+{
+    // With the reserved angle 0, every border edge and every edge between two polygons with
+    // normals is marked; the edge to a polygon without a normal is not.
+    PolygonObject* mesh = Own(MeshFromLists(
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}},
+        {{0, 1, 2, 3}, {1, 4, 5, 2}, {2, 5, 6, 7}}));
+    Neighbor neighbor;
+    ASSERT_TRUE(neighbor.Init(8, mesh->GetPolygonR(), 3, nullptr));
+    EdgeMarks marks;
+    VertexNormals normals;
+    Generator().FilterEdgesByAngle(&Data(), marks, neighbor, mesh->GetPolygonR(), mesh, mesh->GetPointR(),
+                                   normals);
+    ASSERT_EQ(marks.GetCount(), neighbor.GetEdgeCount());
+    for (Int32 e = 0; e < neighbor.GetEdgeCount(); ++e)
+        EXPECT_EQ(marks[e], e == neighbor.EdgeIndex(2, 5) ? 0 : 1) << e;
 }
 
 } // namespace
