@@ -100,13 +100,13 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
         EdgeMarks marks;
         marks.Resize(table.GetCount());
 
-        const Int32 restrict = data->GetInt32(WIRELOOM_RESTRICT);
-        if (restrict == RESTRICT_SELECTION && !tags.IsEmpty())
+        const Int32 restriction = data->GetInt32(WIRELOOM_RESTRICT);
+        if (restriction == RESTRICT_SELECTION && !tags.IsEmpty())
             MarkSelectedEdges(object, tags, Int32(marks.GetCount()), marks, neighbor, polygons, normals,
                               object, cap, used);
-        else if (restrict == RESTRICT_NONE || (tags.IsEmpty()&& restrict != RESTRICT_FIELDS))
+        else if (restriction == RESTRICT_NONE || (tags.IsEmpty() && restriction != RESTRICT_FIELDS))
             MarkAllEdges(table, marks, offset, neighbor, polygons, points, normals, cap, used);
-        else if (restrict == RESTRICT_FIELDS)
+        else if (restriction == RESTRICT_FIELDS)
             RestrictEdgesByFields(object, data, marks, op, neighbor, polygons, normals, cap, used, weights);
         const Bool offsetByFields = edge::OffsetByFields(*data);
 
