@@ -9,8 +9,8 @@
 // memory is slow (some virtual machines take 10 us and more per 4 KiB page) and the C library
 // hands freed memory back to the system between iterations, that cost dominates. To see the
 // pipeline's own cost, keep freed memory in the process as a host's allocator does:
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=68719476736:glibc.malloc.mmap_max=0 \
-//       build/bin/wireloom_benchmarks --benchmark_filter=BM_Edge
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=68719476736:glibc.malloc.mmap_max=0
+//   build/bin/wireloom_benchmarks
 #include "Wireloom/Wireloom.h"
 
 #include "sdk/sdk.h"

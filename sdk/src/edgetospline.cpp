@@ -61,34 +61,28 @@ public:
                     continue;
                 const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
                 Int32 e = perPoint[size_t(lo)];
-                while (e >= 0 && (edgeA[size_t(e)] == lo ? edgeB[size_t(e)] : edgeA[size_t(e)]) != hi)
+                while (e >= 0 && Other(e, lo) != hi)
                     e = next[size_t(e)];
                 if (e >= 0)
                     continue;
                 next.push_back(perPoint[size_t(lo)]);
-                perPoint[size_t(lo)] = Int32(edgeA.size());
-                edgeA.push_back(u);
-                edgeB.push_back(v);
+                perPoint[size_t(lo)] = Int32(ends.size() / 2);
+                ends.push_back(u);
+                ends.push_back(v);
             }
         }
 
         // Then the edges at each point, in ascending edge index, in compressed rows: perPoint
         // becomes the row starts (counted, summed, advanced while filling and shifted back).
-        const size_t edgeCount = edgeA.size();
+        const size_t edgeCount = ends.size() / 2;
         std::fill(perPoint.begin(), perPoint.end(), 0);
-        for (size_t e = 0; e < edgeCount; ++e)
-        {
-            ++perPoint[size_t(edgeA[e]) + 1];
-            ++perPoint[size_t(edgeB[e]) + 1];
-        }
+        for (const Int32 p : ends)
+            ++perPoint[size_t(p) + 1];
         for (size_t p = 0; p < size_t(pointCount); ++p)
             perPoint[p + 1] += perPoint[p];
         pointEdges.resize(edgeCount * 2);
-        for (size_t e = 0; e < edgeCount; ++e)
-        {
-            pointEdges[size_t(perPoint[size_t(edgeA[e])]++)] = Int32(e);
-            pointEdges[size_t(perPoint[size_t(edgeB[e])]++)] = Int32(e);
-        }
+        for (size_t j = 0; j < ends.size(); ++j)
+            pointEdges[size_t(perPoint[size_t(ends[j])]++)] = Int32(j / 2);
         for (size_t p = size_t(pointCount); p > 0; --p)
             perPoint[p] = perPoint[p - 1];
         perPoint[0] = 0;
@@ -98,7 +92,7 @@ public:
     // Walks all chains: the open ones from every point whose degree is not 2, then the rings.
     void Walk(Int32 pointCount)
     {
-        chainPoints.reserve(edgeA.size() * 2);
+        chainPoints.reserve(ends.size());
         for (Int32 p = 0; p < pointCount; ++p)
         {
             if (Degree(p) == 2)
@@ -109,14 +103,14 @@ public:
                     WalkChain(p, pointEdges[size_t(j)]);
             }
         }
-        for (size_t e = 0; e < edgeA.size(); ++e)
+        for (size_t e = 0; e < used.size(); ++e)
         {
             if (!used[e])
-                WalkChain(edgeA[e], Int32(e));
+                WalkChain(ends[2 * e], Int32(e));
         }
     }
 
-    Bool IsEmpty() const { return edgeA.empty(); }
+    Bool IsEmpty() const { return ends.empty(); }
 
     // Point indices of every chain in order, and the number of points of each chain.
     std::vector<Int32> chainPoints;
@@ -124,6 +118,11 @@ public:
 
 private:
     Int32 Degree(Int32 p) const { return perPoint[size_t(p) + 1] - perPoint[size_t(p)]; }
+    // The end of edge e that is not p.
+    Int32 Other(Int32 e, Int32 p) const
+    {
+        return ends[2 * size_t(e)] == p ? ends[2 * size_t(e) + 1] : ends[2 * size_t(e)];
+    }
 
     // One chain from start along edge: through points of degree 2 until a point of another degree,
     // or back to an edge already walked (the start of a ring, whose first point then ends it too).
@@ -135,7 +134,7 @@ private:
         for (;;)
         {
             used[size_t(edge)] = 1;
-            point = edgeA[size_t(edge)] == point ? edgeB[size_t(edge)] : edgeA[size_t(edge)];
+            point = Other(edge, point);
             chainPoints.push_back(point);
             ++count;
             if (Degree(point) != 2)
@@ -153,7 +152,8 @@ private:
     // Per point: while collecting, the newest edge whose lower point it is; then the start of its
     // row in pointEdges (one entry more at the end).
     std::vector<Int32> perPoint;
-    std::vector<Int32> edgeA, edgeB;
+    // The two points of each edge as its first selected side has them.
+    std::vector<Int32> ends;
     std::vector<Int32> pointEdges;
     std::vector<UChar> used;
 };

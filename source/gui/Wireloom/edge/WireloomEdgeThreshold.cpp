@@ -23,6 +23,26 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
     const Int markCount = marks.GetCount();
     UChar* mark = marks.GetFirst();
     const Int32 polygonCount = neighbor.GetPolygonCount();
+    // Unit normals whose dot product lies clearly to one side of the threshold's cosine give the
+    // same verdict as the angle itself; only those near it (and normals without a length, whose
+    // angle is not a number) take the exact angle.
+    const Float thresholdCosine = std::cos(threshold / DEGREES_PER_RADIAN);
+    constexpr Float COSINE_MARGIN = 1e-9;
+    auto outside = [&](const Vector& m, const Vector& n)
+    {
+        const Float cosine = Dot(m, n);
+        if (!m.IsZero() && !n.IsZero())
+        {
+            if (cosine < thresholdCosine - COSINE_MARGIN)
+                return invert; // the angle is above the threshold
+            if (cosine > thresholdCosine + COSINE_MARGIN)
+                return !invert; // below it
+        }
+        // Cleared only when outside: an angle that is not a number keeps the mark, and one equal to
+        // the threshold is dropped either way.
+        const Float angle = VertexAngle(Vector(), m, n);
+        return invert ? angle >= threshold : angle <= threshold;
+    };
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const Int32* edges = neighbor.PolygonEdges(i);
@@ -52,10 +72,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
                 normal = edge::FaceNormal(polygons[i], points);
                 haveNormal = true;
             }
-            // Cleared only when outside: an angle that is not a number keeps the mark, and one
-            // equal to the threshold is dropped either way.
-            const Float angle = VertexAngle(Vector(), normal, edge::FaceNormal(polygons[o], points));
-            if (invert ? angle >= threshold : angle <= threshold)
+            if (outside(normal, edge::FaceNormal(polygons[o], points)))
                 mark[e] = 0;
         }
     }
