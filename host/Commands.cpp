@@ -8,6 +8,7 @@
 #include "SceneCapture.h"
 #include "SceneFile.h"
 #include "SceneResults.h"
+#include "ViewportDraw.h"
 
 #include "sdk/sdk.h"
 
@@ -156,6 +157,8 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     const SceneMeshes meshes = CollectSceneMeshes(session.document);
     PictureOptions picture;
     SetPictureCamera(session.scene, session.document, picture);
+    const ViewportDrawing viewport = DrawViewport(session.document.Document());
+    picture.viewport = &viewport;
     std::string error;
     std::string savedText;
     if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
@@ -192,6 +195,8 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             << (result.objects.empty() ? std::string("no result") : result.objects[0].type + " result")
             << ", " << splines << " splines, " << points << " points\n";
     }
+    if (!viewport.IsEmpty())
+        out << "viewport: " << viewport.handles.size() << " handles, " << viewport.lines.size() << " lines\n";
     out << "wrote " << json << ", " << obj << ", " << svg << ", " << png << "\n";
     if (!options.savePath.empty())
         out << "saved " << options.savePath << "\n";

@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include "AtomicFile.h"
+#include "ViewportDraw.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -60,6 +61,17 @@ public:
         }
     }
 
+    // The picture position of a global point; false behind the camera or far outside the frame.
+    bool PointToScreen(const Vector& p, Float& x, Float& y) const
+    {
+        const Vector c = _toCamera * p;
+        if (c.z < _nearPlane)
+            return false;
+        ToScreen(c, x, y);
+        return std::isfinite(x) && std::isfinite(y) && x > -kGuard * _width && x < (1.0 + kGuard) * _width &&
+               y > -kGuard * _height && y < (1.0 + kGuard) * _height;
+    }
+
 private:
     void ToScreen(const Vector& c, Float& x, Float& y) const
     {
@@ -116,7 +128,7 @@ Float Clamp01(Float v)
 }
 
 void Draw(cairo_t* cr, const ResultTree& tree, const std::vector<PictureMesh>& meshes,
-          const Projector& projector, Int32 width, Int32 height)
+          const Projector& projector, Int32 width, Int32 height, const ViewportDrawing* viewport)
 {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_rectangle(cr, 0, 0, width, height);
@@ -163,17 +175,23 @@ void Draw(cairo_t* cr, const ResultTree& tree, const std::vector<PictureMesh>& m
             }
             cairo_stroke(cr);
         }
+
+    if (viewport)
+        DrawViewportItems(
+            cr, *viewport,
+            [&](const Vector& p, Float& x, Float& y) { return projector.PointToScreen(p, x, y); },
+            [&](const Vector& a, const Vector& b) { projector.AddSegment(cr, a, b); });
 }
 
 // Draws on a new surface made by make(path) and finishes it; empty on success, else the reason.
 template <typename Make, typename Finish>
 std::string Render(Make&& make, Finish&& finish, const ResultTree& tree,
                    const std::vector<PictureMesh>& meshes, const Projector& projector, Int32 width,
-                   Int32 height)
+                   Int32 height, const ViewportDrawing* viewport)
 {
     cairo_surface_t* surface = make();
     cairo_t* cr = cairo_create(surface);
-    Draw(cr, tree, meshes, projector, width, height);
+    Draw(cr, tree, meshes, projector, width, height, viewport);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS)
@@ -252,7 +270,7 @@ bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes
             {
                 return Render([&] { return cairo_svg_surface_create(temporary.c_str(), width, height); },
                               [](cairo_surface_t*) { return CAIRO_STATUS_SUCCESS; }, tree, meshes, projector,
-                              width, height);
+                              width, height, options.viewport);
             },
             error))
         return false;
@@ -264,7 +282,7 @@ bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes
                 return Render([&] { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height); },
                               [&](cairo_surface_t* s)
                               { return cairo_surface_write_to_png(s, temporary.c_str()); },
-                              tree, meshes, projector, width, height);
+                              tree, meshes, projector, width, height, options.viewport);
             },
             error))
         return false;

@@ -26,12 +26,15 @@ struct PictureMesh
     Matrix global;
 };
 
+struct ViewportDrawing;
+
 struct PictureOptions
 {
     Int32 width = 1024; // pixels, 16..8192
     Int32 height = 768;
     bool hasCamera = false; // without a camera the view is fitted to the content
     PictureCamera camera;
+    const ViewportDrawing* viewport = nullptr; // handles and lines drawn over the splines when set
 };
 
 // A perspective camera that looks at every spline point and mesh point from the front, right and

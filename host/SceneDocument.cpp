@@ -3,6 +3,8 @@
 #include "GeneratorParameters.h"
 #include "SdkMeshes.h"
 
+#include "sdk/mograph.h"
+#include "sdk/particles.h"
 #include "sdk/primitives.h"
 #include "sdk/spline.h"
 #include "sdk/view.h"
@@ -14,6 +16,74 @@ namespace host
 
 namespace
 {
+
+// A matrix object with its MoData tag holding the clones; null when either cannot be made.
+BaseObject* MakeMatrixObject(const MatrixSpec& model)
+{
+    BaseObject* op = BaseObject::Alloc(Omgmatrix);
+    auto* tag = op ? static_cast<MoDataTag*>(op->MakeTag(ID_MOTAGDATA)) : nullptr;
+    std::vector<Matrix> matrices;
+    std::vector<Int32> flags;
+    for (const MatrixCloneSpec& clone : model.clones)
+    {
+        matrices.push_back(MatrixMove(clone.offset));
+        flags.push_back(clone.flags);
+    }
+    if (!tag || !tag->SetClones(matrices.data(), flags.data(), Int32(model.clones.size())))
+    {
+        BaseObject::Free(op);
+        return nullptr;
+    }
+    return op;
+}
+
+// An emitter with its particle tag holding the particles; null when either cannot be made.
+BaseObject* MakeEmitter(const EmitterSpec& model)
+{
+    BaseObject* op = BaseObject::Alloc(Oemitter);
+    auto* tag = op ? static_cast<ParticleTag*>(op->MakeTag(Tparticle)) : nullptr;
+    Bool made = tag != nullptr;
+    for (std::size_t i = 0; made && i < model.particles.size(); ++i)
+    {
+        Particle particle;
+        particle.off = model.particles[i].position;
+        particle.bits =
+            model.particles[i].visible ? PARTICLEFLAGS::ALIVE | PARTICLEFLAGS::VISIBLE : PARTICLEFLAGS::ALIVE;
+        made = tag->AddParticle(particle);
+    }
+    if (!made)
+        BaseObject::Free(op);
+    return op;
+}
+
+// The document's particle system with the scene's groups and their particles; the groups by scene
+// index. False when memory runs out.
+bool MakeParticleGroups(BaseDocument* doc, const SceneSpec& scene, std::vector<ParticleGroupObject*>& groups)
+{
+    groups.assign(scene.particleGroups.size(), nullptr);
+    if (scene.particleGroups.empty())
+        return true;
+    ParticleSystem* system = ParticleSystem::Get(doc);
+    if (!system)
+        return false;
+    // Parents come before their children in the list.
+    for (std::size_t i = 0; i < scene.particleGroups.size(); ++i)
+    {
+        const ParticleGroupSpec& model = scene.particleGroups[i];
+        ParticleGroupObject* group = system->AddGroup(
+            String(model.name), model.parent < 0 ? nullptr : groups[std::size_t(model.parent)]);
+        if (!group)
+            return false;
+        for (const Vector& p : model.particles)
+        {
+            const Int32 id = system->AddParticle(p);
+            if (id < 0 || !group->AddMember(id))
+                return false;
+        }
+        groups[i] = group;
+    }
+    return true;
+}
 
 // The SDK object of one scene object, without tags, children or place; null when it cannot be
 // made (no memory, or no such registered type).
@@ -100,6 +170,12 @@ BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts
         return BaseObject::Alloc(Ocamera);
     case ObjectKind::GENERATOR:
         return BaseObject::Alloc(kGeneratorPluginId);
+    case ObjectKind::MATRIX:
+        return MakeMatrixObject(object.matrixObject);
+    case ObjectKind::EMITTER:
+        return MakeEmitter(object.emitter);
+    case ObjectKind::PARTICLE_GEOMETRY:
+        return BaseObject::Alloc(Oparticlegeometry);
     }
     return nullptr;
 }
@@ -205,6 +281,16 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         error = scene.path + ": out of memory";
         return false;
     }
+    std::vector<ParticleGroupObject*> groups;
+    if (!MakeParticleGroups(_doc, scene, groups))
+    {
+        error = scene.path + ": particle_groups: out of memory";
+        Free();
+        return false;
+    }
+    std::unordered_map<std::string, ParticleGroupObject*> groupsByName;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        groupsByName.emplace(scene.particleGroups[g].name, groups[g]);
     const std::size_t count = scene.objects.size();
     _objects.assign(count, nullptr);
     _tags.assign(count, {});
@@ -230,6 +316,12 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         op->SetName(String(model.name));
         op->SetMl(model.matrix);
         op->SetDeformMode(model.enabled);
+        if (model.kind == ObjectKind::PARTICLE_GEOMETRY)
+        {
+            const auto group = groupsByName.find(model.particleGeometry.group);
+            if (group != groupsByName.end())
+                op->GetDataInstance()->SetLink(PARTICLE_GEOMETRY_GROUP, group->second);
+        }
         if (model.parent < 0)
         {
             _doc->InsertObject(op, nullptr, lastRoot);

@@ -1,5 +1,6 @@
 #include "SceneModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,8 +11,9 @@ namespace
 {
 
 const char* const kObjectKindNames[] = {
-    "null",   "mesh", "cube",           "plane",        "sphere",          "cylinder", "spline",
-    "circle", "bend", "constant_field", "linear_field", "spherical_field", "camera",   "wireloom"};
+    "null",   "mesh",     "cube",   "plane",          "sphere",           "cylinder",
+    "spline", "circle",   "bend",   "constant_field", "linear_field",     "spherical_field",
+    "camera", "wireloom", "matrix", "emitter",        "particle_geometry"};
 
 const char* const kStoredTypeNames[] = {"Nil",    "Int32",  "Int64", "Float",         "Vector",
                                         "Matrix", "String", "Link",  "InExcludeData", "FieldList"};
@@ -72,6 +74,19 @@ Int32 SceneSpec::AddObject(ObjectSpec object, Int32 parent)
         roots.push_back(index);
     else
         objects[std::size_t(parent)].children.push_back(index);
+    return index;
+}
+
+Int32 SceneSpec::AddParticleGroup(ParticleGroupSpec group, Int32 parent)
+{
+    const Int32 index = Int32(particleGroups.size());
+    group.parent = parent;
+    group.children.clear();
+    particleGroups.push_back(std::move(group));
+    if (parent < 0)
+        particleRoots.push_back(index);
+    else
+        particleGroups[std::size_t(parent)].children.push_back(index);
     return index;
 }
 
@@ -232,6 +247,18 @@ bool SameKindBlock(const ObjectSpec& a, const ObjectSpec& b)
         return a.camera == b.camera;
     case ObjectKind::GENERATOR:
         return a.generator == b.generator;
+    case ObjectKind::MATRIX:
+        return std::equal(a.matrixObject.clones.begin(), a.matrixObject.clones.end(),
+                          b.matrixObject.clones.begin(), b.matrixObject.clones.end(),
+                          [](const MatrixCloneSpec& x, const MatrixCloneSpec& y)
+                          { return x.offset == y.offset && x.flags == y.flags; });
+    case ObjectKind::EMITTER:
+        return std::equal(a.emitter.particles.begin(), a.emitter.particles.end(), b.emitter.particles.begin(),
+                          b.emitter.particles.end(),
+                          [](const EmittedParticleSpec& x, const EmittedParticleSpec& y)
+                          { return x.position == y.position && x.visible == y.visible; });
+    case ObjectKind::PARTICLE_GEOMETRY:
+        return a.particleGeometry.group == b.particleGeometry.group;
     case ObjectKind::NUL:
         return true;
     }
@@ -246,14 +273,19 @@ bool operator==(const ObjectSpec& a, const ObjectSpec& b)
            a.parent == b.parent && a.children == b.children && a.tags == b.tags && SameKindBlock(a, b);
 }
 
+bool operator==(const ParticleGroupSpec& a, const ParticleGroupSpec& b)
+{
+    return a.name == b.name && a.particles == b.particles && a.parent == b.parent && a.children == b.children;
+}
+
 bool operator==(const SceneSpec& a, const SceneSpec& b)
 {
     const bool sameView = a.view.kind == b.view.kind &&
                           (a.view.kind != ViewSpec::Kind::CAMERA_OBJECT || a.view.camera == b.view.camera) &&
                           (a.view.kind != ViewSpec::Kind::OWN ||
                            (a.view.matrix == b.view.matrix && a.view.projection == b.view.projection));
-    return a.objects == b.objects && a.roots == b.roots &&
-           a.document.timeNumerator == b.document.timeNumerator &&
+    return a.objects == b.objects && a.roots == b.roots && a.particleGroups == b.particleGroups &&
+           a.particleRoots == b.particleRoots && a.document.timeNumerator == b.document.timeNumerator &&
            a.document.timeDenominator == b.document.timeDenominator && a.document.fps == b.document.fps &&
            sameView;
 }
