@@ -73,7 +73,11 @@ TEST(NeighborTest, QueriesAgreeWithAWalkOverAllSides)
     PolygonObject* mesh = MeshFromLists(
         {Vector(0.0), {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0, 2, 0}, {1, 2, 0}},
         {{0, 1, 4, 3}, {1, 2, 5}, {1, 5, 4}, {3, 4, 7, 6}, {4, 5, 7, 7}, {2, 2, 2, 2}, {6, 7, 4, 3}});
+    // Built over a bigger mesh first: the second Init refills the same memory.
+    PolygonObject* grid = UnitQuadGrid(5, 5);
     Neighbor nb;
+    ASSERT_TRUE(nb.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    PolygonObject::Free(grid);
     ASSERT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
     // Every side with two points, in polygon and side order.
     struct Side

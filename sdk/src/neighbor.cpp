@@ -68,7 +68,9 @@ void Neighbor::Flush()
 
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
 {
-    Flush();
+    // The arrays of an earlier Init are kept and refilled: building again over a mesh of the same
+    // size then touches no fresh memory. With counts of 0 the adjacency reads as empty meanwhile.
+    _pointCount = _polygonCount = _edgeCount = 0;
     if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons) || InitFailsForTest())
         return false;
     for (Int32 i = 0; i < polygonCount; ++i)
@@ -78,7 +80,9 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
             UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
             return false;
     }
-    Data* data = new (std::nothrow) Data;
+    if (!_data)
+        _data = new (std::nothrow) Data;
+    Data* data = _data;
     if (!data)
         return false;
     try
@@ -117,7 +121,10 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
         data->lowHead.assign(V, -1);
         for (std::vector<Int32>* edges :
              {&data->edgeA, &data->edgeB, &data->edgeFirst, &data->edgeSecond, &data->edgeNext})
+        {
+            edges->clear();
             edges->reserve(P * 4);
+        }
         data->polygonEdges.resize(P * 4);
 
         Int32 edgeCount = 0;
@@ -182,7 +189,6 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
                 }
             }
         }
-        _data = data;
         _pointCount = pointCount;
         _polygonCount = polygonCount;
         _edgeCount = edgeCount;
@@ -190,7 +196,7 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     }
     catch (const std::bad_alloc&)
     {
-        delete data;
+        Flush();
         return false;
     }
 }

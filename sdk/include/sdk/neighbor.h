@@ -14,8 +14,8 @@ class BaseSelect;
 // corners are all one point gets one edge index of its own, without end points. The numbering
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
-// Init copies what it needs, so the adjacency outlives the array it was built from. Every query
-// costs O(valence) at most.
+// Init copies what it needs, so the adjacency outlives the array it was built from; a new Init
+// refills the memory of the last one. Every query costs O(valence) at most.
 class SDK_API Neighbor
 {
 public:
