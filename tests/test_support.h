@@ -40,6 +40,8 @@ protected:
     void TearDown() override
     {
         sdktest::FailAllocations(0);
+        sdktest::FailNeighborInits(0);
+        sdktest::SetRayColliderLibraryAvailable(true);
         sdktest::FailNodeAllocations(0, 0);
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);

@@ -5,6 +5,7 @@
 // of its points, so the adjacency needs no per-edge lookup table and stays small (about 60 bytes
 // per polygon of a quad grid); building it is two passes over the polygons.
 #include "sdk/neighbor.h"
+#include "sdk/testing.h"
 
 #include "large_block.h"
 
@@ -64,7 +65,33 @@ inline UInt32 RepeatedCorners(const Int32* c)
            UInt32(c[3] == c[0] || c[3] == c[1] || c[3] == c[2]) << 3;
 }
 
+// The failure switch of sdktest::FailNeighborInits: fail `count` calls after `skip` good ones.
+struct InitFailure
+{
+    Int32 count = 0;
+    Int32 skip = 0;
+} g_initFailure;
+
+Bool InitFailsForTest()
+{
+    if (g_initFailure.count <= 0)
+        return false;
+    if (g_initFailure.skip > 0)
+    {
+        --g_initFailure.skip;
+        return false;
+    }
+    --g_initFailure.count;
+    return true;
+}
+
 } // namespace
+
+void sdktest::FailNeighborInits(Int32 count, Int32 skip)
+{
+    g_initFailure.count = count < 0 ? 0 : count;
+    g_initFailure.skip = skip < 0 ? 0 : skip;
+}
 
 Neighbor::Neighbor() = default;
 
@@ -84,7 +111,8 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
 {
     Flush();
     // Every edge index and list offset must stay below 4 x polygon count in an Int32.
-    if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons))
+    if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons) ||
+        InitFailsForTest())
         return false;
     const size_t P = size_t(polygonCount), V = size_t(pointCount);
 

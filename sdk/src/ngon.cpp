@@ -78,6 +78,7 @@ Bool ReadNgonIndexMap(const BaseObject* op, Int32* count, Int32** map)
         {
             Int32 members = 0;
             const Int32* list = poly->GetNgonPolygons(n, &members);
+            // A record may outlive polygons the object lost since (ResizeObject keeps n-gons).
             for (Int32 k = 0; k < members; ++k)
                 if (list[k] >= 0 && list[k] < polygons)
                     result[list[k]] = n;

@@ -1,7 +1,10 @@
-// Modelling services: conversion of element selections (SelectionChanger).
+// Modelling services: conversion of element selections (SelectionChanger) and modelling commands
+// (SendModelingCommand).
 #pragma once
 
 #include "sdk/object.h"
+
+class BaseDocument;
 
 // Conversion modes of SelectionChanger::InitFromSelection.
 // An edge selection as the object keeps it (4 * polygon + side, possibly only one side of an edge
@@ -31,3 +34,44 @@ private:
     SelectionChanger() = default;
     BaseSelect _edges;
 };
+
+// Modelling command ids of SendModelingCommand.
+constexpr Int32 MCOMMAND_EDGE_TO_SPLINE = 251;
+
+// Which elements a modelling command works on; the edge-to-spline command always reads the edge
+// selection.
+enum class MODELINGCOMMANDMODE : Int32
+{
+    ALL = 0,
+    POINTSELECTION = 1,
+    POLYGONSELECTION = 2,
+    EDGESELECTION = 3,
+};
+
+enum class MODELINGCOMMANDFLAGS : Int32
+{
+    NONE = 0,
+    CREATEUNDO = 1,
+};
+
+// What a modelling command works on: the document, the object and the command's settings.
+struct ModelingCommandData
+{
+    BaseDocument* doc = nullptr;
+    BaseObject* op = nullptr;
+    BaseContainer* bc = nullptr;
+    MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL;
+    MODELINGCOMMANDFLAGS flags = MODELINGCOMMANDFLAGS::NONE;
+};
+
+// Runs a modelling command on data.op. MCOMMAND_EDGE_TO_SPLINE chains the selected edges of a
+// polygon object (its edge selection, side k of polygon i as 4 x i + k) into one linear spline
+// without tangents that becomes the object's first child, named as the object: identity local
+// matrix, points in the object's space, one segment per chain. Chains split at every point with a number of
+// selected edges other than 2: first the open chains, from each such point in ascending point index along
+// each of its unused edges in ascending edge index, through points with two selected edges; then the rings
+// that remain, each from the first point of its lowest unused edge, repeating that point at its end. Edges
+// are numbered in the order of their first selected side; the spline's closed setting stays false. Runs in
+// O(points + sides). An empty selection succeeds and adds nothing. False, with nothing added, for an unknown
+// command, an object that is not a polygon object, or no memory.
+SDK_API Bool SendModelingCommand(Int32 command, ModelingCommandData& data);

@@ -47,7 +47,16 @@ class BaseObject;
 class BaseDocument;
 class HierarchyHelp;
 class SplineObject;
+class Neighbor;
 struct ObjectCaches;
+
+// Which of a polygon object's edge sets SetSelectedEdges writes.
+enum class EDGESELECTIONTYPE : Int32
+{
+    SELECTION = 0,
+    HIDDEN = 1,
+    PHONG = 2,
+};
 
 // Hierarchy dirty classes, summed over an object and everything below it (GetHierarchyDirtyCount):
 // OBJECT the DATA and CACHE counts, OBJECT_MATRIX the MATRIX counts, OBJECT_HIERARCHY the
@@ -346,6 +355,11 @@ public:
     BaseSelect* GetEdgeS() { return &_edgeSelection; }
     const BaseSelect* GetPolygonS() const { return &_polygonSelection; }
     const BaseSelect* GetEdgeS() const { return &_edgeSelection; }
+    // Replaces the edge selection by the edges of sel, numbered as neighbor numbers them: every
+    // side (4 x polygon + side) whose edge is selected, both sides of a shared edge, no degenerate
+    // side. False, leaving the selection unchanged, for a null argument, a neighbor built for
+    // another polygon count, a type other than SELECTION, or no memory.
+    Bool SetSelectedEdges(const Neighbor* neighbor, const BaseSelect* sel, EDGESELECTIONTYPE type);
 
     // N-gons: each one a list of polygon indices, stored flat (offsets and indices).
     Int32 GetNgonCount() const { return _ngonStart.IsEmpty() ? 0 : Int32(_ngonStart.GetCount()) - 1; }

@@ -44,4 +44,8 @@ SDK_API void SetDescriptionEntryLimit(Int32 limit);
 // a time: a new call replaces the previous one.
 SDK_API void FailNodeAllocations(Int32 type, Int32 count, Int32 skip = 0);
 
+// Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
+// successful ones; 0 turns failures off.
+SDK_API void FailNeighborInits(Int32 count, Int32 skip = 0);
+
 } // namespace sdktest

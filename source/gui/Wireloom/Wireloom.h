@@ -125,7 +125,13 @@ public:
     virtual Bool MarkSelectedElements();
     // Indices 0..count-1 selected in the first tag of tags, when that tag sits on object; else empty.
     virtual IndexRun SelectedIndicesOfTag(BaseObject* object, const BaseArray<BaseTag*>& tags, Int32 count);
-    virtual Bool ReadSplineRuns();
+    // Appends one run per segment of the splines at node (node and what lies below it), in the
+    // space of reference, and one flag per run by the Spline closure rule of data: Open adds the
+    // first point to a closed segment's run (flag 0), Closed flags every run 1, Open & Closed flags
+    // 1 and drops the last point of a run that ends where it starts (an empty run gets 0); another
+    // value appends the run without a flag. A null node appends nothing.
+    virtual void ReadSplineRuns(BaseObject* node, RunList* runs, Matrix reference,
+                                RunClosedFlags* closedFlags, BaseContainer* data);
     // Builds (and drops) the text of each record's index array; returns the number of outer entries.
     virtual Int32 BuildIndexStrings(const BaseArray<BaseArray<PolygonPointDataPolyQyClass>>& lists);
     virtual Bool GatherRunWeights();
@@ -140,18 +146,74 @@ public:
     virtual BaseObject* BuildOutputObject(BaseContainer* data, BaseObject* op);
     // One build for GetContour: a single spline holding every run, or null.
     virtual SplineObject* BuildContourSpline(BaseContainer* data, BaseObject* op, BaseDocument* doc);
-    virtual Bool MarkSelectedEdges();
-    // Edge extraction of the objects in generator space; fills closedFlags in Edge To Spline.
+    // Restriction by edge selection tags: for each tag and each selected side (4 x polygon + side)
+    // of object with two different points, marks its edge while usedCount <= capThreshold, counting
+    // an edge when it is first marked, and over the cap counts (without marking) every such side
+    // whose edge is unmarked; works out the vertex normals of the side's points. edgeCount and
+    // objectAgain are not used; a tag that is not a selection tag selects nothing.
+    virtual void MarkSelectedEdges(BaseObject* object, const BaseArray<BaseTag*>& tags, Int32 edgeCount,
+                                   EdgeMarks& marks, const Neighbor& neighbor, const CPolygon* polygons,
+                                   VertexNormals& normals, BaseObject* objectAgain, Int32 capThreshold,
+                                   Int32* usedCount);
+    // Edge extraction of the objects (null entries skipped) in generator space: edge table, point
+    // cap, restriction, Erase Ngons, facing or visibility, dihedral threshold, then chained runs
+    // (closedFlags gets one flag per run) or exploded, trimmed runs. Adds each object's point count
+    // to the input point count. A failed adjacency or unreadable n-gons end the call with the runs
+    // gathered so far. Null cap or used count read as 0 (the count is then not kept).
     virtual RunList ExtractEdgeRuns(BaseObject* op, BaseDocument* doc, BaseArray<BaseObject*>& objects,
                                     const BaseArray<BaseTag*>& tags, Int32* capThreshold, Int32* usedCount,
                                     RunClosedFlags* closedFlags, WeightList* weights);
-    virtual Bool FilterEdgesByAngle();
-    virtual Bool RestrictEdgesByFields();
-    virtual Bool FilterEdgesByFacing();
-    virtual Bool FilterEdgesByVisibility();
-    virtual Bool FilterEdgesByThreshold();
-    virtual Bool ChainEdgesIntoRuns();
-    virtual Bool BuildEdgeTable();
+    // Uncalled: marks every border edge and every edge whose two face normals are at least the
+    // reserved angle apart, working out vertex normals when data has an offset.
+    virtual void FilterEdgesByAngle(BaseContainer* data, EdgeMarks& marks, const Neighbor& neighbor,
+                                    const CPolygon* polygons, BaseObject* object, const Vector* points,
+                                    VertexNormals& normals);
+    // Restriction by field weights (one per point of object): marks an edge whose mean end weight is
+    // above the field threshold while usedCount <= capThreshold, counting every judged edge once;
+    // a side with a point past the weights is skipped. Works out the vertex normals of every side.
+    // Does nothing when op is in no document.
+    virtual void RestrictEdgesByFields(BaseObject* object, BaseContainer* data, EdgeMarks& marks,
+                                       BaseObject* op, const Neighbor& neighbor, const CPolygon* polygons,
+                                       VertexNormals& normals, Int32 capThreshold, Int32* usedCount,
+                                       const WeightList* weights);
+    // Facing filter: clears the marks of edges whose normal (the face's at a border, else the mean
+    // of both faces') lies outside the facing window seen from the viewpoint of Facing Source;
+    // then, with Visible Only, the visibility test from there. An angle that is not a number keeps
+    // the mark. Without an active view where one is needed, or in Range mode without document
+    // settings, nothing changes.
+    virtual void FilterEdgesByFacing(BaseContainer* data, EdgeMarks& marks, const Neighbor& neighbor,
+                                     const CPolygon* polygons, BaseObject* object, const Vector* points,
+                                     VertexNormals& normals, BaseDocument* doc);
+    // With Visible Only: clears the marks of edges that the active view does not see (with Invert:
+    // sees) by the visibility sample rule; a ray that hits nothing sees nothing. Without Visible
+    // Only, or without an active view, nothing changes.
+    virtual void FilterEdgesByVisibility(BaseContainer* data, EdgeMarks& marks, const Neighbor& neighbor,
+                                         const CPolygon* polygons, BaseObject* object, const Vector* points,
+                                         VertexNormals& normals, BaseDocument* doc);
+    // Dihedral threshold: keeps a marked interior edge whose face normals are more than the
+    // threshold apart (with Invert: less), and a border edge only with Draw Open Edges; an angle
+    // that is not a number keeps the mark. A threshold below 0.01 degrees changes nothing.
+    virtual void FilterEdgesByThreshold(BaseContainer* data, EdgeMarks& marks, const Neighbor& neighbor,
+                                        const CPolygon* polygons, BaseObject* object, const Vector* points,
+                                        VertexNormals& normals, BaseDocument* doc);
+    // Chains the marked edges through the host's edge-to-spline command on a copy of object (points
+    // moved along their vertex normals by offset, weighted when Offset Fields applies and weights
+    // hold one entry per normal) and replaces runs by the spline's runs in the space of
+    // generatorMatrix, appending their closed flags. neighbor is left built on the copy. runs stays
+    // as it was without marks or polygons, or when the copy or the command fails; it is emptied when
+    // the adjacency of the copy fails. polygons, points, objectTags, edgeCount, doc and op are not
+    // used.
+    virtual void ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject* object, RunList* runs,
+                                    const CPolygon* polygons, Float offset, VertexNormals& normals,
+                                    const Vector* points, Neighbor& neighbor,
+                                    const BaseArray<BaseTag*>& objectTags, Matrix generatorMatrix,
+                                    Int32 edgeCount, BaseDocument* doc, BaseContainer* data, BaseObject* op,
+                                    RunClosedFlags* closedFlags, const WeightList* weights);
+    // The table of neighbor's edges over polygons (neighbor's polygon count of them): each entry
+    // from the first side, in polygon and side order, with two different points. object is not
+    // used.
+    virtual EdgePointTable BuildEdgeTable(const Neighbor& neighbor, const CPolygon* polygons,
+                                          BaseObject* object);
     virtual BaseArray<BaseTag*> TagsOfObject(const BaseArray<BaseTag*>& tags, BaseObject* object);
     // The entries of objects that are the tag's owner, once per occurrence.
     virtual BaseArray<BaseObject*> ObjectsOwningTag(const BaseArray<BaseObject*>& objects, BaseTag* tag);
