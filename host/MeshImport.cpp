@@ -78,7 +78,6 @@ bool ReadWithAssimp(const char* data, std::size_t size, const char* hint, MeshGa
     std::vector<std::pair<const aiNode*, aiMatrix4x4>> stack;
     if (scene->mRootNode)
         stack.emplace_back(scene->mRootNode, scene->mRootNode->mTransformation);
-    RawMesh raw;
     while (!stack.empty())
     {
         const aiNode* node = stack.back().first;
@@ -89,38 +88,43 @@ bool ReadWithAssimp(const char* data, std::size_t size, const char* hint, MeshGa
         for (unsigned int m = 0; m < node->mNumMeshes; ++m)
         {
             const aiMesh* source = scene->mMeshes[node->mMeshes[m]];
-            raw.points.resize(source->mNumVertices);
-            for (unsigned int v = 0; v < source->mNumVertices; ++v)
-            {
-                const aiVector3D p = transform * source->mVertices[v];
-                raw.points[v] = Vector{Float(p.x), Float(p.y), Float(p.z)};
-                if (!std::isfinite(raw.points[v].x) || !std::isfinite(raw.points[v].y) ||
-                    !std::isfinite(raw.points[v].z))
-                {
-                    fault = "vertex " + std::to_string(v) + ": non-finite coordinate";
-                    return false;
-                }
-            }
-            raw.starts.assign(1, 0);
-            raw.corners.clear();
+            // assimp gives each corner a vertex of its own (OBJ, STL): the table grows as it goes.
+            gatherer.BeginSource(source->mNumVertices, false);
+            long long nonFinite = -1;
             for (unsigned int f = 0; f < source->mNumFaces; ++f)
             {
                 const aiFace& face = source->mFaces[f];
+                if (face.mNumIndices < 3)
+                    continue;
+                if (!gatherer.CanAdd(face.mNumIndices, fault))
+                    return false;
                 for (unsigned int k = 0; k < face.mNumIndices; ++k)
                 {
-                    if (face.mIndices[k] >= source->mNumVertices)
+                    const unsigned int v = face.mIndices[k];
+                    if (v >= source->mNumVertices)
                     {
-                        fault = "face " + std::to_string(f) + " uses vertex " +
-                                std::to_string(face.mIndices[k]) + " of " +
+                        fault = "face " + std::to_string(f) + " uses vertex " + std::to_string(v) + " of " +
                                 std::to_string(source->mNumVertices);
                         return false;
                     }
-                    raw.corners.push_back(Int32(face.mIndices[k]));
+                    gatherer.Corner(v,
+                                    [&]
+                                    {
+                                        const aiVector3D p = transform * source->mVertices[v];
+                                        const Vector point{Float(p.x), Float(p.y), Float(p.z)};
+                                        if (!std::isfinite(point.x) || !std::isfinite(point.y) ||
+                                            !std::isfinite(point.z))
+                                            nonFinite = v;
+                                        return point;
+                                    });
                 }
-                raw.starts.push_back(Int32(raw.corners.size()));
+                gatherer.EndPolygon();
+                if (nonFinite >= 0)
+                {
+                    fault = "vertex " + std::to_string(nonFinite) + ": non-finite coordinate";
+                    return false;
+                }
             }
-            if (!gatherer.Add(raw, fault))
-                return false;
         }
     }
     return true;

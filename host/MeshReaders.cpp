@@ -1,7 +1,6 @@
 #include "MeshReaders.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -974,9 +973,9 @@ private:
 
 bool IsWord(std::string_view word, std::string_view keyword)
 {
-    return word.size() == keyword.size() &&
-           std::equal(word.begin(), word.end(), keyword.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    // keyword is lower case letters: folding a letter's case bit is enough.
+    return word.size() == keyword.size() && std::equal(word.begin(), word.end(), keyword.begin(),
+                                                       [](char a, char b) { return (a | 0x20) == b; });
 }
 
 } // namespace
@@ -1015,9 +1014,12 @@ bool ReadAsciiStl(const char* data, std::size_t size, RawMesh& raw, std::string&
     };
     if (!words.Next(word) || !IsWord(word, "solid"))
         return expected("\"solid\"");
-    raw.points.reserve(size / 200 * 3);
-    raw.corners.reserve(size / 200 * 3);
-    raw.starts.reserve(size / 200 + 1);
+    // A facet takes at least 85 bytes ("facet normal 0 0 0 outer loop vertex 0 0 0 ..."): room
+    // for as many as the file can hold, only the part used ever being touched.
+    const std::size_t most = size / 85;
+    raw.points.reserve(most * 3);
+    raw.corners.reserve(most * 3);
+    raw.starts.reserve(most + 1);
     for (;;)
     {
         words.SkipRestOfLine(); // the solid's name
@@ -1222,14 +1224,15 @@ void MeshGatherer::Reserve(std::size_t points)
         size *= 2;
     if (size <= _slots.size())
         return;
-    _slots.assign(size, -1);
+    _slots.assign(size, Slot{-1, 0});
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < _mesh.points.size(); ++i)
     {
-        std::size_t slot = HashOf(_mesh.points[i]) & mask;
-        while (_slots[slot] >= 0)
+        const std::uint64_t hash = HashOf(_mesh.points[i]);
+        std::size_t slot = hash & mask;
+        while (_slots[slot].index >= 0)
             slot = (slot + 1) & mask;
-        _slots[slot] = Int32(i);
+        _slots[slot] = Slot{Int32(i), std::uint32_t(hash >> 32)};
     }
 }
 
@@ -1238,29 +1241,50 @@ Int32 MeshGatherer::Weld(const Vector& point)
     if (2 * (_mesh.points.size() + 1) > _slots.size())
         Reserve(2 * _mesh.points.size());
     const std::size_t mask = _slots.size() - 1;
-    for (std::size_t slot = HashOf(point) & mask;; slot = (slot + 1) & mask)
+    const std::uint64_t hash = HashOf(point);
+    const auto check = std::uint32_t(hash >> 32);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
-        const Int32 index = _slots[slot];
-        if (index < 0)
+        const Slot found = _slots[slot];
+        if (found.index < 0)
         {
-            _slots[slot] = _mesh.PointCount();
+            _slots[slot] = Slot{_mesh.PointCount(), check};
             _mesh.points.push_back(point);
-            return _slots[slot];
+            return _slots[slot].index;
         }
-        const Vector& other = _mesh.points[std::size_t(index)];
+        if (found.check != check)
+            continue;
+        const Vector& other = _mesh.points[std::size_t(found.index)];
         if (other.x == point.x && other.y == point.y && other.z == point.z)
-            return index;
+            return found.index;
     }
+}
+
+void MeshGatherer::BeginSource(std::size_t points, bool shared)
+{
+    if (shared)
+    {
+        _mesh.points.reserve(_mesh.points.size() + points);
+        Reserve(_mesh.points.size() + points);
+    }
+    _remap.assign(points, -1);
+}
+
+bool MeshGatherer::CanAdd(std::size_t corners, std::string& fault) const
+{
+    if (Int64(_mesh.corners.size() + corners) <= kMaxCount)
+        return true;
+    fault = "more than 2^31 - 1 polygon corners";
+    return false;
 }
 
 bool MeshGatherer::Add(const RawMesh& raw, std::string& fault)
 {
-    if (Int64(_mesh.corners.size() + raw.corners.size()) > kMaxCount)
-    {
-        fault = "more than 2^31 - 1 polygon corners";
+    if (!CanAdd(raw.corners.size(), fault))
         return false;
-    }
-    _remap.assign(raw.points.size(), -1);
+    // Files that share points (fewer points than corners) seldom list a position twice; triangle
+    // soups (STL) grow the table as they go.
+    BeginSource(raw.points.size(), raw.points.size() < raw.corners.size());
     _mesh.corners.reserve(_mesh.corners.size() + raw.corners.size());
     _mesh.polygonStarts.reserve(_mesh.polygonStarts.size() + raw.starts.size() - 1);
     for (std::size_t p = 0; p + 1 < raw.starts.size(); ++p)
@@ -1272,11 +1296,9 @@ bool MeshGatherer::Add(const RawMesh& raw, std::string& fault)
         for (Int32 k = begin; k < end; ++k)
         {
             const std::size_t source = std::size_t(raw.corners[std::size_t(k)]);
-            if (_remap[source] < 0)
-                _remap[source] = Weld(raw.points[source]);
-            _mesh.corners.push_back(_remap[source]);
+            Corner(source, [&] { return raw.points[source]; });
         }
-        _mesh.polygonStarts.push_back(Int32(_mesh.corners.size()));
+        EndPolygon();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "PlainMesh.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,10 @@ bool StartsWithSolid(const char* data, std::size_t size);
 // must fit a 32-bit integer; zero and non-numbers are faults. The OBJ is otherwise not read.
 bool CheckObjIndices(const char* data, std::size_t size, std::string& fault);
 
-// Gathers polygons of raw meshes into mesh: polygons under 3 corners are skipped, points enter in
-// the order polygons first use them (unused points are dropped) and a position met before reuses
-// its point. Expected time linear in the number of corners.
+// Gathers polygons of raw meshes, or of sources read elsewhere, into mesh: polygons under 3
+// corners are skipped, points enter in the order polygons first use them (unused points are
+// dropped) and a position met before reuses its point. Expected time linear in the number of
+// corners.
 class MeshGatherer
 {
 public:
@@ -63,13 +65,37 @@ public:
     // mesh would exceed 2^31 - 1 corners.
     bool Add(const RawMesh& raw, std::string& fault);
 
+    // A source read elsewhere: BeginSource with its point count and whether its polygons share
+    // points (room for them all is then made at once), then each polygon of at least 3 corners
+    // as CanAdd, Corner for each corner, EndPolygon.
+    void BeginSource(std::size_t points, bool shared);
+    // Whether a polygon of corners corners still fits (at most 2^31 - 1 corners in all); false
+    // with fault set.
+    bool CanAdd(std::size_t corners, std::string& fault) const;
+    // Adds source point index (below BeginSource's count) as the polygon's next corner;
+    // position() gives its place the first time the source point is used.
+    template <typename Position> void Corner(std::size_t index, Position&& position)
+    {
+        if (_remap[index] < 0)
+            _remap[index] = Weld(position());
+        _mesh.corners.push_back(_remap[index]);
+    }
+    void EndPolygon() { _mesh.polygonStarts.push_back(Int32(_mesh.corners.size())); }
+
 private:
     Int32 Weld(const Vector& point);
     // Makes the table hold at least points points, keeping those it has.
     void Reserve(std::size_t points);
 
+    // A point of the table: its index in _mesh.points (-1: empty) and its hash's high half.
+    struct Slot
+    {
+        Int32 index;
+        std::uint32_t check;
+    };
+
     PlainMesh& _mesh;
-    std::vector<Int32> _slots; // open addressing over _mesh.points, -1 empty
+    std::vector<Slot> _slots; // open addressing with linear probing, at most half full
     std::vector<Int32> _remap;
 };
 
