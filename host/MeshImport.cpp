@@ -40,15 +40,16 @@ public:
     void Close(Assimp::IOStream* stream) override { delete stream; }
 };
 
-// A binary STL is an 80-byte header, a little-endian triangle count and 50 bytes per triangle.
-bool IsBinaryStl(const char* data, std::size_t size)
+// The size a binary STL of data's triangle count has: an 80-byte header, a little-endian count,
+// 50 bytes per triangle. 0 when data is too short to hold a count.
+std::uint64_t BinaryStlSize(const char* data, std::size_t size)
 {
     if (size < 84)
-        return false;
+        return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data + 80);
     const std::uint64_t triangles = std::uint64_t(bytes[0]) | std::uint64_t(bytes[1]) << 8 |
                                     std::uint64_t(bytes[2]) << 16 | std::uint64_t(bytes[3]) << 24;
-    return 84 + 50 * triangles == size;
+    return 84 + 50 * triangles;
 }
 
 // Reads data with assimp (hint: the format's extension) and gathers every mesh of every node,
@@ -173,13 +174,17 @@ bool ReadMesh(const char* data, std::size_t size, MeshFormat format, const std::
         read = ReadPly(data, size, raw, fault) && gatherer.Add(raw, fault);
         break;
     case MeshFormat::STL:
-        if (IsBinaryStl(data, size))
+        if (BinaryStlSize(data, size) == size)
             read = ReadWithAssimp(data, size, "stl", gatherer, fault);
         else if (StartsWithSolid(data, size))
             read = ReadAsciiStl(data, size, raw, fault) && gatherer.Add(raw, fault);
         else
-            fault = "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (its size is not 84 "
-                    "bytes and 50 per triangle)";
+            fault = "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (" +
+                    (size < 84
+                         ? std::string("shorter than 84 bytes")
+                         : "the header's triangle count needs " + std::to_string(BinaryStlSize(data, size)) +
+                               " bytes, the file has " + std::to_string(size)) +
+                    ")";
         break;
     }
     if (read && mesh.PolygonCount() == 0)

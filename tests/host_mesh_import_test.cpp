@@ -413,7 +413,10 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
         {"number.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0x 0\n",
          "line 4: expected a number, found \"0x\""},
         {"after.stl", "solid s\nendsolid s\ngarbage\n", "line 3: expected \"solid\" or the end of the file"},
-        {"neither.stl", "hello", "neither an ASCII STL"},
+        {"neither.stl", "hello",
+         "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (shorter"},
+        {"binary size.stl", std::string(80, ' ') + std::string("\x01\0\0\0", 4) + std::string(49, '\0'),
+         "a binary STL (the header's triangle count needs 134 bytes, the file has 133)"},
         // Coordinates
         {"nan.off", "OFF\n3 1 0\n0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
          "line 4: vertex 1: non-finite coordinate"},
