@@ -3,9 +3,11 @@
 // hang or memory out of proportion to the input.
 #include "MeshImport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (host::ReadMesh(reinterpret_cast<const char*>(data), size, format, name, mesh, error))
     {
         if (mesh.PolygonCount() == 0 || !host::FindMeshFault(mesh).empty())
+            std::abort();
+        // Identical positions are one point.
+        std::vector<Vector> points = mesh.points;
+        const auto less = [](const Vector& a, const Vector& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+        };
+        std::sort(points.begin(), points.end(), less);
+        if (std::adjacent_find(points.begin(), points.end()) != points.end())
             std::abort();
     }
     else if (error.rfind(name + ": ", 0) != 0 || error.find('\n') != std::string::npos ||
