@@ -72,3 +72,26 @@ TEST(FuzzSeeds, SceneFilesParseOrFailInOneLine)
         }
     }
 }
+
+TEST(FuzzSeeds, SceneFaultsQuotingTheFileStayOneLine)
+{
+    // Keys and names from the file may hold any character; the message shows them escaped.
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\"a\\nb\": 1}", "unknown key \"a\\nb\""},
+        {"{\"version\": 1, \"objects\": [{\"type\": \"x\\u0001\\ty\"}]}",
+         "unknown object type \"x\\u0001\\ty\""},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_FALSE(host::ParseScene(c.text, "scene.json", testsupport::Vocabulary(), scene, error));
+        EXPECT_EQ(error.find_first_of("\n\t\r\x01"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}

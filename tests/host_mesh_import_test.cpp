@@ -367,6 +367,9 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
         {"before.obj", "v 0 0 0\nv 1 0 0\nf -1 -2 -3\nv 0 1 0\n",
          "line 3: index \"-3\" reaches before the first vertex"},
         {"zero.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "line 4: bad index \"0\""},
+        // Faults only assimp finds (it must not leak on them either)
+        {"comment in face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 # c\n", "OBJ"},
+        {"no triangles.stl", std::string(84, '\0'), ""},
         {"parts.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1/1 2 3\n", "line 4: bad index \"1/1/1/1\""},
         // Lists and lines that hold more or less than they say
         {"list 255.ply", triangleHeader + triangle + "255 0 1 2\n",
