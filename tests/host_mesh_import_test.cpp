@@ -495,3 +495,20 @@ TEST(Primitives, ClosedSolidsAreClosedOutwardAndNearTheirVolume)
     camera.kind = host::ObjectKind::CAMERA;
     EXPECT_EQ(host::ObjectMesh(camera).PolygonCount(), 0) << "no polygons off polygon kinds";
 }
+
+TEST(MeshImport, OurReadersKeepDoublePrecision)
+{
+    // OFF, PLY and ASCII STL coordinates are read as doubles (assimp would round them to float).
+    const std::string off = "OFF\n3 1 0\n0.1 0 0\n1 0 0\n0 1 0.3\n3 0 1 2\n";
+    const std::string stl = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0.1 0 0\nvertex 1 0 0\n"
+                            "vertex 0 1 0.3\nendloop\nendfacet\nendsolid s\n";
+    for (const auto& [format, text] :
+         {std::pair{host::MeshFormat::OFF, off}, std::pair{host::MeshFormat::STL, stl}})
+    {
+        host::PlainMesh mesh;
+        std::string error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), format, "m", mesh, error)) << error;
+        EXPECT_EQ(mesh.points[0].x, 0.1);
+        EXPECT_EQ(mesh.points[2].z, 0.3);
+    }
+}
