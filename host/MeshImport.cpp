@@ -1,6 +1,7 @@
 #include "MeshImport.h"
 
 #include "MeshReaders.h"
+#include "MeshText.h"
 
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
@@ -69,7 +70,9 @@ bool ReadWithAssimp(const char* data, std::size_t size, const char* hint, MeshGa
     if (!scene)
     {
         fault = importer.GetErrorString();
-        std::replace(fault.begin(), fault.end(), '\n', ' ');
+        // One line, whatever assimp quotes from the file.
+        std::replace_if(
+            fault.begin(), fault.end(), [](char c) { return c >= 0 && c < 0x20; }, ' ');
         fault.erase(fault.find_last_not_of(" \t\r") + 1);
         if (fault.empty())
             fault = "cannot be read";
@@ -113,8 +116,7 @@ bool ReadWithAssimp(const char* data, std::size_t size, const char* hint, MeshGa
                                     {
                                         const aiVector3D p = transform * source->mVertices[v];
                                         const Vector point{Float(p.x), Float(p.y), Float(p.z)};
-                                        if (!std::isfinite(point.x) || !std::isfinite(point.y) ||
-                                            !std::isfinite(point.z))
+                                        if (!meshtext::IsFinite(point))
                                             nonFinite = v;
                                         return point;
                                     });
