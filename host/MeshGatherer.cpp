@@ -58,7 +58,7 @@ void MeshGatherer::Reserve(std::size_t points)
 Int32 MeshGatherer::Weld(const Vector& point)
 {
     if (2 * (_mesh.points.size() + 1) > _slots.size())
-        Reserve(2 * _mesh.points.size());
+        Reserve(_mesh.points.size() + 1); // doubles the table
     const std::size_t mask = _slots.size() - 1;
     const std::uint64_t hash = HashOf(point);
     const auto check = std::uint32_t(hash >> 32);
