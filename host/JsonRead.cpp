@@ -30,6 +30,34 @@ std::string NumberPlace(const std::string& text, const std::string& message)
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
 }
 
+// text with its control characters written as JSON escapes, so that a message quoting a key or
+// a name from the file stays one line.
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f)
+            out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else
+        {
+            const char* digits = "0123456789abcdef";
+            out += "\\u00";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool JsonReader::Run(const std::string& text, std::string& error,
@@ -65,7 +93,7 @@ bool JsonReader::Run(const std::string& text, std::string& error,
 
 void JsonReader::Fail(const std::string& path, const std::string& message) const
 {
-    throw JsonFault{_file + ": " + (path.empty() ? "" : path + ": ") + message};
+    throw JsonFault{OneLine(_file + ": " + (path.empty() ? "" : path + ": ") + message)};
 }
 
 const Json& JsonReader::Member(const Json& j, const char* key, const std::string& path) const

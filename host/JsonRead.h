@@ -29,7 +29,8 @@ public:
 
     const std::string& File() const { return _file; }
 
-    // Ends the reading with "FILE: PATH: message" ("FILE: message" for an empty path).
+    // Ends the reading with "FILE: PATH: message" ("FILE: message" for an empty path), control
+    // characters written as JSON escapes ("\n").
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const;
 
     static std::string Key(const std::string& path, const char* key)

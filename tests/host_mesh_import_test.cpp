@@ -2,7 +2,9 @@
 #include "host_test_support.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 using testsupport::TempFolder;
 
@@ -55,18 +57,24 @@ class MeshImportFormats : public ::testing::TestWithParam<std::string>
 {
 };
 
+// The file name of a mesh file in format ("ply-le" writes "NAME.ply").
+std::string FileName(const std::string& name, const std::string& format)
+{
+    return name + "." + format.substr(0, 3);
+}
+
 TEST_P(MeshImportFormats, KeepsQuadsAndNgonsAndSharesPoints)
 {
     TempFolder folder;
     const host::PlainMesh source = testsupport::MixedPolygonMesh();
     const std::string path =
-        folder.Write("mixed." + GetParam(), testsupport::MeshFileText(source, GetParam()));
+        folder.Write(FileName("mixed", GetParam()), testsupport::MeshFileText(source, GetParam()));
     host::PlainMesh mesh;
     std::string error;
     ASSERT_TRUE(host::ImportMesh(path, mesh, error)) << error;
     EXPECT_EQ(mesh.PointCount(), source.PointCount()) << "identical positions become one point";
     EXPECT_TRUE(host::FindMeshFault(mesh).empty());
-    if (GetParam() == "stl")
+    if (GetParam().rfind("stl", 0) == 0)
         EXPECT_EQ(CornerCounts(mesh), (std::multiset<Int32>{3, 3, 3, 3, 3, 3})) << "STL holds triangles only";
     else
     {
@@ -99,17 +107,143 @@ TEST_P(MeshImportFormats, ClosedCubeStaysClosedAndOutward)
 {
     TempFolder folder;
     const host::PlainMesh cube = testsupport::PlainMeshOfMade(testsupport::MakeCube());
-    const std::string path = folder.Write("cube." + GetParam(), testsupport::MeshFileText(cube, GetParam()));
+    const std::string path =
+        folder.Write(FileName("cube", GetParam()), testsupport::MeshFileText(cube, GetParam()));
     host::PlainMesh mesh;
     std::string error;
     ASSERT_TRUE(host::ImportMesh(path, mesh, error)) << error;
     EXPECT_EQ(mesh.PointCount(), 8);
-    EXPECT_EQ(mesh.PolygonCount(), GetParam() == "stl" ? 12 : 6);
+    EXPECT_EQ(mesh.PolygonCount(), GetParam().rfind("stl", 0) == 0 ? 12 : 6);
     EXPECT_TRUE(IsClosedAndConsistent(mesh));
     EXPECT_NEAR(SignedVolume(mesh), 200.0 * 200.0 * 200.0, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, MeshImportFormats, ::testing::Values("obj", "off", "ply", "stl"));
+TEST_P(MeshImportFormats, MemoryAndFileReadAlike)
+{
+    TempFolder folder;
+    const std::string text = testsupport::MeshFileText(testsupport::MixedPolygonMesh(), GetParam());
+    const std::string path = folder.Write(FileName("mixed", GetParam()), text);
+    host::PlainMesh fromFile;
+    host::PlainMesh fromMemory;
+    std::string error;
+    host::MeshFormat format;
+    ASSERT_TRUE(host::MeshFormatOf(path, format));
+    ASSERT_TRUE(host::ImportMesh(path, fromFile, error)) << error;
+    ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), format, "memory", fromMemory, error)) << error;
+    EXPECT_EQ(fromFile, fromMemory);
+    // Formats that keep polygons give the very mesh OBJ gives (points in order of first use).
+    if (GetParam().rfind("stl", 0) != 0)
+    {
+        const std::string obj = testsupport::MeshFileText(testsupport::MixedPolygonMesh(), "obj");
+        host::PlainMesh fromObj;
+        ASSERT_TRUE(host::ReadMesh(obj.data(), obj.size(), host::MeshFormat::OBJ, "obj", fromObj, error))
+            << error;
+        EXPECT_EQ(fromMemory, fromObj);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, MeshImportFormats,
+                         ::testing::Values("obj", "off", "ply", "ply-le", "ply-be", "stl", "stl-bin"));
+
+TEST(MeshImport, LongPolygonStaysOnePolygon)
+{
+    // 300 corners on a circle, as one polygon.
+    host::PlainMesh ring;
+    std::vector<Int32> corners;
+    for (Int32 k = 0; k < 300; ++k)
+    {
+        const Float angle = 2.0 * 3.14159265358979323846 * k / 300.0;
+        ring.points.push_back({std::cos(angle), std::sin(angle), 0.0});
+        corners.push_back(k);
+    }
+    ring.AddPolygon(corners.data(), Int32(corners.size()));
+    for (const char* format : {"obj", "off", "ply"})
+    {
+        std::string text = testsupport::MeshFileText(ring, format);
+        const std::size_t uchar = text.find("list uchar");
+        if (uchar != std::string::npos)
+            text.replace(uchar, 10, "list ushort"); // 300 corners need more than a uchar
+        host::MeshFormat kind;
+        ASSERT_TRUE(host::MeshFormatOf(FileName("ring", format), kind));
+        host::PlainMesh mesh;
+        std::string error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), kind, "ring", mesh, error))
+            << format << ": " << error;
+        EXPECT_EQ(mesh.PolygonCount(), 1) << format;
+        EXPECT_EQ(mesh.CornerCount(0), 300) << format;
+    }
+}
+
+TEST(MeshImport, IdenticalPositionsMergeAndUnusedPointsGo)
+{
+    // Each face lists its own copies of the shared corners (one written as -0), and point 6 is
+    // used by no face.
+    const std::string off = "OFF\n7 2 0\n0 0 0\n1 0 0\n1 1 0\n-0 0 0\n1 1 0\n0 1 0\n5 5 5\n"
+                            "3 0 1 2\n3 3 4 5\n";
+    host::PlainMesh mesh;
+    std::string error;
+    ASSERT_TRUE(host::ReadMesh(off.data(), off.size(), host::MeshFormat::OFF, "m.off", mesh, error)) << error;
+    host::PlainMesh expected;
+    expected.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    expected.AddPolygon({0, 1, 2});
+    expected.AddPolygon({0, 2, 3});
+    EXPECT_EQ(mesh, expected);
+}
+
+TEST(MeshImport, PointsAndLinesAreSkipped)
+{
+    const std::string off = "OFF\n4 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n1 3\n2 2 3\n3 0 1 2\n";
+    const std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty double x\nproperty double y\n"
+                            "property double z\nelement face 3\nproperty list uchar uint vertex_index\n"
+                            "end_header\n0 0 0\n1 0 0\n1 1 0\n0\n2 0 1\n3 0 1 2\n";
+    for (const auto& [format, text] :
+         {std::pair{host::MeshFormat::OFF, off}, std::pair{host::MeshFormat::PLY, ply}})
+    {
+        host::PlainMesh mesh;
+        std::string error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), format, "m", mesh, error)) << error;
+        EXPECT_EQ(mesh.PolygonCount(), 1);
+        EXPECT_EQ(mesh.PointCount(), 3);
+    }
+}
+
+TEST(MeshImport, FileVariantsLoad)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Int32 polygons;
+    };
+    const Case cases[] = {
+        {"keyword.off", "OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 1 0 0\n", 1},
+        {"no keyword.off", "# counts first\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 1},
+        {"normals.off", "NOFF\n3 1 0\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n3 0 1 2\n", 1},
+        {"crlf.ply",
+         "ply\r\nformat ascii 1.0\r\nelement vertex 3\r\nproperty float x\r\nproperty float y\r\n"
+         "property float z\r\nproperty uchar red\r\nelement face 1\r\n"
+         "property list uint8 int32 vertex_indices\r\nproperty int flags\r\nelement edge 1\r\n"
+         "property int vertex1\r\nproperty int vertex2\r\nend_header\r\n0 0 0 255\r\n"
+         "1 0 0 0\r\n0 1 0 7\r\n3 0 1 2 -5\r\n0 1\r\n",
+         1},
+        {"two solids.stl",
+         "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+         "vertex 0 1 0\nendloop\nendfacet\nendsolid a\nSOLID B\nFACET NORMAL nan nan nan\n"
+         "OUTER LOOP VERTEX 0 0 1 VERTEX 1 0 1 VERTEX 0 1 1 ENDLOOP ENDFACET ENDSOLID\n",
+         2},
+        {"continued.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n 3\n", 1},
+        {"texture.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n", 1},
+    };
+    for (const Case& c : cases)
+    {
+        host::MeshFormat format;
+        ASSERT_TRUE(host::MeshFormatOf(c.name, format)) << c.name;
+        host::PlainMesh mesh;
+        std::string error;
+        EXPECT_TRUE(host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, error)) << error;
+        EXPECT_EQ(mesh.PolygonCount(), c.polygons) << c.name;
+    }
+}
 
 TEST(MeshImport, RecognisesMeshFilesByExtension)
 {
@@ -151,6 +285,160 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(mesh.PolygonCount(), 0) << c.name << ": nothing half-read";
+    }
+}
+
+// A binary PLY of a triangle: header, three float points, then the face (a uchar count and its
+// int indices, as given).
+std::string BinaryTriangle(const char* endHeader, std::uint8_t count, std::vector<std::int32_t> indices,
+                           const std::string& after = "")
+{
+    std::string text = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n"
+                       "property float y\nproperty float z\nelement face 1\n"
+                       "property list uchar int vertex_indices\n";
+    text += endHeader;
+    for (float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        testsupport::meshfiles::PutBinary(text, c, false);
+    testsupport::meshfiles::PutBinary(text, count, false);
+    for (std::int32_t index : indices)
+        testsupport::meshfiles::PutBinary(text, index, false);
+    return text + after;
+}
+
+TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
+{
+    const std::string triangleHeader = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                       "property float y\nproperty float z\nelement face 1\n"
+                                       "property list uchar int vertex_indices\nend_header\n";
+    const std::string triangle = "0 0 0\n1 0 0\n0 1 0\n";
+    const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // PLY header
+        {"damaged end_header.ply",
+         BinaryTriangle("end_he\x01"
+                        "der\n",
+                        3, {0, 1, 2}),
+         "line 9: bad header line \"end_he?der\""},
+        {"cut header.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n",
+         "line 4: the header ends before \"end_header\""},
+        {"cut line.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty fl", "line 4: the header ends"},
+        {"not ply.ply", "plyx\n", "line 1: not a PLY file"},
+        {"version.ply", "ply\nformat ascii 2.0\nend_header\n", "line 2: unknown format"},
+        {"type.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty real x\nend_header\n",
+         "line 4: bad property type"},
+        {"no x.ply",
+         "ply\nformat ascii 1.0\nelement vertex 1\nproperty float y\nproperty float z\nend_header\n0 0\n",
+         "line 3: the element \"vertex\" lacks a scalar x, y or z"},
+        {"real indices.ply",
+         "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 0\nproperty list uchar float vertex_indices\nend_header\n",
+         "line 8: the corner list \"vertex_indices\" must hold integers"},
+        // Counts beyond the file
+        {"billion.ply",
+         "ply\nformat ascii 1.0\nelement vertex 1000000000\nproperty float x\nproperty float y\n"
+         "property float z\nend_header\n0 0 0\n",
+         "line 3: 1000000000 items of \"vertex\" cannot fit in the 6 bytes after the header"},
+        {"billion faces.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 1000000000\nproperty list uchar int vertex_indices\nend_header\n" +
+             triangle,
+         "line 7: 1000000000 items of \"face\" cannot fit"},
+        {"billion.off", "OFF\n1000000000 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "line 2: 1000000000 vertices and 1 faces cannot fit in the 26 bytes that follow"},
+        {"huge.off", "OFF\n3 99999999999999999999 0\n", "line 2: bad count \"99999999999999999999\""},
+        // Indices
+        {"range.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n",
+         "line 6: face 0: vertex index \"3\" out of range (3 vertices)"},
+        {"negative.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 -1 2\n",
+         "line 6: face 0: vertex index \"-1\" out of range"},
+        {"range.ply", triangleHeader + triangle + "3 0 1 3\n",
+         "line 13: face 0: vertex index 3 out of range"},
+        {"negative.ply", BinaryTriangle("end_header\n", 3, {0, -1, 2}),
+         "byte 210: face 0: vertex index -1 out of range (3 vertices)"},
+        {"wrapped.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4294967295\n", "line 4: bad index \"4294967295\""},
+        {"range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\nv 1 1 1\nf 1 2 5\n",
+         "line 6: vertex index 5 out of range (4 vertices)"},
+        {"before.obj", "v 0 0 0\nv 1 0 0\nf -1 -2 -3\nv 0 1 0\n",
+         "line 3: index \"-3\" reaches before the first vertex"},
+        {"zero.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "line 4: bad index \"0\""},
+        // Faults only assimp finds (it must not leak on them either)
+        {"comment in face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 # c\n", "OBJ"},
+        {"no triangles.stl", std::string(84, '\0'), ""},
+        {"parts.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1/1 2 3\n", "line 4: bad index \"1/1/1/1\""},
+        // Lists and lines that hold more or less than they say
+        {"list 255.ply", triangleHeader + triangle + "255 0 1 2\n",
+         "line 13: face 0: a list of 255 values, the line holds 3"},
+        {"list 255 binary.ply", BinaryTriangle("end_header\n", 255, {0, 1, 2}),
+         "byte 206: face 0: a list of 255 values, 12 bytes are left"},
+        {"extra value.ply", triangleHeader + "0 0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "line 10: vertex 0: more values than the element has properties"},
+        {"short line.ply", triangleHeader + "0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "line 10: vertex 0: the line ends before the element's last property"},
+        {"uchar.ply",
+         "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+         "property float z\nproperty uchar red\nend_header\n0 0 0 256\n",
+         "line 9: vertex 0: \"256\" is no uchar"},
+        {"trailing.ply", BinaryTriangle("end_header\n", 3, {0, 1, 2}, "xy"),
+         "byte 218: 2 bytes after the last element"},
+        {"cut body.ply", BinaryTriangle("end_header\n", 3, {0, 1}),
+         "byte 206: face 0: a list of 3 values, 8 bytes are left"},
+        {"text after.ply", triangleHeader + triangle + "3 0 1 2\n4\n",
+         "line 14: text after the last element"},
+        {"few corners.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n4 0 1 2\n",
+         "line 6: face 0: 4 corners declared, the line lists 3"},
+        {"colour.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 1 1 1 1 1\n",
+         "line 6: face 0: unexpected \"1\" after 3 corners"},
+        {"vertex values.off", "OFF\n3 1 0\n0 0 0 1\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "line 3: vertex 0: 4 values, expected 3"},
+        {"cut.off", "OFF\n3 0 0\n0.5 0.5 0.5\n1.5 0 0\n", "line 4: the file ends after 2 of 3 vertices"},
+        {"short.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n",
+         "line 2: 3 vertices and 1 faces cannot fit in the 12 bytes"},
+        {"after.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 2\n",
+         "line 7: text after the last face"},
+        {"keyword.off", "4OFF\n", "line 1: \"4OFF\": homogeneous or n-dimensional OFF is not supported"},
+        {"counts.off", "OFF\n3 1\n", "line 2: expected the vertex, face and edge counts"},
+        {"empty.off", "", "empty: no OFF header"},
+        // The STL grammar
+        {"four vertices.stl", "solid s\n" + facet + "vertex 1 1 0\nendloop\nendfacet\nendsolid s\n",
+         "line 7: facet 0 has more than 3 vertices"},
+        {"two vertices.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
+         "line 6: facet 0 has 2 vertices, not 3"},
+        {"no endsolid.stl", "solid s\n" + facet + "endloop\nendfacet\n",
+         "line 9: expected \"facet\" or \"endsolid\", found the end of the file"},
+        {"no loop.stl", "solid s\nfacet normal 0 0 1\nvertex 0 0 0\n",
+         "line 3: expected \"outer\", found \"vertex\""},
+        {"number.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0x 0\n",
+         "line 4: expected a number, found \"0x\""},
+        {"after.stl", "solid s\nendsolid s\ngarbage\n", "line 3: expected \"solid\" or the end of the file"},
+        {"neither.stl", "hello",
+         "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (shorter"},
+        {"binary size.stl", std::string(80, ' ') + std::string("\x01\0\0\0", 4) + std::string(49, '\0'),
+         "a binary STL (the header's triangle count needs 134 bytes, the file has 133)"},
+        // Coordinates
+        {"nan.off", "OFF\n3 1 0\n0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
+         "line 4: vertex 1: non-finite coordinate"},
+        {"overflow.ply", triangleHeader + "0 0 0\n1e999 0 0\n0 1 0\n3 0 1 2\n",
+         "line 11: vertex 1: non-finite coordinate"},
+        {"inf.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 inf 0\n",
+         "line 5: facet 0: non-finite coordinate"},
+    };
+    for (const Case& c : cases)
+    {
+        host::MeshFormat format;
+        ASSERT_TRUE(host::MeshFormatOf(c.name, format)) << c.name;
+        host::PlainMesh mesh;
+        std::string error;
+        EXPECT_FALSE(host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, error)) << c.name;
+        EXPECT_EQ(error.rfind(std::string(c.name) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(mesh.PolygonCount(), 0) << c.name;
     }
 }
 
@@ -206,4 +494,21 @@ TEST(Primitives, ClosedSolidsAreClosedOutwardAndNearTheirVolume)
     host::ObjectSpec camera;
     camera.kind = host::ObjectKind::CAMERA;
     EXPECT_EQ(host::ObjectMesh(camera).PolygonCount(), 0) << "no polygons off polygon kinds";
+}
+
+TEST(MeshImport, OurReadersKeepDoublePrecision)
+{
+    // OFF, PLY and ASCII STL coordinates are read as doubles (assimp would round them to float).
+    const std::string off = "OFF\n3 1 0\n0.1 0 0\n1 0 0\n0 1 0.3\n3 0 1 2\n";
+    const std::string stl = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0.1 0 0\nvertex 1 0 0\n"
+                            "vertex 0 1 0.3\nendloop\nendfacet\nendsolid s\n";
+    for (const auto& [format, text] :
+         {std::pair{host::MeshFormat::OFF, off}, std::pair{host::MeshFormat::STL, stl}})
+    {
+        host::PlainMesh mesh;
+        std::string error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), format, "m", mesh, error)) << error;
+        EXPECT_EQ(mesh.points[0].x, 0.1);
+        EXPECT_EQ(mesh.points[2].z, 0.3);
+    }
 }

@@ -1,5 +1,5 @@
 // Shared helpers of the host's file tests: a temporary folder, the plug-in's parameter
-// vocabulary, mesh files, and plain meshes of the shared primitive builders.
+// vocabulary, mesh files (mesh_files.h), and plain meshes of the shared primitive builders.
 #pragma once
 
 #include "Cycles.h"
@@ -7,6 +7,7 @@
 #include "SceneDocument.h"
 #include "SceneFile.h"
 #include "SdkMeshes.h"
+#include "mesh_files.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -67,61 +68,6 @@ inline const host::ParameterVocabulary& Vocabulary()
 {
     static const host::ParameterVocabulary vocabulary = host::LoadVocabulary(PluginDirectory(25));
     return vocabulary;
-}
-
-// A mesh as the text of an OBJ, OFF, ASCII PLY or ASCII STL file (STL: triangle fans).
-inline std::string MeshFileText(const host::PlainMesh& mesh, const std::string& format)
-{
-    std::ostringstream out;
-    out.precision(17);
-    if (format == "obj")
-    {
-        for (const Vector& p : mesh.points)
-            out << "v " << p.x << " " << p.y << " " << p.z << "\n";
-        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
-        {
-            out << "f";
-            for (Int32 k = 0; k < mesh.CornerCount(f); ++k)
-                out << " " << mesh.Corners(f)[k] + 1;
-            out << "\n";
-        }
-    }
-    else if (format == "off" || format == "ply")
-    {
-        if (format == "off")
-            out << "OFF\n" << mesh.PointCount() << " " << mesh.PolygonCount() << " 0\n";
-        else
-            out << "ply\nformat ascii 1.0\nelement vertex " << mesh.PointCount()
-                << "\nproperty float x\nproperty float y\nproperty float z\nelement face "
-                << mesh.PolygonCount() << "\nproperty list uchar int vertex_indices\nend_header\n";
-        // Both list the points, then each face as its corner count and indices.
-        for (const Vector& p : mesh.points)
-            out << p.x << " " << p.y << " " << p.z << "\n";
-        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
-        {
-            out << mesh.CornerCount(f);
-            for (Int32 k = 0; k < mesh.CornerCount(f); ++k)
-                out << " " << mesh.Corners(f)[k];
-            out << "\n";
-        }
-    }
-    else if (format == "stl")
-    {
-        out << "solid mesh\n";
-        for (Int32 f = 0; f < mesh.PolygonCount(); ++f)
-            for (Int32 k = 1; k + 1 < mesh.CornerCount(f); ++k)
-            {
-                out << "facet normal 0 0 0\nouter loop\n";
-                for (Int32 c : {mesh.Corners(f)[0], mesh.Corners(f)[k], mesh.Corners(f)[k + 1]})
-                {
-                    const Vector& p = mesh.points[std::size_t(c)];
-                    out << "vertex " << p.x << " " << p.y << " " << p.z << "\n";
-                }
-                out << "endloop\nendfacet\n";
-            }
-        out << "endsolid mesh\n";
-    }
-    return out.str();
 }
 
 // The plain mesh of a polygon object made by the shared builders (MakeCube, MakeGrid, ...), which
