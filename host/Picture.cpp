@@ -143,8 +143,12 @@ Float Clamp01(Float v)
     return std::isfinite(v) ? std::min(1.0, std::max(0.0, v)) : 0.0;
 }
 
-// Calls side(a, b) for each spline side of tree in global space, with the spline's colour first
-// announced through colour(r, g, b) and its end through done().
+// The page is white: a colour lighter than this luminance is darkened to it, so that the generator's
+// default white still shows (the results keep the true colour).
+constexpr Float kLightestShownLuminance = 0.6;
+
+// Calls side(a, b) for each spline side of tree in global space, with the spline's colour as shown
+// first announced through colour(r, g, b) and its end through done().
 template <typename Colour, typename Side, typename Done>
 void ForEachSplineSide(const ResultTree& tree, Colour&& colour, Side&& side, Done&& done)
 {
@@ -153,7 +157,16 @@ void ForEachSplineSide(const ResultTree& tree, Colour&& colour, Side&& side, Don
         {
             if (object.type != "spline")
                 continue;
-            colour(Clamp01(object.colour.r), Clamp01(object.colour.g), Clamp01(object.colour.b));
+            Float r = Clamp01(object.colour.r), g = Clamp01(object.colour.g), b = Clamp01(object.colour.b);
+            const Float luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            if (luminance > kLightestShownLuminance)
+            {
+                const Float scale = kLightestShownLuminance / luminance;
+                r *= scale;
+                g *= scale;
+                b *= scale;
+            }
+            colour(r, g, b);
             std::size_t first = 0;
             for (Int32 segment : object.segmentCounts)
             {
