@@ -1,0 +1,234 @@
+// Run building: the three strategies, single-polygon runs, region growth and boundary sides.
+#include "Wireloom/polygon/WireloomPolygonWork.h"
+
+#include <algorithm>
+
+namespace wireloom
+{
+
+namespace
+{
+
+// Whether region growth may join nb to q (beyond nb being marked and not yet queued).
+struct JoinTest
+{
+    // threshold > 0 joins by the angle between unit normals; otherwise every neighbour joins.
+    const BaseArray<Vector>* unitNormals = nullptr;
+    Float threshold = 0.0;
+    Bool invert = false;
+
+    Bool operator()(Int32 q, Int32 nb) const
+    {
+        if (!unitNormals)
+            return true;
+        const Float angle =
+            PolygonOutlinePolyQyClass::VertexAngle(Vector(), (*unitNormals)[q], (*unitNormals)[nb]);
+        return invert ? threshold <= angle : threshold >= angle;
+    }
+};
+
+// Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
+// their marks. A region of s alone gives s its mark back and its flag 0.
+void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
+{
+    region.region.Append(s);
+    work.marks[s] = 0;
+    region.SetFlag(s, 1);
+    region.queued[s] = 1;
+    for (Int i = 0; i < region.region.GetCount(); ++i)
+    {
+        const Int32 q = region.region[i];
+        const SideRing ring = MakeSideRing(work.indexRuns, q);
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+            if (nb < 0 || nb >= work.polygonCount || work.marks[nb] != 1 || region.queued[nb] || !join(q, nb))
+                continue;
+            work.marks[nb] = 0;
+            region.SetFlag(nb, 1);
+            region.queued[nb] = 1;
+            region.region.Append(nb);
+        }
+    }
+    if (region.region.GetCount() == 1)
+    {
+        work.marks[s] = 1;
+        region.flags[s] = 0;
+    }
+    for (Int32 q : region.region)
+        region.queued[q] = 0;
+}
+
+// Traces the grown region and clears what tracing left behind in the side lists.
+void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs)
+{
+    MakeBoundarySides(work, region);
+    TraceRegion(work, region, variant, runs);
+    for (Int32 q : region.bordering)
+        region.sides[q] = 0;
+}
+
+void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
+{
+    for (Int32 s = 0; s < work.polygonCount; ++s)
+    {
+        if (work.marks[s] != 1)
+            continue;
+        region.ResetRegion();
+        GrowRegion(work, region, s, JoinTest());
+        if (region.region.GetCount() < 2)
+            AppendPolygonRun(work, s, runs);
+        else
+            TraceGrownRegion(work, region, TraceVariant::CONNECTED, runs);
+    }
+}
+
+void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, Bool invert, Bool erase,
+                        RunList& runs)
+{
+    const Int32 count = work.polygonCount;
+    // The n-gon flag of every polygon named in any n-gon list.
+    BaseArray<UChar> inNgon;
+    if (!inNgon.Resize(count))
+        return;
+    Int32 ngonCount = 0;
+    if (work.ngonMap && ReadNgonPolygonLists(work.object, work.ngonCount, work.ngonMap, &work.ngonLists) &&
+        work.ngonLists)
+        ngonCount = std::min(CountNgons(work.object), work.ngonCount);
+    for (Int32 n = 0; n < ngonCount; ++n)
+        for (Int32 e = 1; e <= work.ngonLists[n][0]; ++e)
+            if (work.ngonLists[n][e] >= 0 && work.ngonLists[n][e] < count)
+                inNgon[work.ngonLists[n][e]] = 1;
+
+    BaseArray<Vector> unitNormals;
+    JoinTest join;
+    if (threshold > 0.0)
+    {
+        if (!unitNormals.Resize(count))
+            return;
+        for (Int32 p = 0; p < count; ++p)
+            unitNormals[p] = UnitOrZero(work.normals[p]);
+        join.unitNormals = &unitNormals;
+        join.threshold = threshold;
+        join.invert = invert;
+    }
+
+    for (Int32 s = 0; s < count; ++s)
+    {
+        if (work.marks[s] != 1)
+            continue;
+        region.ResetRegion();
+        Int size = 0;
+        if (threshold > 0.0)
+        {
+            GrowRegion(work, region, s, join);
+            size = region.region.GetCount();
+        }
+        const Int32 ngon = erase && inNgon[s] ? work.ngonMap[s] : -1;
+        const Bool joinNgon = ngon >= 0 && ngon < ngonCount;
+        if (!joinNgon && size <= 1)
+        {
+            AppendPolygonRun(work, s, runs);
+            continue;
+        }
+        if (joinNgon)
+        {
+            // The whole n-gon joins, marked or not, but never a polygon an earlier region outlined.
+            const Int32* list = work.ngonLists[ngon];
+            for (Int32 e = 1; e <= list[0]; ++e)
+            {
+                const Int32 q = list[e];
+                if (q < 0 || q >= count || region.flags[q] != 0 || region.taken[q])
+                    continue;
+                work.marks[q] = 0;
+                region.SetFlag(q, 1);
+                // Only s can already be listed: a seed left alone by the growth.
+                if (q != s || region.region.IsEmpty())
+                    region.region.Append(q);
+            }
+        }
+        for (Int32 q : region.region)
+            region.taken[q] = 1;
+        TraceGrownRegion(work, region, TraceVariant::JOINED, runs);
+    }
+}
+
+} // namespace
+
+Bool RegionWork::Allocate(Int32 polygonCount)
+{
+    return flags.Resize(polygonCount) && queued.Resize(polygonCount) && sides.Resize(polygonCount) &&
+           taken.Resize(polygonCount);
+}
+
+void RegionWork::ResetRegion()
+{
+    for (Int32 p : touched)
+        flags[p] = 0;
+    touched.Flush();
+    region.Flush();
+    outlines = 0;
+}
+
+void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
+{
+    PointRun run;
+    run.EnsureCapacity(work.CornerCount(p));
+    for (Int32 k = 0; k < work.CornerCount(p); ++k)
+    {
+        Vector point;
+        if (PlaceCorner(work, p, k, false, false, &point))
+            run.Append(point);
+    }
+    if (!run.IsEmpty())
+        runs.Append(std::move(run));
+}
+
+void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
+{
+    region.bordering.Flush();
+    for (Int32 q : region.region)
+    {
+        const SideRing ring = MakeSideRing(work.indexRuns, q);
+        UChar sides = 0;
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+            if (nb < 0 || nb >= work.polygonCount || region.flags[nb] == 0)
+                sides = UChar(sides | (1 << j));
+        }
+        region.sides[q] = sides;
+        if (sides)
+            region.bordering.Append(q);
+    }
+    // Traces start from the lowest polygon index that still has a border side.
+    std::sort(region.bordering.begin(), region.bordering.end());
+}
+
+void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, RunList& runs)
+{
+    const Float threshold = data.GetFloat(WIRELOOM_ANGLE_THRESHOLD) * DEGREES_PER_RADIAN;
+    const Bool erase = data.GetInt32(WIRELOOM_ERASE_NGONS) == 1;
+    const Int32 trace = data.GetInt32(WIRELOOM_TRACE_OUTLINE);
+    const Bool connected = mode == MODE_OUTLINE || trace == 1;
+    if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
+    {
+        // Single polygons need no adjacency: the corners were checked, so it could not fail.
+        for (Int32 p = 0; p < work.polygonCount; ++p)
+            if (work.marks[p] == 1)
+                AppendPolygonRun(work, p, runs);
+        return;
+    }
+    if (!work.neighbor.Init(work.pointCount, work.polygons, work.polygonCount, nullptr))
+        return;
+    RegionWork region;
+    if (!region.Allocate(work.polygonCount))
+        return;
+    if (connected)
+        BuildConnectedRegions(work, region, runs);
+    else
+        BuildJoinedRegions(work, region, threshold, data.GetInt32(WIRELOOM_THRESHOLD_INVERT) == 1, erase,
+                           runs);
+}
+
+} // namespace wireloom

@@ -1,0 +1,178 @@
+// The working set of one Polygon and Outline extraction call and the stages that share it:
+//   WireloomPolygons.cpp            the entry: parameters, the object, the order of the stages
+//   WireloomPolygonRestriction.cpp  cap loop, selection tags, field vote
+//   WireloomPolygonVisibility.cpp   facing window and visibility rays
+//   WireloomPolygonPreparation.cpp  per-polygon geometry in generator space, corner placement
+//   WireloomPolygonRuns.cpp         strategies, single-polygon runs, region growth, boundary sides
+//   WireloomPolygonTrace.cpp        outline tracing of a region
+//   WireloomGrownOutline.cpp        the grown region outline (called by nothing)
+#pragma once
+
+#include "Wireloom/Wireloom.h"
+#include "Wireloom/extraction/WireloomFacing.h"
+
+namespace wireloom
+{
+
+// v divided by its length; the zero vector stays zero.
+inline Vector UnitOrZero(const Vector& v)
+{
+    const Float length = v.GetLength();
+    return length == 0.0 ? Vector() : v / length;
+}
+
+// How corners become run points: grow towards or away from the centre, then offset along the
+// normal (scaled by the corner weight when weighted).
+struct CornerPlacement
+{
+    Float offset = 0.0;       // WIRELOOM_OFFSET
+    Float growDistance = 0.0; // WIRELOOM_GROW_DISTANCE
+    Float growPercent = 0.0;  // WIRELOOM_GROW_PERCENT
+    Bool absolute = false;    // WIRELOOM_GROW_ABSOLUTE != 0
+    Bool weighted = false; // offset scaled by corner weights (WIRELOOM_OFFSET_FIELDS outside Restrict Fields)
+};
+
+// Everything one extraction call keeps per polygon, in flat arrays indexed by polygon. Corner
+// positions and directions are not stored: they follow from the generator-space points and the
+// centres, exactly as stored tables would hold them.
+struct PolygonWork
+{
+    PolygonWork() = default;
+    PolygonWork(const PolygonWork&) = delete;
+    PolygonWork& operator=(const PolygonWork&) = delete;
+    ~PolygonWork() { FreeNgons(); }
+
+    PolygonOutlinePolyQyClass* generator = nullptr; // for its own operations
+    BaseObject* object = nullptr;
+
+    // The object (its arrays belong to it).
+    const CPolygon* polygons = nullptr;
+    Int32 polygonCount = 0;
+    const Vector* points = nullptr;
+    Int32 pointCount = 0;
+
+    ElementMarks marks;
+    IndexRuns indexRuns;
+    BaseArray<Vector> generatorPoints; // every point of the object in generator space
+    BaseArray<Vector> centres;
+    BaseArray<Vector> normals;
+    CornerWeights cornerWeights; // empty unless the placement is weighted
+    CornerPlacement placement;
+
+    // The object's n-gons (CoreAlloc'd, freed with the work): map per polygon, lists per n-gon.
+    Int32 ngonCount = 0;
+    Int32* ngonMap = nullptr;
+    Int32** ngonLists = nullptr;
+
+    Neighbor neighbor;
+
+    void FreeNgons();
+    // True when every corner index of every polygon lies in 0..pointCount-1.
+    Bool CornersInRange() const;
+
+    Int32 CornerCount(Int32 p) const { return indexRuns.Count(p); }
+    Int32 CornerPoint(Int32 p, Int32 k) const { return indexRuns(p, k); }
+    Vector CornerPosition(Int32 p, Int32 k) const { return generatorPoints[indexRuns(p, k)]; }
+    // The unit vector from corner k towards the centre; zero where they coincide.
+    Vector CornerDirection(Int32 p, Int32 k) const;
+    // True when the weighted offset may read corner k of p (the lists line up with the corners).
+    Bool WeightListsAligned() const { return cornerWeights.GetCount() == polygonCount; }
+    Bool WeightAligned(Int32 p) const { return cornerWeights.Count(p) == indexRuns.Count(p); }
+};
+
+// The corners of a polygon that start a side of two different points, in corner order: the sides
+// that run building and tracing walk. Side j joins point[j] to point[(j + 1) % count]; corner[j]
+// is its corner index in the polygon's IndexRun. Without repeated neighbouring corners these are
+// all corners.
+struct SideRing
+{
+    Int32 count = 0;
+    Int32 corner[4] = {};
+    Int32 point[4] = {};
+
+    Int32 Next(Int32 j) const { return j + 1 == count ? 0 : j + 1; }
+    Int32 Prev(Int32 j) const { return j == 0 ? count - 1 : j - 1; }
+    // The first j whose point is v, or -1.
+    Int32 Find(Int32 v) const
+    {
+        for (Int32 j = 0; j < count; ++j)
+            if (point[j] == v)
+                return j;
+        return -1;
+    }
+};
+SideRing MakeSideRing(const IndexRuns& runs, Int32 p);
+
+// The working arrays of region building and tracing, sized once per call and reset only where a
+// region wrote, so that many small regions cost no pass over all polygons each.
+struct RegionWork
+{
+    RegionFlags flags;          // per polygon
+    BaseArray<UChar> queued;    // per polygon: in the region being grown
+    BaseArray<UChar> sides;     // per polygon: bit j = side j of its SideRing lies on the border
+    BaseArray<UChar> taken;     // per polygon: outlined in an earlier region (joined regions)
+    BaseArray<Int32> region;    // the current region, in the order found
+    BaseArray<Int32> touched;   // polygons whose flag was set since the last reset
+    BaseArray<Int32> bordering; // region polygons with border sides, ascending
+    Int32 outlines = 0;         // runs appended for the current region (k)
+
+    Bool Allocate(Int32 polygonCount);
+    // Sets flag f (non-zero) on polygon p, remembering it for the reset.
+    void SetFlag(Int32 p, Int32 f)
+    {
+        if (flags[p] == 0)
+            touched.Append(p);
+        flags[p] = f;
+    }
+    // All flags back to 0 and the region emptied, touching only what was set.
+    void ResetRegion();
+};
+
+// Corner placement of corner k of polygon p: grow (skipped for G = 0 or g = 1 unless alwaysGrow),
+// then offset along the polygon normal. False when the weighted offset cannot read the corner's
+// weight and skipUnaligned is set (no point is emitted then).
+Bool PlaceCorner(const PolygonWork& work, Int32 p, Int32 k, Bool alwaysGrow, Bool skipUnaligned,
+                 Vector* point);
+// The offset scale of corner k of polygon p: O x weight when weighted and aligned, else O.
+Float OffsetScale(const PolygonWork& work, Int32 p, Int32 k);
+
+// Per-polygon preparation in generator space (T: object to generator, R: normals), for every
+// polygon; corners must be in range. False when memory runs out.
+Bool PreparePolygons(PolygonWork& work, const Matrix& toGenerator, const Matrix& normalMatrix);
+
+// The facing test: clears the marks of polygons outside window as seen from viewpoint (global).
+void FilterPolygonsByFacing(PolygonWork& work, const Matrix& objectMatrix, const Vector& viewpoint,
+                            const FacingWindow& window);
+// The visibility test: rays from viewpoint (global) against object; sample as WIRELOOM_VISIBILITY_SAMPLE.
+void FilterPolygonsByVisibility(PolygonWork& work, const Matrix& objectMatrix, const Vector& viewpoint,
+                                Int32 sample, Bool invert);
+
+// Strategy choice and run building over the marked polygons; appends to runs.
+void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, RunList& runs);
+
+// The single-polygon run of p (its placed corners), appended when not empty.
+void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs);
+
+// Which points a trace emits (see TraceRegion).
+enum class TraceVariant
+{
+    CONNECTED, // one point per vertex, offset along the mean normal around it
+    JOINED,    // the grown corners of the region polygons met around each vertex
+};
+
+// Boundary sides of the region in region.region (flags set): fills region.sides and
+// region.bordering. Needs the adjacency.
+void MakeBoundarySides(const PolygonWork& work, RegionWork& region);
+// Traces every outline of the region (boundary sides made), appending one run per outline.
+void TraceRegion(const PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs);
+
+// A step of a walk around vertex v: at polygon g (ring corner t at v), coming from point from.
+struct VertexStep
+{
+    Int32 next = -1;     // the polygon across the side not yet crossed
+    Int32 behind = -1;   // the polygon across the side arrived by
+    Int32 cameFrom = -1; // the far point of the side crossed
+};
+VertexStep StepAroundVertex(const Neighbor& neighbor, const SideRing& ring, Int32 t, Int32 g, Int32 from);
+
+} // namespace wireloom
