@@ -135,6 +135,8 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
         {
             // The whole n-gon joins, marked or not, but never a polygon an earlier region outlined.
             const Int32* list = work.ngonLists[ngon];
+            // Only s can be listed already: a seed that the growth left alone.
+            const Bool seedListed = !region.region.IsEmpty();
             for (Int32 e = 1; e <= list[0]; ++e)
             {
                 const Int32 q = list[e];
@@ -142,8 +144,7 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
                     continue;
                 work.marks[q] = 0;
                 region.SetFlag(q, 1);
-                // Only s can already be listed: a seed left alone by the growth.
-                if (q != s || region.region.IsEmpty())
+                if (q != s || !seedListed)
                     region.region.Append(q);
             }
         }
