@@ -219,3 +219,29 @@ TEST_F(OutlineTracingTest, RepeatedCornerCarriesNoSide)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(OutlineTracingTest, StuckTraceIsDroppedAndTheRestGoesOn)
+{
+    // A 3x3 grid whose n-gon is the checkerboard 0, 2, 4, 6, 8: five quads touching at corners.
+    // Erase Ngons traces them as one region; at the pinch point 6 an outline passes through the
+    // stamped polygon 1 into polygon 4, and a later trace from polygon 4 gets stuck at point 6.
+    // That trace gives nothing; the single-polygon runs of 1, 3, 5 and 7 still follow.
+    PolygonObject* grid = Grid(3, 3);
+    const Int32 checkers[] = {0, 2, 4, 6, 8};
+    ASSERT_TRUE(grid->AddNgon(checkers, 5));
+    Set(WIRELOOM_ERASE_NGONS, 1);
+    const Indices runs = RunIndices(grid, Extract(grid), 1e-12);
+    ASSERT_GE(runs.size(), 5u);
+    EXPECT_EQ(runs.front(), (std::vector<Int32>{1, 5, 4, 0}));
+    const Indices singles(runs.end() - 4, runs.end());
+    EXPECT_EQ(singles, (Indices{{1, 2, 6, 5}, {4, 5, 9, 8}, {6, 7, 11, 10}, {9, 10, 14, 13}}));
+    // The stuck trace would have left point 6 six times over.
+    for (const std::vector<Int32>& run : runs)
+        for (size_t i = 2; i < run.size(); ++i)
+            EXPECT_FALSE(run[i] == 6 && run[i - 1] == 6 && run[i - 2] == 6);
+}
+
+} // namespace
