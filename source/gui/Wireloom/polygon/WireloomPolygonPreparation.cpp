@@ -119,6 +119,26 @@ Bool PreparePolygons(PolygonWork& work, const Matrix& toGenerator, const Matrix&
     return true;
 }
 
+Bool MakeCornerTables(const PolygonWork& work, CornerPoints& positions, CornerPoints& directions)
+{
+    const Int32 count = work.indexRuns.GetCount();
+    if (!positions.Resize(count) || !directions.Resize(count))
+        return false;
+    for (Int32 p = 0; p < count; ++p)
+    {
+        Vector position[4];
+        Vector direction[4];
+        for (Int32 k = 0; k < work.CornerCount(p); ++k)
+        {
+            position[k] = work.CornerPosition(p, k);
+            direction[k] = work.CornerDirection(p, k);
+        }
+        positions.Set(p, position, work.CornerCount(p));
+        directions.Set(p, direction, work.CornerCount(p));
+    }
+    return true;
+}
+
 void PolygonOutlinePolyQyClass::GatherRunWeights(const IndexRuns& runs, CornerWeights& out,
                                                  const WeightList& weights)
 {

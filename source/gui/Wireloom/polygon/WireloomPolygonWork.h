@@ -140,6 +140,9 @@ Float OffsetScale(const PolygonWork& work, Int32 p, Int32 k);
 // polygon; corners must be in range. False when memory runs out.
 Bool PreparePolygons(PolygonWork& work, const Matrix& toGenerator, const Matrix& normalMatrix);
 
+// The corner positions and directions of every polygon as tables (what the grown outline takes).
+Bool MakeCornerTables(const PolygonWork& work, CornerPoints& positions, CornerPoints& directions);
+
 // The facing test: clears the marks of polygons outside window as seen from viewpoint (global).
 void FilterPolygonsByFacing(PolygonWork& work, const Matrix& objectMatrix, const Vector& viewpoint,
                             const FacingWindow& window);
