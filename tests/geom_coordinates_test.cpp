@@ -1,0 +1,379 @@
+#include "geom_fixtures.h"
+
+#include <cfloat>
+
+using namespace wireloom::geom;
+using namespace geomtest;
+
+TEST(GeomCoordinates, TriangleCoordinates)
+{
+    const Vector a(1, 2, 3), b(4, 2, 3), c(1, 6, 3);
+    EXPECT_EQ(TriangleEdgeCoordinates(c, a, b, c), Vector2d(1, 0)); // x: coefficient of C - A
+    EXPECT_EQ(TriangleEdgeCoordinates(b, a, b, c), Vector2d(0, 1)); // y: coefficient of B - A
+    EXPECT_EQ(TriangleEdgeCoordinates(a, a, b, c), Vector2d(0, 0));
+    // A point off the plane gets the coordinates of its projection.
+    ExpectNear2(TriangleEdgeCoordinates(Vector(2.5, 4, 10), a, b, c), Vector2d(0.5, 0.5), 1e-15);
+    // A degenerate triangle: the reciprocal of its zero determinant is 0.
+    EXPECT_EQ(TriangleEdgeCoordinates(Vector(5, 5, 5), a, b, b), Vector2d(0, 0));
+
+    const Vector centroid = (a + b + c) / 3.0;
+    ExpectNear(BarycentricCoordinates(centroid, a, b, c), Vector(1.0 / 3, 1.0 / 3, 1.0 / 3), 1e-15);
+    EXPECT_EQ(BarycentricCoordinates(b, a, b, c), Vector(0, 1, 0));
+    EXPECT_EQ(BarycentricCoordinates(Vector(9, 9, 9), a, a, a), Vector(1, 0, 0));
+
+    // Brute force: the coordinates rebuild points of the plane.
+    Sequence random(17);
+    const Vector p(0.3, -1, 2), q(2, 1.5, -0.5), r(-1, 2, 1);
+    for (int k = 0; k < 50; ++k)
+    {
+        const Float x = random.Between(-1, 2), y = random.Between(-1, 2);
+        const Vector point = p + (r - p) * x + (q - p) * y;
+        ExpectNear2(TriangleEdgeCoordinates(point, p, q, r), Vector2d(x, y), 1e-12);
+        const Vector w = BarycentricCoordinates(point, p, q, r);
+        ExpectNear(p * w.x + q * w.y + r * w.z, point, 1e-12);
+        EXPECT_EQ(IsPointInTriangle(point, p, q, r), x >= 0 && y >= 0 && x + y <= 1) << x << " " << y;
+    }
+}
+
+TEST(GeomCoordinates, IsPointInTriangle)
+{
+    const Vector a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    struct Case
+    {
+        Vector p;
+        Bool inside;
+    };
+    const Case cases[] = {
+        {Vector(0.2, 0.2, 0), true},  {Vector(0.5, 0.5, 0), true},
+        {Vector(0, 0, 0), true},      {Vector(0.2, 0.2, 7), true}, // projected into the plane
+        {Vector(0.6, 0.6, 0), false}, {Vector(-0.01, 0.5, 0), false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(IsPointInTriangle(k.p, a, b, c), k.inside) << Text(k.p);
+}
+
+TEST(GeomCoordinates, MeanValueWeightsCases)
+{
+    const BaseArray<Vector> square = UnitSquare();
+    struct Case
+    {
+        const char* name;
+        Vector x;
+        Float w[4];
+    };
+    const Float root2 = std::sqrt(2.0);
+    const Case cases[] = {
+        {"centre: equal, not summing to 1", Vector(0.5, 0.5, 0), {root2, root2, root2, root2}},
+        {"on the first edge", Vector(0.5, 0, 0), {0.5, 0.5, 0, 0}},
+        {"on the closing edge", Vector(0, 0.25, 0), {0.75, 0, 0, 0.25}},
+        {"vertex 0", Vector(0, 0, 0), {1, 0, 0, 0}},
+        {"vertex 2", Vector(1, 1, 0), {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const GeomResult<Float> w = MeanValueWeights(c.x, square);
+        ASSERT_TRUE(w.IsOk());
+        ASSERT_EQ(w.value.GetCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(w.value[i], c.w[i], 1e-12) << c.name << " " << i;
+    }
+    const GeomResult<Float> none = MeanValueWeights(Vector(), BaseArray<Vector>());
+    EXPECT_TRUE(none.IsOk());
+    EXPECT_EQ(none.value.GetCount(), 0);
+}
+
+// Brute force: normalised mean-value weights reproduce the point inside a convex polygon, and the
+// weights stay non-negative inside a non-convex one.
+TEST(GeomCoordinates, MeanValueWeightsReproduceThePoint)
+{
+    BaseArray<Vector> hexagon;
+    for (int i = 0; i < 6; ++i)
+        hexagon.Append(Vector(std::cos(i * PI / 3) * 2, std::sin(i * PI / 3) * 1.5, 0));
+    const Matrix m = Placement(0.4, 0.9, -0.3, 1.0, Vector(1, 2, 3));
+    const BaseArray<Vector> tilted = Transformed(hexagon, m);
+    Sequence random(23);
+    for (int k = 0; k < 40; ++k)
+    {
+        const Vector x = m * Vector(random.Between(-1.2, 1.2), random.Between(-0.9, 0.9), 0);
+        const GeomResult<Float> w = MeanValueWeights(x, tilted);
+        ASSERT_TRUE(w.IsOk());
+        Vector sum;
+        Float total = 0;
+        for (int i = 0; i < 6; ++i)
+        {
+            sum += tilted[i] * w.value[i];
+            total += w.value[i];
+        }
+        ExpectNear(sum / total, x, 1e-12);
+    }
+
+    const BaseArray<Vector> l = Points({Vector(0, 0, 0), Vector(2, 0, 0), Vector(2, 1, 0), Vector(1, 1, 0),
+                                        Vector(1, 2, 0), Vector(0, 2, 0)});
+    for (const Vector& x :
+         {Vector(0.5, 0.5, 0), Vector(1.5, 0.5, 0), Vector(0.5, 1.5, 0), Vector(0.9, 0.9, 0)})
+    {
+        const GeomResult<Float> w = MeanValueWeights(x, l);
+        ASSERT_TRUE(w.IsOk());
+        for (Float value : w.value)
+            EXPECT_GE(value, 0.0);
+    }
+}
+
+TEST(GeomCoordinates, BilinearPoint)
+{
+    const Vector a(0, 0, 0), b(2, 0, 0), c(3, 2, 1), d(0, 1, 0);
+    struct Case
+    {
+        Float u, v;
+        Vector expected;
+    };
+    const Case cases[] = {
+        {0, 0, a},
+        {1, 0, b},
+        {1, 1, c},
+        {0, 1, d},
+        {0.5, 0, (a + b) / 2},
+        {0.5, 1, (c + d) / 2},
+        {0.5, 0.5, (a + b + c + d) / 4},
+    };
+    for (const Case& k : cases)
+        ExpectNear(BilinearPoint(a, b, c, d, k.u, k.v), k.expected, 1e-15);
+    EXPECT_EQ(BilinearPoint(Vector2d(0, 0), Vector2d(2, 0), Vector2d(3, 2), Vector2d(0, 1), 1, 1),
+              Vector2d(3, 2));
+}
+
+TEST(GeomCoordinates, ProjectQuadToDominantPlane)
+{
+    struct Case
+    {
+        const char* name;
+        Vector p0, p1, p2, p3;
+        Vector2d firstCorner; // p1 reduced
+    };
+    const Case cases[] = {
+        {"facing x: (y, z)", Vector(5, 0, 0), Vector(5, 1, 2), Vector(5, 1, 3), Vector(5, 0, 1),
+         Vector2d(1, 2)},
+        {"facing y: (x, z)", Vector(0, 5, 0), Vector(1, 5, 2), Vector(1, 6, 3), Vector(0, 5, 1),
+         Vector2d(1, 2)},
+        {"facing z: (x, y)", Vector(0, 0, 5), Vector(1, 2, 5), Vector(1, 3, 5), Vector(0, 1, 5),
+         Vector2d(1, 2)},
+        {"tie of x and y: (x, y)", Vector(0, 0, 0), Vector(1, -1, 0), Vector(1, -1, 1), Vector(0, 0, 1),
+         Vector2d(1, -1)},
+    };
+    for (const Case& c : cases)
+    {
+        Vector2d o0, o1, o2, o3, oq;
+        ProjectQuadToDominantPlane(c.p0, c.p1, c.p2, c.p3, c.p2, o0, o1, o2, o3, oq);
+        EXPECT_EQ(o1, c.firstCorner) << c.name;
+        EXPECT_EQ(oq, o2) << c.name;
+    }
+}
+
+TEST(GeomCoordinates, InverseBilinearOfTheUnitSquare)
+{
+    const BaseArray<Vector> s = UnitSquare();
+    Vector2d uv(9, 9);
+    InverseBilinear(s[0], s[1], s[2], s[3], Vector(0.25, 0.75, 0), uv);
+    ExpectNear2(uv, Vector2d(0.25, 0.75), 1e-15);
+    InverseBilinearNewton(s[0], s[1], s[2], s[3], Vector(0.25, 0.75, 0), 10, uv);
+    ExpectNear2(uv, Vector2d(0.25, 0.75), 1e-9);
+    // Outside the quad: clamped.
+    InverseBilinear(s[0], s[1], s[2], s[3], Vector(1.5, -0.5, 0), uv);
+    EXPECT_EQ(uv, Vector2d(1, 0));
+    // No Newton step: the start.
+    InverseBilinearNewton(s[0], s[1], s[2], s[3], Vector(0.25, 0.75, 0), 0, uv);
+    EXPECT_EQ(uv, Vector2d(0.5, 0.5));
+}
+
+// Brute force: the closed form and Newton's method invert BilinearPoint on quads that are not
+// parallelograms, in all three dominant planes.
+TEST(GeomCoordinates, InverseBilinearRoundTrip)
+{
+    const Vector q0(0, 0, 0), q1(3, 0.2, 0), q2(2.5, 2.2, 0), q3(-0.3, 1.7, 0);
+    const Matrix placements[] = {Matrix(), MatrixRotY(1.3), MatrixRotX(-1.2) * MatrixRotZ(0.3)};
+    Sequence random(29);
+    for (const Matrix& m : placements)
+    {
+        const Vector p0 = m * q0, p1 = m * q1, p2 = m * q2, p3 = m * q3;
+        for (int k = 0; k < 40; ++k)
+        {
+            const Vector2d expected(random.Next(), random.Next());
+            const Vector q = BilinearPoint(p0, p1, p2, p3, expected.x, expected.y);
+            Vector2d uv;
+            InverseBilinear(p0, p1, p2, p3, q, uv);
+            ExpectNear2(uv, expected, 1e-9);
+            InverseBilinearNewton(p0, p1, p2, p3, q, 30, uv);
+            ExpectNear2(uv, expected, 1e-9);
+        }
+    }
+}
+
+TEST(GeomCoordinates, SolveInverseBilinear2DSpecialQuads)
+{
+    Vector2d uv(9, 9);
+    // A quad collapsed into a point.
+    SolveInverseBilinear2D({1, 1}, {1, 1}, {1, 1}, {1, 1}, {3, 3}, uv);
+    EXPECT_EQ(uv, Vector2d(0, 0));
+    // A quad collapsed onto a segment: |H| / |E| on both parameters.
+    SolveInverseBilinear2D({0, 0}, {4, 0}, {4, 0}, {0, 0}, {1, 0}, uv);
+    EXPECT_EQ(uv, Vector2d(0.25, 0.25));
+}
+
+// Trapezoids whose parallel sides run along an axis: the back-substitution of one axis is 0 / 0
+// throughout, the other axis gives the parameter (a linear solve would be wrong).
+TEST(GeomCoordinates, SolveInverseBilinear2DTrapezoidsAlongTheAxes)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2d p0, p1, p2, p3;
+    };
+    const Case cases[] = {
+        {"bases along x, solved for v", {0, 0}, {4, 0}, {3, 2}, {1, 2}},
+        {"bases along x, slanted", {0, 0}, {1, 0}, {2, 1}, {0, 1}},
+        {"sides along y, solved for u", {0, 0}, {2, 0.5}, {2, 1.5}, {0, 2}},
+    };
+    const Vector2d parameters[] = {{0.4, 0.7}, {0.1, 0.9}, {0.8, 0.2}, {0.5, 0.5}};
+    for (const Case& c : cases)
+    {
+        for (const Vector2d& expected : parameters)
+        {
+            Vector2d uv(9, 9);
+            SolveInverseBilinear2D(c.p0, c.p1, c.p2, c.p3,
+                                   BilinearPoint(c.p0, c.p1, c.p2, c.p3, expected.x, expected.y), uv);
+            ExpectNear2(uv, expected, 1e-12);
+        }
+    }
+}
+
+// At the root u = 0 of this quad the v-divisor of the x equation, G.x u + F.x, is 0; v comes from
+// the y equation instead of 0 / 0.
+TEST(GeomCoordinates, SolveInverseBilinear2DDivisorZeroAtARoot)
+{
+    const Vector2d p0(0, 0), p1(2, 0), p2(1, 2), p3(0, 1);
+    Vector2d uv(9, 9);
+    SolveInverseBilinear2D(p0, p1, p2, p3, {0, 0.5}, uv);
+    EXPECT_EQ(uv, Vector2d(0, 0.5));
+    EXPECT_EQ(BilinearPoint(p0, p1, p2, p3, uv.x, uv.y), Vector2d(0, 0.5));
+}
+
+// A singular Jacobian ends Newton's method with the iterate reached so far, never an unwritten result.
+TEST(GeomCoordinates, IterateInverseBilinear2DAlwaysWritesItsResult)
+{
+    Vector2d uv(9, 9);
+    IterateInverseBilinear2D({1, 1}, {1, 1}, {1, 1}, {1, 1}, {0.3, 0.3}, 10, uv);
+    EXPECT_EQ(uv, Vector2d(0.5, 0.5));
+    uv = Vector2d(9, 9);
+    IterateInverseBilinear2D({0, 0}, {2, 0}, {2, 0}, {0, 0}, {0.5, 0}, 10, uv); // collapsed onto a segment
+    EXPECT_EQ(uv, Vector2d(0.5, 0.5));
+    uv = Vector2d(9, 9);
+    InverseBilinearNewton(Vector(1, 1, 1), Vector(1, 1, 1), Vector(1, 1, 1), Vector(1, 1, 1), Vector(), 5,
+                          uv);
+    EXPECT_EQ(uv, Vector2d(0.5, 0.5));
+}
+
+TEST(GeomCoordinates, QuadEdgeParameters2D)
+{
+    // Sides P0-P1 and P3-P2 not parallel: the quadratic gives the iso-u segment through Q.
+    const Vector2d p0(0, 0), p1(4, 0), p2(3, 2), p3(0, 3);
+    Float u1 = 9, u2 = 9;
+    Vector2d q = BilinearPoint(p0, p1, p2, p3, 0.3, 0.4);
+    EXPECT_EQ(QuadEdgeParameters2D(p0, p1, p2, p3, q, u1, u2, true), u1);
+    EXPECT_TRUE(std::fabs(u1 - 0.3) < 1e-12 || std::fabs(u2 - 0.3) < 1e-12) << u1 << " " << u2;
+
+    // Parallel sides: the nudged retry gives the root; without retry the linear equation does.
+    const Vector2d t3(1, 2);
+    q = BilinearPoint(p0, p1, p2, t3, 0.3, 0.4);
+    EXPECT_NEAR(QuadEdgeParameters2D(p0, p1, p2, t3, q, u1, u2, true), 0.3, 1e-6);
+    EXPECT_NEAR(QuadEdgeParameters2D(p0, p1, p2, t3, q, u1, u2, false), 0.3, 1e-15);
+    EXPECT_EQ(u1, u2);
+
+    // No real root: zero parameters and -1e-4. No line through the iso-u segments of this crossed
+    // quad reaches Q.
+    u1 = u2 = 9;
+    EXPECT_EQ(QuadEdgeParameters2D({0, 0}, {1, 0}, {0, 2}, {1, 1}, {-3, 0.5}, u1, u2, true), -1e-4);
+    EXPECT_EQ(u1, 0.0);
+    EXPECT_EQ(u2, 0.0);
+}
+
+// Sides P0-P1 and P3-P2 along (1, 1) stay parallel after the nudge of (1e-6, 1e-6) (here exactly, in
+// floating point too); the parameter then comes from the linear equation instead of being left
+// unwritten.
+TEST(GeomCoordinates, QuadEdgeParametersOfSidesParallelToTheNudge)
+{
+    const Vector2d p0(0, 0), p1(1, 1), p2(2, 0), p3(0, -2);
+    const Vector2d q = BilinearPoint(p0, p1, p2, p3, 0.3, 0.5);
+    for (Bool retry : {true, false})
+    {
+        Float u1 = 9, u2 = 9;
+        EXPECT_NEAR(QuadEdgeParameters2D(p0, p1, p2, p3, q, u1, u2, retry), 0.3, 1e-5) << retry;
+        EXPECT_NEAR(u1, 0.3, 1e-5) << retry;
+        EXPECT_NEAR(u2, 0.3, 1e-5) << retry;
+    }
+    EXPECT_NEAR(QuadParameterOfPoint(ToVector(p0), ToVector(p1), ToVector(p2), ToVector(p3), ToVector(q)),
+                0.3, 1e-5);
+    Float u = 0, v = 0;
+    EXPECT_TRUE(IsPointInQuad2D(q, p0, p1, p2, p3, true, u, v, 1e-6));
+    EXPECT_NEAR(u, 0.3, 1e-5);
+    EXPECT_NEAR(v, 0.5, 1e-5);
+
+    // Where rounding leaves the nudged sides a hair from parallel, the finite root is still exact
+    // and the other is clamped.
+    const Vector2d r2(1, 3), r3(0, 2);
+    Float u1 = 9, u2 = 9;
+    EXPECT_NEAR(QuadEdgeParameters2D(p0, p1, r2, r3, BilinearPoint(p0, p1, r2, r3, 0.3, 0.5), u1, u2, true),
+                0.3, 1e-5);
+    EXPECT_NEAR(u1, 0.3, 1e-5);
+    EXPECT_EQ(u2, 1.0);
+}
+
+TEST(GeomCoordinates, QuadParameterOfPoint)
+{
+    const BaseArray<Vector> s = UnitSquare();
+    // A parallelogram: the first solve is linear and the nudged retry gives the root.
+    EXPECT_NEAR(QuadParameterOfPoint(s[0], s[1], s[2], s[3], Vector(0.3, 0.6, 0)), 0.3, 1e-6);
+
+    // Brute force over quads facing each axis (the (x, y), (z, y) and (x, z) projections).
+    const Vector q0(0, 0, 0), q1(3, 0.2, 0), q2(2.5, 2.2, 0), q3(-0.3, 1.7, 0);
+    const Matrix placements[] = {Matrix(), MatrixRotY(PI / 2), MatrixRotX(PI / 2),
+                                 MatrixRotX(0.4) * MatrixRotY(0.3)};
+    Sequence random(31);
+    for (const Matrix& m : placements)
+    {
+        for (int k = 0; k < 30; ++k)
+        {
+            const Float u = random.Next(), v = random.Next();
+            const Vector q = BilinearPoint(m * q0, m * q1, m * q2, m * q3, u, v);
+            EXPECT_NEAR(QuadParameterOfPoint(m * q0, m * q1, m * q2, m * q3, q), u, 1e-6) << k;
+        }
+    }
+}
+
+TEST(GeomCoordinates, IsPointInQuad2D)
+{
+    const Vector2d a(0, 0), b(2, 0), c(2, 2), d(0, 2);
+    struct Case
+    {
+        const char* name;
+        Vector2d p;
+        Bool bilinear;
+        Bool inside;
+        Float u, v;
+    };
+    const Case cases[] = {
+        {"centre", {1, 1}, true, true, 0.5, 0.5},
+        {"above", {1, 3}, true, false, 0.5, 1.5},
+        {"right: u clamped onto the edge", {3, 1}, true, true, 1.0, 0.5},
+        {"triangle coordinates", {1.5, 0.5}, false, true, 0.25, 0.5},
+        // Without bilinear the test covers the parallelogram on A, B, C, not the quad.
+        {"parallelogram beyond the quad", {3, 1.5}, false, true, 0.75, 0.75},
+        {"inside the quad, outside the parallelogram", {0.5, 1.5}, false, false, 0.75, -0.5},
+    };
+    for (const Case& k : cases)
+    {
+        Float u = 9, v = 9;
+        EXPECT_EQ(IsPointInQuad2D(k.p, a, b, c, d, k.bilinear, u, v, 1e-6), k.inside) << k.name;
+        EXPECT_NEAR(u, k.u, 1e-6) << k.name;
+        EXPECT_NEAR(v, k.v, 1e-6) << k.name;
+    }
+}
