@@ -16,8 +16,12 @@ using Indices = std::vector<std::vector<Int32>>;
 struct GrownInputs
 {
     PolygonWork work;
+    IndexRuns indexRuns;
+    BaseArray<Vector> centres;
+    BaseArray<Vector> normals;
     CornerPoints positions;
     CornerPoints directions;
+    CornerWeights weights;
     RegionFlags flags;
     BaseArray<Int32> region;
     BaseArray<UChar> members;
@@ -48,13 +52,13 @@ protected:
         work.marks.Resize(work.polygonCount);
         for (Int32& mark : work.marks)
             mark = 1;
-        ASSERT_TRUE(PreparePolygons(work, Matrix(), Matrix()));
+        ASSERT_TRUE(
+            MakePolygonTables(work, in.indexRuns, in.centres, in.normals, in.positions, in.directions));
         WeightList list;
         for (Float w : weights)
             list.Append(w);
         if (!weights.empty())
-            Generator().GatherRunWeights(work.indexRuns, work.cornerWeights, list);
-        ASSERT_TRUE(MakeCornerTables(work, in.positions, in.directions));
+            Generator().GatherRunWeights(in.indexRuns, in.weights, list);
         in.flags.Resize(work.polygonCount);
         in.members.Resize(work.polygonCount);
         ASSERT_TRUE(in.neighbor.Init(work.pointCount, work.polygons, work.polygonCount, nullptr));
@@ -76,9 +80,9 @@ protected:
         }
         RunList runs;
         result = Generator().TraceGrownOutline(
-            in.work.centres, in.work.normals, in.directions, in.work.cornerWeights, runs, in.positions,
-            region[0], &in.neighbor, &Data(), in.region, in.flags, in.work.indexRuns, in.work.marks,
-            in.members, erase, regionSize < 0 ? Int32(region.size()) : regionSize, in.ngonLists, in.ngonMap);
+            in.centres, in.normals, in.directions, in.weights, runs, in.positions, region[0], &in.neighbor,
+            &Data(), in.region, in.flags, in.indexRuns, in.work.marks, in.members, erase,
+            regionSize < 0 ? Int32(region.size()) : regionSize, in.ngonLists, in.ngonMap);
         return ToRuns(runs);
     }
     void Absolute(Float distance)
@@ -201,7 +205,7 @@ TEST_F(GrownOutlineTest, WeightedOffsetAndWeightListsThatDoNotLineUp)
         // Polygon 1's weight list is one short: its corners are left out of the outline.
         GrownInputs in;
         Prepare(in, strip, weights);
-        in.work.cornerWeights.Set(1, &in.work.cornerWeights(1, 0), 3);
+        in.weights.Set(1, &in.weights(1, 0), 3);
         const Runs partial = Trace(in, {0, 1});
         ASSERT_EQ(partial.size(), 1u);
         ExpectRunNear(partial[0], {{1, 0, 1}, {1, 1, 2}, {0, 1, 2}, {0, 0, 0}}, "polygon 1 left out");
@@ -244,12 +248,12 @@ TEST_F(GrownOutlineTest, OutlineThatStopsMovingAborts)
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_FALSE(runs.back().empty());
     EXPECT_TRUE(in.work.marks.IsEmpty());
-    EXPECT_TRUE(in.work.centres.IsEmpty());
-    EXPECT_TRUE(in.work.normals.IsEmpty());
+    EXPECT_TRUE(in.centres.IsEmpty());
+    EXPECT_TRUE(in.normals.IsEmpty());
     EXPECT_TRUE(in.positions.IsEmpty());
     EXPECT_TRUE(in.directions.IsEmpty());
-    EXPECT_TRUE(in.work.indexRuns.IsEmpty());
-    EXPECT_TRUE(in.work.cornerWeights.IsEmpty());
+    EXPECT_TRUE(in.indexRuns.IsEmpty());
+    EXPECT_TRUE(in.weights.IsEmpty());
     EXPECT_TRUE(in.region.IsEmpty());
     EXPECT_EQ(in.neighbor.GetPolygonCount(), 0);
     in.ngonMap = nullptr;
@@ -262,15 +266,13 @@ TEST_F(GrownOutlineTest, BadInputsGiveFalse)
     GrownInputs in;
     Prepare(in, quad);
     RunList runs;
-    EXPECT_FALSE(Generator().TraceGrownOutline(in.work.centres, in.work.normals, in.directions,
-                                               in.work.cornerWeights, runs, in.positions, 5, &in.neighbor,
-                                               &Data(), in.region, in.flags, in.work.indexRuns, in.work.marks,
-                                               in.members, false, 1, nullptr, nullptr));
+    EXPECT_FALSE(Generator().TraceGrownOutline(
+        in.centres, in.normals, in.directions, in.weights, runs, in.positions, 5, &in.neighbor, &Data(),
+        in.region, in.flags, in.indexRuns, in.work.marks, in.members, false, 1, nullptr, nullptr));
     EXPECT_EQ(in.neighbor.GetPolygonCount(), 0);
-    EXPECT_FALSE(Generator().TraceGrownOutline(in.work.centres, in.work.normals, in.directions,
-                                               in.work.cornerWeights, runs, in.positions, 0, nullptr, &Data(),
-                                               in.region, in.flags, in.work.indexRuns, in.work.marks,
-                                               in.members, false, 1, nullptr, nullptr));
+    EXPECT_FALSE(Generator().TraceGrownOutline(
+        in.centres, in.normals, in.directions, in.weights, runs, in.positions, 0, nullptr, &Data(), in.region,
+        in.flags, in.indexRuns, in.work.marks, in.members, false, 1, nullptr, nullptr));
     EXPECT_TRUE(runs.IsEmpty());
 }
 

@@ -40,9 +40,22 @@ Bool PolygonWork::CornersInRange() const
     return true;
 }
 
-Vector PolygonWork::CornerDirection(Int32 p, Int32 k) const
+SideRing MakeSideRing(const CPolygon& polygon)
 {
-    return UnitOrZero(centres[p] - CornerPosition(p, k));
+    const Int32 corners[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
+    SideRing ring;
+    const Int32 n = polygon.c == polygon.d ? 3 : 4;
+    for (Int32 k = 0; k < n; ++k)
+    {
+        // A side whose two points are equal carries no border: keep only the last corner of a
+        // repeated point.
+        if (corners[k] == corners[k + 1 == n ? 0 : k + 1])
+            continue;
+        ring.corner[ring.count] = k;
+        ring.point[ring.count] = corners[k];
+        ++ring.count;
+    }
+    return ring;
 }
 
 SideRing MakeSideRing(const IndexRuns& runs, Int32 p)
@@ -52,8 +65,6 @@ SideRing MakeSideRing(const IndexRuns& runs, Int32 p)
     for (Int32 k = 0; k < n; ++k)
     {
         const Int32 point = runs(p, k);
-        // A side whose two points are equal carries no border: keep only the last corner of a
-        // repeated point.
         if (point == runs(p, k + 1 == n ? 0 : k + 1))
             continue;
         ring.corner[ring.count] = k;
@@ -63,78 +74,71 @@ SideRing MakeSideRing(const IndexRuns& runs, Int32 p)
     return ring;
 }
 
-Bool PreparePolygons(PolygonWork& work, const Matrix& toGenerator, const Matrix& normalMatrix)
+Vector PolygonWork::Normal(Int32 p) const
 {
-    const Int32 count = work.polygonCount;
-    if (!work.indexRuns.Resize(count) || !work.centres.Resize(count) || !work.normals.Resize(count) ||
-        !work.generatorPoints.Resize(work.pointCount))
-        return false;
-    for (Int32 i = 0; i < work.pointCount; ++i)
-        work.generatorPoints[i] = toGenerator * work.points[i];
-
-    PolygonOutlinePolyQyClass& generator = *work.generator;
-    const Vector* points = work.points;
-    for (Int32 p = 0; p < count; ++p)
-    {
-        const CPolygon& poly = work.polygons[p];
-        const Vector& a = points[poly.a];
-        const Vector& b = points[poly.b];
-        const Vector& c = points[poly.c];
-        const Int32 corners[4] = {poly.a, poly.b, poly.c, poly.d};
-        Vector centre;
-        if (poly.c == poly.d)
-        {
-            work.indexRuns.Set(p, corners, 3);
-            // The centre leans towards the farthest corner, unless the third one ties for farthest.
-            const Vector c0 = toGenerator * ((a + b + c) * 0.3333333333333333);
-            const Float dA = generator.PointDistance(c0, work.generatorPoints[poly.a]);
-            const Float dB = generator.PointDistance(c0, work.generatorPoints[poly.b]);
-            const Float dC = generator.PointDistance(c0, work.generatorPoints[poly.c]);
-            Vector farthest = a;
-            Float m = dA;
-            Bool farthestIsC = false;
-            if (dB > m)
-            {
-                farthest = b;
-                m = dB;
-            }
-            if (dC > m)
-                farthestIsC = true;
-            if (farthestIsC)
-                centre = toGenerator * ((a + b + c + c) * 0.25);
-            else if (dC == m)
-                centre = c0;
-            else
-                centre = toGenerator * ((a + b + c + farthest) * 0.25);
-        }
-        else
-        {
-            work.indexRuns.Set(p, corners, 4);
-            centre = toGenerator * ((a + b + c + points[poly.d]) * 0.25);
-        }
-        work.centres[p] = centre;
-        // Multiplied by R and deliberately not scaled to unit length again.
-        work.normals[p] = normalMatrix.TransformVector(UnitOrZero(FaceNormal(points, poly)));
-    }
-    return true;
+    // Multiplied by R and deliberately not scaled to unit length again.
+    return normalMatrix.TransformVector(UnitOrZero(FaceNormal(points, polygons[p])));
 }
 
-Bool MakeCornerTables(const PolygonWork& work, CornerPoints& positions, CornerPoints& directions)
+PolygonFrame PolygonWork::Frame(Int32 p) const
 {
-    const Int32 count = work.indexRuns.GetCount();
-    if (!positions.Resize(count) || !directions.Resize(count))
+    const CPolygon& poly = polygons[p];
+    const Vector& a = points[poly.a];
+    const Vector& b = points[poly.b];
+    const Vector& c = points[poly.c];
+    PolygonFrame frame;
+    frame.normal = Normal(p);
+    if (poly.c != poly.d)
+    {
+        frame.centre = toGenerator * ((a + b + c + points[poly.d]) * 0.25);
+        return frame;
+    }
+    // A triangle's centre leans towards its farthest corner, unless the third one ties for it.
+    const Vector c0 = toGenerator * ((a + b + c) * 0.3333333333333333);
+    const Float dA = generator->PointDistance(c0, toGenerator * a);
+    const Float dB = generator->PointDistance(c0, toGenerator * b);
+    const Float dC = generator->PointDistance(c0, toGenerator * c);
+    Vector farthest = a;
+    Float m = dA;
+    if (dB > m)
+    {
+        farthest = b;
+        m = dB;
+    }
+    if (dC > m)
+        frame.centre = toGenerator * ((a + b + c + c) * 0.25);
+    else if (dC == m)
+        frame.centre = c0;
+    else
+        frame.centre = toGenerator * ((a + b + c + farthest) * 0.25);
+    return frame;
+}
+
+Bool MakePolygonTables(const PolygonWork& work, IndexRuns& indexRuns, BaseArray<Vector>& centres,
+                       BaseArray<Vector>& normals, CornerPoints& positions, CornerPoints& directions)
+{
+    const Int32 count = work.polygonCount;
+    if (!indexRuns.Resize(count) || !centres.Resize(count) || !normals.Resize(count) ||
+        !positions.Resize(count) || !directions.Resize(count))
         return false;
     for (Int32 p = 0; p < count; ++p)
     {
+        const PolygonFrame frame = work.Frame(p);
+        centres[p] = frame.centre;
+        normals[p] = frame.normal;
+        Int32 corner[4];
         Vector position[4];
         Vector direction[4];
-        for (Int32 k = 0; k < work.CornerCount(p); ++k)
+        const Int32 n = work.CornerCount(p);
+        for (Int32 k = 0; k < n; ++k)
         {
+            corner[k] = work.CornerPoint(p, k);
             position[k] = work.CornerPosition(p, k);
-            direction[k] = work.CornerDirection(p, k);
+            direction[k] = work.CornerDirection(p, k, frame.centre);
         }
-        positions.Set(p, position, work.CornerCount(p));
-        directions.Set(p, direction, work.CornerCount(p));
+        indexRuns.Set(p, corner, n);
+        positions.Set(p, position, n);
+        directions.Set(p, direction, n);
     }
     return true;
 }
@@ -168,8 +172,8 @@ Float OffsetScale(const PolygonWork& work, Int32 p, Int32 k)
     return place.offset;
 }
 
-Bool PlaceCorner(const PolygonWork& work, Int32 p, Int32 k, Bool alwaysGrow, Bool skipUnaligned,
-                 Vector* point)
+Bool PlaceCorner(const PolygonWork& work, const PolygonFrame& frame, Int32 p, Int32 k, Bool alwaysGrow,
+                 Bool skipUnaligned, Vector* point)
 {
     const CornerPlacement& place = work.placement;
     Bool grow = alwaysGrow || !((place.absolute && place.growDistance == 0.0) ||
@@ -191,16 +195,15 @@ Bool PlaceCorner(const PolygonWork& work, Int32 p, Int32 k, Bool alwaysGrow, Boo
     {
         if (place.absolute)
         {
-            grown = corner - work.CornerDirection(p, k) * place.growDistance;
+            grown = corner - work.CornerDirection(p, k, frame.centre) * place.growDistance;
         }
         else
         {
-            const Vector& centre = work.centres[p];
-            const Float distance = work.generator->PointDistance(centre, corner);
-            grown = centre + UnitOrZero(corner - centre) * (distance * place.growPercent);
+            const Float distance = work.generator->PointDistance(frame.centre, corner);
+            grown = frame.centre + UnitOrZero(corner - frame.centre) * (distance * place.growPercent);
         }
     }
-    *point = grown + work.normals[p] * OffsetScale(work, p, k);
+    *point = grown + frame.normal * OffsetScale(work, p, k);
     return true;
 }
 

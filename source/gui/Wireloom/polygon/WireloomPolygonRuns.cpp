@@ -9,44 +9,47 @@ namespace wireloom
 namespace
 {
 
-// Whether region growth may join nb to q (beyond nb being marked and not yet queued).
+// Whether region growth may join a neighbour (beyond it being marked and not yet in the region).
 struct JoinTest
 {
-    // threshold > 0 joins by the angle between unit normals; otherwise every neighbour joins.
-    const BaseArray<Vector>* unitNormals = nullptr;
+    // Without a work, every neighbour joins; with one, by the angle between the unit normals.
+    const PolygonWork* work = nullptr;
     Float threshold = 0.0;
     Bool invert = false;
 
-    Bool operator()(Int32 q, Int32 nb) const
+    // The unit normal of q, worked out once for all its sides.
+    Vector UnitNormal(Int32 q) const { return work ? UnitOrZero(work->Normal(q)) : Vector(); }
+    Bool operator()(const Vector& unitQ, Int32 nb) const
     {
-        if (!unitNormals)
+        if (!work)
             return true;
         const Float angle =
-            PolygonOutlinePolyQyClass::VertexAngle(Vector(), (*unitNormals)[q], (*unitNormals)[nb]);
+            PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, UnitOrZero(work->Normal(nb)));
         return invert ? threshold <= angle : threshold >= angle;
     }
 };
 
 // Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
-// their marks. A region of s alone gives s its mark back and its flag 0.
+// their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
+// flag 1 means "queued": flags are reset per seed and outline stamps come only later.
 void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
 {
     region.region.Append(s);
     work.marks[s] = 0;
-    region.SetFlag(s, 1);
-    region.queued[s] = 1;
+    region.flags[s] = 1;
     for (Int i = 0; i < region.region.GetCount(); ++i)
     {
         const Int32 q = region.region[i];
-        const SideRing ring = MakeSideRing(work.indexRuns, q);
+        const SideRing ring = MakeSideRing(work.polygons[q]);
+        const Vector unitQ = join.UnitNormal(q);
         for (Int32 j = 0; j < ring.count; ++j)
         {
             const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
-            if (nb < 0 || nb >= work.polygonCount || work.marks[nb] != 1 || region.queued[nb] || !join(q, nb))
+            if (nb < 0 || nb >= work.polygonCount || work.marks[nb] != 1 || region.flags[nb] == 1 ||
+                !join(unitQ, nb))
                 continue;
             work.marks[nb] = 0;
-            region.SetFlag(nb, 1);
-            region.queued[nb] = 1;
+            region.flags[nb] = 1;
             region.region.Append(nb);
         }
     }
@@ -55,8 +58,6 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
         work.marks[s] = 1;
         region.flags[s] = 0;
     }
-    for (Int32 q : region.region)
-        region.queued[q] = 0;
 }
 
 // Traces the grown region and clears what tracing left behind in the side lists.
@@ -100,18 +101,12 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
             if (work.ngonLists[n][e] >= 0 && work.ngonLists[n][e] < count)
                 inNgon[work.ngonLists[n][e]] = 1;
 
-    BaseArray<Vector> unitNormals;
     JoinTest join;
-    if (threshold > 0.0)
-    {
-        if (!unitNormals.Resize(count))
-            return;
-        for (Int32 p = 0; p < count; ++p)
-            unitNormals[p] = UnitOrZero(work.normals[p]);
-        join.unitNormals = &unitNormals;
-        join.threshold = threshold;
-        join.invert = invert;
-    }
+    join.work = &work;
+    join.threshold = threshold;
+    join.invert = invert;
+    if (erase && !region.taken.Resize(count))
+        return;
 
     for (Int32 s = 0; s < count; ++s)
     {
@@ -143,13 +138,14 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
                 if (q < 0 || q >= count || region.flags[q] != 0 || region.taken[q])
                     continue;
                 work.marks[q] = 0;
-                region.SetFlag(q, 1);
+                region.flags[q] = 1;
                 if (q != s || !seedListed)
                     region.region.Append(q);
             }
         }
-        for (Int32 q : region.region)
-            region.taken[q] = 1;
+        if (erase)
+            for (Int32 q : region.region)
+                region.taken[q] = 1;
         TraceGrownRegion(work, region, TraceVariant::JOINED, runs);
     }
 }
@@ -158,27 +154,30 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
 
 Bool RegionWork::Allocate(Int32 polygonCount)
 {
-    return flags.Resize(polygonCount) && queued.Resize(polygonCount) && sides.Resize(polygonCount) &&
-           taken.Resize(polygonCount);
+    return flags.Resize(polygonCount) && sides.Resize(polygonCount);
 }
 
 void RegionWork::ResetRegion()
 {
-    for (Int32 p : touched)
+    for (Int32 p : region)
         flags[p] = 0;
-    touched.Flush();
+    for (Int32 p : stamped)
+        flags[p] = 0;
     region.Flush();
+    stamped.Flush();
     outlines = 0;
 }
 
 void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
 {
     PointRun run;
-    run.EnsureCapacity(work.CornerCount(p));
-    for (Int32 k = 0; k < work.CornerCount(p); ++k)
+    const Int32 n = work.CornerCount(p);
+    run.EnsureCapacity(n);
+    const PolygonFrame frame = work.Frame(p);
+    for (Int32 k = 0; k < n; ++k)
     {
         Vector point;
-        if (PlaceCorner(work, p, k, false, false, &point))
+        if (PlaceCorner(work, frame, p, k, false, false, &point))
             run.Append(point);
     }
     if (!run.IsEmpty())
@@ -190,7 +189,7 @@ void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
     region.bordering.Flush();
     for (Int32 q : region.region)
     {
-        const SideRing ring = MakeSideRing(work.indexRuns, q);
+        const SideRing ring = MakeSideRing(work.polygons[q]);
         UChar sides = 0;
         for (Int32 j = 0; j < ring.count; ++j)
         {
@@ -215,6 +214,10 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
     {
         // Single polygons need no adjacency: the corners were checked, so it could not fail.
+        Int marked = 0;
+        for (Int32 p = 0; p < work.polygonCount; ++p)
+            marked += work.marks[p] == 1;
+        runs.EnsureCapacity(runs.GetCount() + marked);
         for (Int32 p = 0; p < work.polygonCount; ++p)
             if (work.marks[p] == 1)
                 AppendPolygonRun(work, p, runs);

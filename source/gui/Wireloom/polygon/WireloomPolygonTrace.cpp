@@ -38,7 +38,7 @@ public:
     // Traces from the first border side of p; true when a run was appended to runs.
     Bool Run(Int32 p, RunList& runs)
     {
-        const SideRing first = MakeSideRing(_work.indexRuns, p);
+        const SideRing first = MakeSideRing(_work.polygons[p]);
         const Int32 t = LowestBit(_region.sides[p]);
         TakeSide(_region, p, t);
         const Int32 start = first.point[t];
@@ -78,7 +78,7 @@ private:
     // trace goes on with (-1: stay in q).
     Int32 Emit(Int32 v, Int32 previous, Int32 q)
     {
-        const SideRing ring = MakeSideRing(_work.indexRuns, q);
+        const SideRing ring = MakeSideRing(_work.polygons[q]);
         const Int32 j = ring.Find(v);
         if (j < 0)
             return -1;
@@ -89,7 +89,7 @@ private:
         {
             if (_variant == TraceVariant::CONNECTED)
                 _run.Append(_work.CornerPosition(q, corner) +
-                            _work.normals[q] * OffsetScale(_work, q, corner));
+                            _work.Normal(q) * OffsetScale(_work, q, corner));
             else
                 EmitCorner(q, corner, false);
             return -1;
@@ -99,7 +99,8 @@ private:
         const Int32 stamp = 2 + _region.outlines;
         Int32 count = 1;
         Int32 lastBorder = q;
-        Vector normalSum = _work.normals[q];
+        const Bool connected = _variant == TraceVariant::CONNECTED;
+        Vector normalSum = connected ? _work.Normal(q) : Vector();
         Int32 normalCount = 1;
         if (_variant == TraceVariant::JOINED)
             EmitCorner(q, corner, true);
@@ -114,20 +115,21 @@ private:
             const VertexStep step = StepAroundVertex(_work.neighbor, gRing, t, g, from);
             from = step.cameFrom;
             if (step.behind >= 0 && step.behind < _work.polygonCount && _region.flags[step.behind] == 0)
-                _region.SetFlag(step.behind, stamp);
+                _region.Stamp(step.behind, stamp);
             const Int32 r = step.next;
             if (r < 0 || r >= _work.polygonCount || _region.flags[r] == 0 || _region.flags[r] == stamp)
                 break;
             ++count;
             if (_region.flags[r] == 1)
             {
-                normalSum += _work.normals[r];
+                if (connected)
+                    normalSum += _work.Normal(r);
                 ++normalCount;
                 if (_region.sides[r])
                     lastBorder = r;
                 if (count >= around)
                     break;
-                gRing = MakeSideRing(_work.indexRuns, r);
+                gRing = MakeSideRing(_work.polygons[r]);
                 if (_variant == TraceVariant::JOINED)
                 {
                     const Int32 k = gRing.Find(v);
@@ -140,11 +142,11 @@ private:
                 // Next to an outline traced earlier in this region: pass through, emit nothing.
                 if (count >= around)
                     break;
-                gRing = MakeSideRing(_work.indexRuns, r);
+                gRing = MakeSideRing(_work.polygons[r]);
             }
             g = r;
         }
-        if (_variant == TraceVariant::CONNECTED)
+        if (connected)
         {
             const Vector mean = UnitOrZero(normalSum / Float(normalCount));
             _run.Append(_work.CornerPosition(q, corner) + mean * OffsetScale(_work, q, corner));
@@ -155,7 +157,7 @@ private:
     void EmitCorner(Int32 p, Int32 k, Bool alwaysGrow)
     {
         Vector point;
-        if (PlaceCorner(_work, p, k, alwaysGrow, true, &point))
+        if (PlaceCorner(_work, _work.Frame(p), p, k, alwaysGrow, true, &point))
             _run.Append(point);
     }
 
@@ -166,7 +168,7 @@ private:
         {
             if (!_region.sides[polygon])
                 return false;
-            const SideRing ring = MakeSideRing(_work.indexRuns, polygon);
+            const SideRing ring = MakeSideRing(_work.polygons[polygon]);
             const Int32 t = ring.Find(current);
             if (t < 0)
                 return true;
@@ -183,7 +185,7 @@ private:
             return true;
         }
         polygon = next;
-        const SideRing ring = MakeSideRing(_work.indexRuns, next);
+        const SideRing ring = MakeSideRing(_work.polygons[next]);
         const Int32 t = ring.Find(current);
         if (t >= 0 && TakeSide(_region, next, t))
             current = ring.point[ring.Next(t)];

@@ -32,9 +32,22 @@ struct CornerPlacement
     Bool weighted = false; // offset scaled by corner weights (WIRELOOM_OFFSET_FIELDS outside Restrict Fields)
 };
 
-// Everything one extraction call keeps per polygon, in flat arrays indexed by polygon. Corner
-// positions and directions are not stored: they follow from the generator-space points and the
-// centres, exactly as stored tables would hold them.
+// Corner k (0..3 for a, b, c, d) of polygon p.
+inline Int32 CornerOf(const CPolygon& p, Int32 k)
+{
+    return k == 0 ? p.a : k == 1 ? p.b : k == 2 ? p.c : p.d;
+}
+
+// The centre and normal of one polygon in generator space.
+struct PolygonFrame
+{
+    Vector centre;
+    Vector normal; // unit face normal times R: not scaled back to unit length
+};
+
+// The working set of one extraction call. Per-polygon geometry in generator space (corner
+// positions, centres, corner directions, normals) is worked out where it is used, by the same
+// expressions a table made up front would hold, so that a million polygons need no tables of it.
 struct PolygonWork
 {
     PolygonWork() = default;
@@ -45,17 +58,16 @@ struct PolygonWork
     PolygonOutlinePolyQyClass* generator = nullptr; // for its own operations
     BaseObject* object = nullptr;
 
-    // The object (its arrays belong to it).
+    // The object (its arrays belong to it); the corners must lie in 0..pointCount-1 before any
+    // geometry is asked for.
     const CPolygon* polygons = nullptr;
     Int32 polygonCount = 0;
     const Vector* points = nullptr;
     Int32 pointCount = 0;
+    Matrix toGenerator;  // T: object space to generator space
+    Matrix normalMatrix; // R: normals from object space to generator space
 
     ElementMarks marks;
-    IndexRuns indexRuns;
-    BaseArray<Vector> generatorPoints; // every point of the object in generator space
-    BaseArray<Vector> centres;
-    BaseArray<Vector> normals;
     CornerWeights cornerWeights; // empty unless the placement is weighted
     CornerPlacement placement;
 
@@ -70,14 +82,21 @@ struct PolygonWork
     // True when every corner index of every polygon lies in 0..pointCount-1.
     Bool CornersInRange() const;
 
-    Int32 CornerCount(Int32 p) const { return indexRuns.Count(p); }
-    Int32 CornerPoint(Int32 p, Int32 k) const { return indexRuns(p, k); }
-    Vector CornerPosition(Int32 p, Int32 k) const { return generatorPoints[indexRuns(p, k)]; }
-    // The unit vector from corner k towards the centre; zero where they coincide.
-    Vector CornerDirection(Int32 p, Int32 k) const;
-    // True when the weighted offset may read corner k of p (the lists line up with the corners).
+    // Three corners for a triangle (c equal to d), else four.
+    Int32 CornerCount(Int32 p) const { return polygons[p].c == polygons[p].d ? 3 : 4; }
+    Int32 CornerPoint(Int32 p, Int32 k) const { return CornerOf(polygons[p], k); }
+    Vector CornerPosition(Int32 p, Int32 k) const { return toGenerator * points[CornerPoint(p, k)]; }
+    // The centre (a triangle's leans towards its farthest corner) and the normal of p.
+    PolygonFrame Frame(Int32 p) const;
+    Vector Normal(Int32 p) const;
+    // The unit vector from corner k towards centre; zero where they coincide.
+    Vector CornerDirection(Int32 p, Int32 k, const Vector& centre) const
+    {
+        return UnitOrZero(centre - CornerPosition(p, k));
+    }
+    // True when the weighted offset may read the weights of p (the lists line up with the corners).
     Bool WeightListsAligned() const { return cornerWeights.GetCount() == polygonCount; }
-    Bool WeightAligned(Int32 p) const { return cornerWeights.Count(p) == indexRuns.Count(p); }
+    Bool WeightAligned(Int32 p) const { return cornerWeights.Count(p) == CornerCount(p); }
 };
 
 // The corners of a polygon that start a side of two different points, in corner order: the sides
@@ -102,46 +121,45 @@ struct SideRing
     }
 };
 SideRing MakeSideRing(const IndexRuns& runs, Int32 p);
+SideRing MakeSideRing(const CPolygon& polygon);
 
 // The working arrays of region building and tracing, sized once per call and reset only where a
-// region wrote, so that many small regions cost no pass over all polygons each.
+// region wrote, so that many small regions cost no pass over all polygons each. Kept small: at a
+// million polygons every byte per polygon is a megabyte of fresh memory per call.
 struct RegionWork
 {
     RegionFlags flags;          // per polygon
-    BaseArray<UChar> queued;    // per polygon: in the region being grown
     BaseArray<UChar> sides;     // per polygon: bit j = side j of its SideRing lies on the border
-    BaseArray<UChar> taken;     // per polygon: outlined in an earlier region (joined regions)
+    BaseArray<UChar> taken;     // per polygon, joined regions with Erase Ngons: outlined before
     BaseArray<Int32> region;    // the current region, in the order found
-    BaseArray<Int32> touched;   // polygons whose flag was set since the last reset
+    BaseArray<Int32> stamped;   // outside polygons given an outline stamp in the current region
     BaseArray<Int32> bordering; // region polygons with border sides, ascending
     Int32 outlines = 0;         // runs appended for the current region (k)
 
     Bool Allocate(Int32 polygonCount);
-    // Sets flag f (non-zero) on polygon p, remembering it for the reset.
-    void SetFlag(Int32 p, Int32 f)
+    // Gives the outside polygon p (flag 0) outline stamp f.
+    void Stamp(Int32 p, Int32 f)
     {
-        if (flags[p] == 0)
-            touched.Append(p);
         flags[p] = f;
+        stamped.Append(p);
     }
     // All flags back to 0 and the region emptied, touching only what was set.
     void ResetRegion();
 };
 
-// Corner placement of corner k of polygon p: grow (skipped for G = 0 or g = 1 unless alwaysGrow),
-// then offset along the polygon normal. False when the weighted offset cannot read the corner's
-// weight and skipUnaligned is set (no point is emitted then).
-Bool PlaceCorner(const PolygonWork& work, Int32 p, Int32 k, Bool alwaysGrow, Bool skipUnaligned,
-                 Vector* point);
+// Corner placement of corner k of polygon p (frame: its centre and normal): grow (skipped for
+// G = 0 or g = 1 unless alwaysGrow), then offset along the normal. False when the weighted offset
+// cannot read the corner's weight and skipUnaligned is set (no point is emitted then).
+Bool PlaceCorner(const PolygonWork& work, const PolygonFrame& frame, Int32 p, Int32 k, Bool alwaysGrow,
+                 Bool skipUnaligned, Vector* point);
 // The offset scale of corner k of polygon p: O x weight when weighted and aligned, else O.
 Float OffsetScale(const PolygonWork& work, Int32 p, Int32 k);
 
-// Per-polygon preparation in generator space (T: object to generator, R: normals), for every
-// polygon; corners must be in range. False when memory runs out.
-Bool PreparePolygons(PolygonWork& work, const Matrix& toGenerator, const Matrix& normalMatrix);
-
-// The corner positions and directions of every polygon as tables (what the grown outline takes).
-Bool MakeCornerTables(const PolygonWork& work, CornerPoints& positions, CornerPoints& directions);
+// The per-polygon tables of the polygon preparation (what the grown outline takes), for every
+// polygon of work: corner indices, centres, normals, corner positions and directions. False when
+// memory runs out.
+Bool MakePolygonTables(const PolygonWork& work, IndexRuns& indexRuns, BaseArray<Vector>& centres,
+                       BaseArray<Vector>& normals, CornerPoints& positions, CornerPoints& directions);
 
 // The facing test: clears the marks of polygons outside window as seen from viewpoint (global).
 void FilterPolygonsByFacing(PolygonWork& work, const Matrix& objectMatrix, const Vector& viewpoint,

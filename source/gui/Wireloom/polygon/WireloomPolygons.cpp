@@ -174,12 +174,22 @@ RunList PolygonOutlinePolyQyClass::ExtractPolygonAndOutlineRuns(BaseObject* op, 
     generatorRotation.off = Vector();
     Matrix objectRotation = objectMatrix;
     objectRotation.off = Vector();
-    if (!PreparePolygons(work, ~generatorMatrix * objectMatrix, ~generatorRotation * objectRotation))
-        return runs;
+    work.toGenerator = ~generatorMatrix * objectMatrix;
+    work.normalMatrix = ~generatorRotation * objectRotation;
     if (work.placement.weighted)
     {
+        // The corner lists exist only to be handed over here.
+        IndexRuns indexRuns;
+        if (!indexRuns.Resize(work.polygonCount))
+            return runs;
+        for (Int32 p = 0; p < work.polygonCount; ++p)
+        {
+            const CPolygon& poly = work.polygons[p];
+            const Int32 corners[4] = {poly.a, poly.b, poly.c, poly.d};
+            indexRuns.Set(p, corners, work.CornerCount(p));
+        }
         const WeightList none;
-        GatherRunWeights(work.indexRuns, work.cornerWeights, weights ? *weights : none);
+        GatherRunWeights(indexRuns, work.cornerWeights, weights ? *weights : none);
     }
     BuildPolygonRuns(work, *data, mode, runs);
     return runs;
