@@ -32,7 +32,9 @@ struct JoinTest
 // Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
 // their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
 // flag 1 means "queued": flags are reset per seed and outline stamps come only later.
-void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
+// With sides, the border sides are recorded on the way (region.sides, region.bordering): exact
+// when every neighbour joins (no join test), as a neighbour that does not join at once never does.
+void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join, Bool sides)
 {
     region.region.Append(s);
     work.marks[s] = 0;
@@ -42,15 +44,30 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
         const Int32 q = region.region[i];
         const SideRing ring = MakeSideRing(work.polygons[q]);
         const Vector unitQ = join.UnitNormal(q);
+        UChar border = 0;
         for (Int32 j = 0; j < ring.count; ++j)
         {
             const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
-            if (nb < 0 || nb >= work.polygonCount || work.marks[nb] != 1 || region.flags[nb] == 1 ||
-                !join(unitQ, nb))
+            if (nb < 0 || nb >= work.polygonCount)
+            {
+                border = UChar(border | (1 << j));
                 continue;
-            work.marks[nb] = 0;
-            region.flags[nb] = 1;
-            region.region.Append(nb);
+            }
+            if (work.marks[nb] == 1 && region.flags[nb] != 1 && join(unitQ, nb))
+            {
+                work.marks[nb] = 0;
+                region.flags[nb] = 1;
+                region.region.Append(nb);
+            }
+            else if (region.flags[nb] != 1)
+            {
+                border = UChar(border | (1 << j));
+            }
+        }
+        if (sides && border)
+        {
+            region.sides[q] = border;
+            region.bordering.Append(q);
         }
     }
     if (region.region.GetCount() == 1)
@@ -63,10 +80,11 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
 // Traces the grown region and clears what tracing left behind in the side lists.
 void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs)
 {
-    MakeBoundarySides(work, region);
+    if (variant == TraceVariant::JOINED)
+        MakeBoundarySides(work, region);
+    else
+        std::sort(region.bordering.begin(), region.bordering.end());
     TraceRegion(work, region, variant, runs);
-    for (Int32 q : region.bordering)
-        region.sides[q] = 0;
 }
 
 void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
@@ -76,7 +94,7 @@ void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
         if (work.marks[s] != 1)
             continue;
         region.ResetRegion();
-        GrowRegion(work, region, s, JoinTest());
+        GrowRegion(work, region, s, JoinTest(), true);
         if (region.region.GetCount() < 2)
             AppendPolygonRun(work, s, runs);
         else
@@ -116,7 +134,7 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
         Int size = 0;
         if (threshold > 0.0)
         {
-            GrowRegion(work, region, s, join);
+            GrowRegion(work, region, s, join, false);
             size = region.region.GetCount();
         }
         const Int32 ngon = erase && inNgon[s] ? work.ngonMap[s] : -1;
@@ -159,6 +177,10 @@ Bool RegionWork::Allocate(Int32 polygonCount)
 
 void RegionWork::ResetRegion()
 {
+    // Sides are only ever set on region polygons; tracing leaves some of them behind.
+    for (Int32 p : bordering)
+        sides[p] = 0;
+    bordering.Flush();
     for (Int32 p : region)
         flags[p] = 0;
     for (Int32 p : stamped)
