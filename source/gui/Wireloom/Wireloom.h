@@ -127,7 +127,8 @@ public:
     // by polygon. Takes over neighbor (flushed before returning) in every case, and ngonLists and
     // ngonMap (CoreFree) on an abort. Appends to runs, empties region, writes outline stamps (2 and
     // more) into flags. False after an abort (an outline that stops moving): then the partial run
-    // is appended and every table passed is emptied. A null neighbor or data gives false at once.
+    // is appended and every table passed is emptied. A null neighbor or data, a seed outside the
+    // tables or flags shorter than them give false at once.
     virtual Bool TraceGrownOutline(BaseArray<Vector>& centres, BaseArray<Vector>& normals,
                                    CornerPoints& directions, CornerWeights& weights, RunList& runs,
                                    CornerPoints& positions, Int32 seed, Neighbor* neighbor,
@@ -193,7 +194,8 @@ public:
     // The field restriction of the Polygon and Outline extraction: marks each polygon (each n-gon as
     // a whole) whose corners reach WIRELOOM_FIELD_THRESHOLD in weights at half of them or more, and
     // raises *usedCount once per polygon and per n-gon, with no cap. Nothing without a document for
-    // op. Corner indices outside 0..pointCount-1 and weights beyond the list count as not reached.
+    // op. A corner whose index has no weight counts for nothing (a lone polygon's total leaves it
+    // out); corners outside 0..pointCount-1 are never read.
     void RestrictPolygonsByFields(const BaseContainer* data, BaseObject* op, BaseObject* object,
                                   const CPolygon* polygons, Int32 polygonCount, const Vector* points,
                                   Int32 pointCount, ElementMarks& marks, Int32* usedCount,
