@@ -31,10 +31,10 @@ struct JoinTest
 
 // Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
 // their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
-// flag 1 means "queued": flags are reset per seed and outline stamps come only later.
-// With sides, the border sides are recorded on the way (region.sides, region.bordering): exact
-// when every neighbour joins (no join test), as a neighbour that does not join at once never does.
-void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join, Bool sides)
+// flag 1 means "queued": flags are reset per seed and outline stamps come only later. The sides
+// looked at are kept for the border: no polygon across is a border side at once; a neighbour
+// that neither joins nor is in the region yet is settled once the region is complete.
+void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
 {
     region.region.Append(s);
     work.marks[s] = 0;
@@ -51,9 +51,8 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
             if (nb < 0 || nb >= work.polygonCount)
             {
                 border = UChar(border | (1 << j));
-                continue;
             }
-            if (work.marks[nb] == 1 && region.flags[nb] != 1 && join(unitQ, nb))
+            else if (work.marks[nb] == 1 && region.flags[nb] != 1 && join(unitQ, nb))
             {
                 work.marks[nb] = 0;
                 region.flags[nb] = 1;
@@ -61,29 +60,23 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
             }
             else if (region.flags[nb] != 1)
             {
-                border = UChar(border | (1 << j));
+                region.pending.Append({q, j, nb});
             }
         }
-        if (sides && border)
-        {
-            region.sides[q] = border;
-            region.bordering.Append(q);
-        }
+        region.sides[q] = border;
     }
-    if (region.region.GetCount() == 1)
+    region.grown = region.region.GetCount();
+    if (region.grown == 1)
     {
         work.marks[s] = 1;
         region.flags[s] = 0;
     }
 }
 
-// Traces the grown region and clears what tracing left behind in the side lists.
+// Traces the region with its border sides.
 void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs)
 {
-    if (variant == TraceVariant::JOINED)
-        MakeBoundarySides(work, region);
-    else
-        std::sort(region.bordering.begin(), region.bordering.end());
+    MakeBoundarySides(work, region);
     TraceRegion(work, region, variant, runs);
 }
 
@@ -94,7 +87,7 @@ void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
         if (work.marks[s] != 1)
             continue;
         region.ResetRegion();
-        GrowRegion(work, region, s, JoinTest(), true);
+        GrowRegion(work, region, s, JoinTest());
         if (region.region.GetCount() < 2)
             AppendPolygonRun(work, s, runs);
         else
@@ -134,7 +127,7 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
         Int size = 0;
         if (threshold > 0.0)
         {
-            GrowRegion(work, region, s, join, false);
+            GrowRegion(work, region, s, join);
             size = region.region.GetCount();
         }
         const Int32 ngon = erase && inNgon[s] ? work.ngonMap[s] : -1;
@@ -177,16 +170,18 @@ Bool RegionWork::Allocate(Int32 polygonCount)
 
 void RegionWork::ResetRegion()
 {
-    // Sides are only ever set on region polygons; tracing leaves some of them behind.
-    for (Int32 p : bordering)
-        sides[p] = 0;
-    bordering.Flush();
     for (Int32 p : region)
+    {
         flags[p] = 0;
+        sides[p] = 0;
+    }
     for (Int32 p : stamped)
         flags[p] = 0;
     region.Flush();
     stamped.Flush();
+    pending.Flush();
+    bordering.Flush();
+    grown = 0;
     outlines = 0;
 }
 
@@ -208,19 +203,28 @@ void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
 
 void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
 {
+    // A side is a border side when no polygon lies across it or that polygon is not in the region.
+    for (const RegionWork::PendingSide& side : region.pending)
+        if (region.flags[side.across] != 1)
+            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
     region.bordering.Flush();
-    for (Int32 q : region.region)
+    for (Int i = 0; i < region.region.GetCount(); ++i)
     {
-        const SideRing ring = MakeSideRing(work.polygons[q]);
-        UChar sides = 0;
-        for (Int32 j = 0; j < ring.count; ++j)
+        const Int32 q = region.region[i];
+        if (i >= region.grown)
         {
-            const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
-            if (nb < 0 || nb >= work.polygonCount || region.flags[nb] == 0)
-                sides = UChar(sides | (1 << j));
+            // Joined to the region without growth (an n-gon): its sides were not looked at yet.
+            const SideRing ring = MakeSideRing(work.polygons[q]);
+            UChar sides = 0;
+            for (Int32 j = 0; j < ring.count; ++j)
+            {
+                const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+                if (nb < 0 || nb >= work.polygonCount || region.flags[nb] == 0)
+                    sides = UChar(sides | (1 << j));
+            }
+            region.sides[q] = sides;
         }
-        region.sides[q] = sides;
-        if (sides)
+        if (region.sides[q])
             region.bordering.Append(q);
     }
     // Traces start from the lowest polygon index that still has a border side.

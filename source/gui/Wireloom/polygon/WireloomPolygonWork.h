@@ -134,7 +134,16 @@ struct RegionWork
     BaseArray<Int32> region;    // the current region, in the order found
     BaseArray<Int32> stamped;   // outside polygons given an outline stamp in the current region
     BaseArray<Int32> bordering; // region polygons with border sides, ascending
-    Int32 outlines = 0;         // runs appended for the current region (k)
+    // Sides the growth found a polygon across that was not (yet) in the region.
+    struct PendingSide
+    {
+        Int32 polygon;
+        Int32 side;
+        Int32 across;
+    };
+    BaseArray<PendingSide> pending;
+    Int grown = 0;      // region entries whose sides the growth looked at
+    Int32 outlines = 0; // runs appended for the current region (k)
 
     Bool Allocate(Int32 polygonCount);
     // Gives the outside polygon p (flag 0) outline stamp f.
@@ -181,8 +190,8 @@ enum class TraceVariant
     JOINED,    // the grown corners of the region polygons met around each vertex
 };
 
-// Boundary sides of the region in region.region (flags set): fills region.sides and
-// region.bordering. Needs the adjacency.
+// Border sides of the complete region (flags set), from what the growth saw and the adjacency for
+// the polygons it did not reach: fills region.sides and region.bordering.
 void MakeBoundarySides(const PolygonWork& work, RegionWork& region);
 // Traces every outline of the region (boundary sides made), appending one run per outline.
 void TraceRegion(const PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs);
