@@ -1,29 +1,122 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 namespace host
 {
 
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char* const kKinds[] = {"tmp", "new", "ready", "old"};
+
+// ".NAME.wireloom-KIND-PID" beside target, for this process.
+fs::path TemporaryPath(const fs::path& target, const char* kind)
+{
+    return target.parent_path() /
+           ("." + target.filename().string() + ".wireloom-" + kind + "-" + std::to_string(::getpid()));
+}
+
+bool ProcessRuns(long pid)
+{
+    if (pid == long(::getpid()))
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporaries of target left by processes that no longer run. For an output folder
+// killed between the two renames of the fallback swap (target missing, both the complete new set
+// and the old folder left), the new set is put in place first.
+void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
+{
+    const std::string prefix = "." + target.filename().string() + ".wireloom-";
+    std::map<long, std::map<std::string, fs::path>> stale; // by process, by kind
+    std::error_code code;
+    for (fs::directory_iterator it(target.parent_path(), code), end; !code && it != end; it.increment(code))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash + 1 == rest.size())
+            continue;
+        const std::string kind = rest.substr(0, dash);
+        const std::string digits = rest.substr(dash + 1);
+        if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds) ||
+            digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const long pid = std::stol(digits);
+        if (!ProcessRuns(pid))
+            stale[pid][kind] = it->path();
+    }
+    for (auto& [pid, kinds] : stale)
+    {
+        (void)pid;
+        if (outputFolder && kinds.count("ready") && kinds.count("old") && !fs::exists(target, code) &&
+            ::rename(kinds["ready"].c_str(), target.c_str()) == 0)
+            kinds.erase("ready");
+        for (const auto& [kind, path] : kinds)
+            fs::remove_all(path, code);
+    }
+}
+
+bool Flag(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+std::string WriteWhole(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return "cannot create the file";
+    out.write(content.data(), std::streamsize(content.size()));
+    out.close();
+    return out ? std::string() : std::string("write failed");
+}
+
+} // namespace
+
+void KillPoint(const char* point)
+{
+    static const char* const wanted = std::getenv("WIRELOOM_HOST_KILL_AT");
+    if (wanted && std::strcmp(wanted, point) == 0)
+        std::raise(SIGKILL);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::function<std::string(const std::string&)>& write,
                          std::string& error)
 {
-    // The temporary name carries the process id, so two processes writing one file do not collide;
-    // it stays in the target's folder, so the rename is atomic.
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    // The temporary file stays in the target's folder, so the rename is atomic; its name carries
+    // the process id, so two processes writing one file do not collide.
+    const fs::path target(path);
+    RemoveStaleTemporaries(target, false);
+    const std::string temporary = TemporaryPath(target, "tmp").string();
     std::string fault = write(temporary);
     std::error_code code;
     if (fault.empty())
     {
-        std::filesystem::rename(temporary, path, code);
+        KillPoint("file-written");
+        fs::rename(temporary, path, code);
         if (!code)
             return true;
         fault = code.message();
     }
-    std::filesystem::remove(temporary, code);
+    fs::remove(temporary, code);
     error = path + ": cannot be written: " + fault;
     return false;
 }
@@ -31,17 +124,159 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error)
 {
     return WriteFileAtomically(
-        path,
-        [&](const std::string& temporary) -> std::string
+        path, [&](const std::string& temporary) { return WriteWhole(temporary, content); }, error);
+}
+
+OutputFolder::~OutputFolder()
+{
+    std::error_code code;
+    if (_begun)
+        fs::remove_all(_staging, code);
+}
+
+bool OutputFolder::Begin(std::string& error)
+{
+    const std::string cannot = _given + ": cannot make the output folder";
+    std::error_code code;
+    fs::path dir = fs::absolute(_given, code).lexically_normal();
+    if (!code && !dir.has_filename())
+        dir = dir.parent_path();
+    if (!code)
+        dir = fs::weakly_canonical(dir, code);
+    if (code || !dir.has_filename() || dir == dir.root_path())
+    {
+        error = cannot;
+        return false;
+    }
+    const bool exists = fs::exists(dir, code);
+    if (exists && !fs::is_directory(dir, code))
+    {
+        error = cannot;
+        return false;
+    }
+    const fs::path current = fs::canonical(fs::current_path(code), code);
+    const auto inside = std::mismatch(dir.begin(), dir.end(), current.begin(), current.end());
+    if (!code && inside.first == dir.end())
+    {
+        error = _given + ": the output folder holds the current folder, and outputs replace it as a whole";
+        return false;
+    }
+    fs::create_directories(dir.parent_path(), code);
+    if (code)
+    {
+        error = cannot;
+        return false;
+    }
+    RemoveStaleTemporaries(dir, true);
+    if (exists)
+        for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
+            if (it->symlink_status(code).type() == fs::file_type::directory)
+            {
+                error = _given + ": the output folder holds a folder of its own (\"" +
+                        it->path().filename().string() +
+                        "\"), and outputs replace it as a whole; give a folder for the outputs alone";
+                return false;
+            }
+    _dir = dir;
+    _staging = TemporaryPath(dir, "new");
+    fs::remove_all(_staging, code);
+    if (!fs::create_directory(_staging, code))
+    {
+        error = cannot;
+        return false;
+    }
+    // The new folder takes the old one's permissions.
+    if (exists)
+        fs::permissions(_staging, fs::status(dir, code).permissions(), code);
+    _begun = true;
+    _written.clear();
+    return true;
+}
+
+bool OutputFolder::Write(const std::string& name, const std::string& content, std::string& error)
+{
+    const std::string fault = _begun ? WriteWhole((_staging / name).string(), content) : "no output folder";
+    if (!fault.empty())
+    {
+        error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;
+        return false;
+    }
+    _written.push_back(name);
+    KillPoint(("wrote-" + name).c_str());
+    return true;
+}
+
+bool OutputFolder::Publish(std::string& error)
+{
+    const auto fail = [&](const std::string& why)
+    {
+        error = _given + ": cannot replace the output folder: " + why;
+        return false;
+    };
+    if (!_begun)
+        return fail("nothing was written");
+    std::error_code code;
+    // Files of the old folder that the new set does not replace stay, as links to the same data.
+    if (fs::exists(_dir, code))
+        for (fs::directory_iterator it(_dir, code), end; !code && it != end; it.increment(code))
         {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out)
-                return "cannot create the file";
-            out.write(content.data(), std::streamsize(content.size()));
-            out.close();
-            return out ? std::string() : std::string("write failed");
-        },
-        error);
+            const std::string name = it->path().filename().string();
+            if (std::find(_written.begin(), _written.end(), name) != _written.end())
+                continue;
+            if (::linkat(AT_FDCWD, it->path().c_str(), AT_FDCWD, (_staging / name).c_str(), 0) != 0)
+                return fail("\"" + name + "\" cannot be kept: " + std::strerror(errno));
+        }
+    if (code)
+        return fail(code.message());
+    KillPoint("carried-over");
+
+    // Complete: the new set is renamed "ready", which a later run may put in place.
+    const fs::path ready = TemporaryPath(_dir, "ready");
+    fs::remove_all(ready, code);
+    if (::rename(_staging.c_str(), ready.c_str()) != 0)
+        return fail(std::strerror(errno));
+    _staging = ready;
+    KillPoint("ready");
+
+    if (!fs::exists(_dir, code))
+    {
+        if (::rename(ready.c_str(), _dir.c_str()) == 0)
+        {
+            _begun = false;
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return fail(std::strerror(errno));
+    }
+    if (!Flag("WIRELOOM_HOST_NO_EXCHANGE"))
+    {
+        if (::renameat2(AT_FDCWD, ready.c_str(), AT_FDCWD, _dir.c_str(), RENAME_EXCHANGE) == 0)
+        {
+            // The old folder now has the "ready" name; it goes.
+            KillPoint("exchanged");
+            fs::remove_all(ready, code);
+            _begun = false;
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return fail(std::strerror(errno));
+    }
+    // Without an atomic exchange: the old folder steps aside, the new one takes its name. A kill
+    // between the two leaves both beside the missing folder; the next run puts the new one in.
+    const fs::path old = TemporaryPath(_dir, "old");
+    fs::remove_all(old, code);
+    if (::rename(_dir.c_str(), old.c_str()) != 0)
+        return fail(std::strerror(errno));
+    KillPoint("moved-aside");
+    if (::rename(ready.c_str(), _dir.c_str()) != 0)
+    {
+        const std::string why = std::strerror(errno);
+        ::rename(old.c_str(), _dir.c_str());
+        return fail(why);
+    }
+    fs::remove_all(old, code);
+    _begun = false;
+    return true;
 }
 
 } // namespace host

@@ -1,8 +1,15 @@
-// Writing output files so that a reader never sees a half-written one.
+// Writing outputs so that a reader never sees a half-written file or a mixed set of files, and a
+// killed run leaves nothing behind for good.
+//
+// Temporaries live beside their target as ".NAME.wireloom-KIND-PID" (KIND: tmp, new, ready, old;
+// PID: the writing process). The next write to the same target removes those of processes that
+// no longer run.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host
 {
@@ -15,5 +22,43 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
 // and returns an empty string, or what went wrong.
 bool WriteFileAtomically(const std::string& path, const std::function<std::string(const std::string&)>& write,
                          std::string& error);
+
+// The output folder of a run, replaced as a whole. Every output is written into a new folder
+// beside it (in its parent); Publish then swaps the new folder in with one atomic rename
+// (renameat2 RENAME_EXCHANGE), so the folder holds the old set or the new set at every moment.
+// Files of the old folder that the new set does not write are carried over (hard links); an old
+// folder holding folders of its own is refused, as is the current folder or one holding it.
+class OutputFolder
+{
+public:
+    explicit OutputFolder(std::string dir) : _given(std::move(dir)) {}
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Removes what killed runs left beside the folder, then makes the new, empty folder (and the
+    // parent when missing). False with error naming the folder.
+    bool Begin(std::string& error);
+    // Writes content as file name of the new set. False with error naming the file.
+    bool Write(const std::string& name, const std::string& content, std::string& error);
+    // Puts the new set in place of the folder. False with error naming the folder, which is then
+    // as it was.
+    bool Publish(std::string& error);
+
+    // The folder as given.
+    const std::string& Path() const { return _given; }
+
+private:
+    std::string _given;
+    std::filesystem::path _dir;     // absolute, symbolic links resolved
+    std::filesystem::path _staging; // the new set while it is written
+    std::vector<std::string> _written;
+    bool _begun = false;
+};
+
+// Test switches, read from the environment. WIRELOOM_HOST_KILL_AT=POINT makes the process kill
+// itself (SIGKILL) when it reaches POINT; WIRELOOM_HOST_NO_EXCHANGE=1 swaps output folders by two
+// renames, as on file systems without an atomic exchange.
+void KillPoint(const char* point);
 
 } // namespace host

@@ -3,15 +3,19 @@
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
 #include "GeneratorParameters.h"
+#include "Picture.h"
 #include "PluginLoader.h"
 #include "ResultWriters.h"
 #include "SceneCapture.h"
 #include "SceneFile.h"
 #include "SceneResults.h"
+#include "ViewportDraw.h"
 
 #include "sdk/sdk.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iomanip>
 
 namespace host
 {
@@ -75,7 +79,7 @@ public:
         if (!document.Build(scene, vocabulary.symbols, error))
         {
             err << "wireloom-host: " << error << "\n";
-            return kExitFailed;
+            return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
         return 0;
     }
@@ -126,6 +130,35 @@ void CountObjectsAndTags(BaseDocument* doc, Int32& objects, Int32& tags)
     }
 }
 
+// Wall-clock time of the phases of a command, printed on request.
+class PhaseClock
+{
+public:
+    explicit PhaseClock(bool enabled) : _enabled(enabled), _start(Clock::now()), _mark(_start) {}
+
+    // Closes the phase that began at the previous mark and prints it as "stats: NAME: S s".
+    void Lap(const char* name, std::ostream& err)
+    {
+        const Clock::time_point now = Clock::now();
+        Print(name, now - _mark, err);
+        _mark = now;
+    }
+    void Total(std::ostream& err) const { Print("total", Clock::now() - _start, err); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Print(const char* name, Clock::duration spent, std::ostream& err) const
+    {
+        if (_enabled)
+            err << "stats: " << name << ": " << std::fixed << std::setprecision(3)
+                << std::chrono::duration<double>(spent).count() << " s\n";
+    }
+
+    bool _enabled;
+    Clock::time_point _start;
+    Clock::time_point _mark;
+};
+
 Int32 SplineCount(const GeneratorResult& result, Int32& points)
 {
     Int32 splines = 0;
@@ -143,46 +176,53 @@ Int32 SplineCount(const GeneratorResult& result, Int32& points)
 
 int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
 {
+    PhaseClock clock(options.stats);
     Session session;
     if (const int code = session.Open(options, err))
         return code;
+    clock.Lap("read", err);
     session.Evaluate();
+    clock.Lap("evaluate", err);
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";
     ClearConsoleLines();
 
     // Everything is worked out before the first file is written.
-    const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
-    const SceneMeshes meshes = CollectSceneMeshes(session.document);
-    PictureOptions picture;
-    SetPictureCamera(session.scene, session.document, picture);
     std::string error;
+    const auto fail = [&]
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    };
+    const std::filesystem::path dir(options.outDir);
+    const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
+    const ViewportDrawing viewport = DrawViewport(session.document.Document());
+    PictureImages images;
+    {
+        const SceneMeshes meshes = CollectSceneMeshes(session.document);
+        PictureOptions picture;
+        SetPictureCamera(session.scene, session.document, picture);
+        picture.viewport = &viewport;
+        if (!RenderPicture(tree, meshes.ForPicture(), picture, true, true, (dir / "picture.svg").string(),
+                           images, error))
+            return fail();
+    }
+    clock.Lap("picture", err);
     std::string savedText;
     if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
-    {
-        err << "wireloom-host: " << error << "\n";
-        return kExitFailed;
-    }
+        return fail();
 
-    const std::filesystem::path dir(options.outDir);
-    std::error_code code;
-    std::filesystem::create_directories(dir, code);
-    if (code || !std::filesystem::is_directory(dir, code))
-    {
-        err << "wireloom-host: " << options.outDir << ": cannot make the output folder\n";
-        return kExitFailed;
-    }
-    const std::string json = (dir / "result.json").string();
-    const std::string obj = (dir / "result.obj").string();
-    const std::string svg = (dir / "picture.svg").string();
-    const std::string png = (dir / "picture.png").string();
-    if (!WriteResultJson(tree, json, error) || !WriteResultObj(tree, obj, error) ||
-        !WritePicture(tree, meshes.ForPicture(), picture, svg, png, error) ||
-        (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error)))
-    {
-        err << "wireloom-host: " << error << "\n";
-        return kExitFailed;
-    }
+    // The new set replaces the output folder whole; the saved scene follows it.
+    OutputFolder folder(options.outDir);
+    if (!folder.Begin(error) || !folder.Write("result.json", ResultJsonText(tree), error) ||
+        !folder.Write("result.obj", ResultObjText(tree), error) ||
+        !folder.Write("picture.svg", images.svg, error) || !folder.Write("picture.png", images.png, error) ||
+        !folder.Publish(error))
+        return fail();
+    if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
+        return fail();
+    clock.Lap("write results", err);
+    clock.Total(err);
 
     for (const GeneratorResult& result : tree.generators)
     {
@@ -192,7 +232,10 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             << (result.objects.empty() ? std::string("no result") : result.objects[0].type + " result")
             << ", " << splines << " splines, " << points << " points\n";
     }
-    out << "wrote " << json << ", " << obj << ", " << svg << ", " << png << "\n";
+    if (!viewport.IsEmpty())
+        out << "viewport: " << viewport.handles.size() << " handles, " << viewport.lines.size() << " lines\n";
+    out << "wrote " << (dir / "result.json").string() << ", " << (dir / "result.obj").string() << ", "
+        << (dir / "picture.svg").string() << ", " << (dir / "picture.png").string() << "\n";
     if (!options.savePath.empty())
         out << "saved " << options.savePath << "\n";
     return 0;
@@ -240,30 +283,34 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
     for (Int32 index : session.document.Generators())
     {
         BaseObject* op = session.document.Object(index);
-        // A parameter that the description shows as anything but a button cannot be pressed;
-        // command ids without an entry are sent as they are.
-        Description description;
-        if (DescribeNode(op, description))
-            if (const Description::Entry* entry = description.FindEntry(id))
-                if (entry->id[0].dtype != DTYPE_BUTTON)
-                {
-                    err << "wireloom-host: press: " << options.button << " is not a button\n";
-                    return kExitUsage;
-                }
+        // A parameter that the description shows (in any state) as anything but a button cannot
+        // be pressed; command ids without an entry are sent as they are.
+        const Int32 dtype = DescribedType(op, id, true);
+        if (dtype != 0 && dtype != DTYPE_BUTTON)
+        {
+            err << "wireloom-host: press: " << options.button << " is not a button\n";
+            return kExitUsage;
+        }
         const BaseContainer before = *op->GetDataInstance();
         Int32 objectsBefore = 0;
         Int32 tagsBefore = 0;
         CountObjectsAndTags(session.document.Document(), objectsBefore, tagsBefore);
+        const Int32 cacheBefore = op->GetDirty(DIRTYFLAGS::CACHE);
         DescriptionCommand command;
         command.id = DescID(DescLevel(id, DTYPE_BUTTON, 0));
         op->Message(MSG_DESCRIPTION_COMMAND, &command);
+        // As after a parameter edit: what the command wrote into the container counts as a
+        // change, so the next evaluation rebuilds.
+        op->SetDirty(DIRTYFLAGS::DATA);
         session.Evaluate();
+        const bool rebuilt = op->GetDirty(DIRTYFLAGS::CACHE) != cacheBefore;
         Int32 objectsAfter = 0;
         Int32 tagsAfter = 0;
         CountObjectsAndTags(session.document.Document(), objectsAfter, tagsAfter);
         out << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
-            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", "
-            << objectsAfter - objectsBefore << " objects and " << tagsAfter - tagsBefore << " tags added\n";
+            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", result "
+            << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
+            << tagsAfter - tagsBefore << " tags added\n";
     }
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";

@@ -20,6 +20,7 @@ struct SceneCommandOptions
     std::string outDir = "out";    // run: where result.json, result.obj and the pictures go
     std::string savePath;          // run, press: write the scene here afterwards (empty: no)
     std::string button;            // press: the button's parameter symbol
+    bool stats = false;            // run: the time of each phase on err
 };
 
 // Exit codes: 0 done; 1 an input file, the plug-in or an output file failed; 2 a bad argument

@@ -6,6 +6,12 @@
 #include "sdk/nodedata.h"
 #include "sdk/object.h"
 
+#include <algorithm>
+#include <map>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace host
 {
 
@@ -67,22 +73,168 @@ bool IsListSymbol(const std::string& symbol, std::string& kindName)
     return true;
 }
 
-// The parameter's kind: its description entry's data type, else the stored value's type. The
-// description shows some entries only in some states, so known is false when neither tells.
+// One entry of a description in one state: id, data type and, for a cycle, its member values.
+struct ShownEntry
+{
+    Int32 id = 0;
+    Int32 dtype = 0;
+    std::vector<Int32> members;
+};
+
+std::vector<ShownEntry> ShownEntries(BaseObject* op)
+{
+    std::vector<ShownEntry> shown;
+    Description description;
+    if (!DescribeNode(op, description))
+        return shown;
+    for (Int32 i = 0; i < description.GetCount(); ++i)
+    {
+        const Description::Entry* entry = description.GetEntry(i);
+        ShownEntry item;
+        item.id = entry->id[0].id;
+        item.dtype = entry->id[0].dtype;
+        if (const BaseContainer* cycle = entry->settings.GetContainerInstance(DESC_CYCLE))
+            for (Int32 k = 0; k < cycle->GetCount(); ++k)
+                item.members.push_back(cycle->GetIndexId(k));
+        shown.push_back(std::move(item));
+    }
+    return shown;
+}
+
+// A state of the generator's container and what its description shows.
+struct DescribedState
+{
+    BaseContainer data;
+    std::vector<ShownEntry> shown;
+    std::vector<std::pair<Int32, Int32>> changes; // (id, value) to try from here, once listed
+};
+
+// What the descriptions of one plug-in type showed so far: the data type of every id seen, the
+// states that showed something new, and where the exploration stopped; complete when every
+// state was explored.
+struct DescribedTypes
+{
+    std::unordered_map<Int32, Int32> types;
+    std::vector<DescribedState> states;
+    std::size_t state = 0;  // the state whose changes are tried next
+    std::size_t change = 0; // the next of its changes
+    bool complete = false;
+};
+
+// The changes to try from a state: each member of a shown cycle, both values of a shown check
+// box, and 0, 1 and the largest Int32 for an Int32 of the container that the description does not
+// show (a flag or a counter).
+std::vector<std::pair<Int32, Int32>> ChangesFrom(const DescribedState& state)
+{
+    std::vector<std::pair<Int32, Int32>> changes;
+    std::unordered_set<Int32> shownIds;
+    for (const ShownEntry& entry : state.shown)
+    {
+        shownIds.insert(entry.id);
+        for (Int32 member : entry.members)
+            changes.emplace_back(entry.id, member);
+        if (entry.dtype == DTYPE_BOOL)
+            changes.insert(changes.end(), {{entry.id, 0}, {entry.id, 1}});
+    }
+    for (Int32 i = 0; i < state.data.GetCount(); ++i)
+    {
+        const Int32 id = state.data.GetIndexId(i);
+        if (!shownIds.count(id) && state.data.GetIndexData(i)->GetType() == DA_LONG)
+            changes.insert(changes.end(), {{id, 0}, {id, 1}, {id, 0x7fffffff}});
+    }
+    // A change to the value a state already holds leads nowhere.
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const std::pair<Int32, Int32>& change)
+                                 {
+                                     const GeData* now = state.data.GetDataPointer(change.first);
+                                     return now && now->GetType() == DA_LONG &&
+                                            now->GetInt32() == change.second;
+                                 }),
+                  changes.end());
+    return changes;
+}
+
+// Explores the descriptions of the type until one shows wanted, going on where the last
+// exploration stopped: from a new object's state, every state one change away whose description
+// shows an id not seen yet is explored in turn (breadth first).
+void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
+{
+    BaseObject* probe = BaseObject::Alloc(type);
+    if (!probe)
+        return;
+    const auto absorb = [&](const std::vector<ShownEntry>& shown)
+    {
+        bool grew = false;
+        for (const ShownEntry& entry : shown)
+            grew = known.types.emplace(entry.id, entry.dtype).second || grew;
+        return grew;
+    };
+    if (known.states.empty())
+    {
+        known.states.push_back({*probe->GetDataInstance(), ShownEntries(probe), {}});
+        known.states[0].changes = ChangesFrom(known.states[0]);
+        absorb(known.states[0].shown);
+    }
+    while (!known.types.count(wanted) && known.state < known.states.size())
+    {
+        DescribedState& from = known.states[known.state];
+        if (known.change >= from.changes.size())
+        {
+            ++known.state;
+            known.change = 0;
+            continue;
+        }
+        const auto [id, value] = from.changes[known.change++];
+        BaseContainer& data = *probe->GetDataInstance();
+        data = from.data;
+        data.SetInt32(id, value);
+        std::vector<ShownEntry> shown = ShownEntries(probe);
+        if (absorb(shown))
+        {
+            DescribedState next{data, std::move(shown), {}};
+            next.changes = ChangesFrom(next);
+            known.states.push_back(std::move(next));
+        }
+    }
+    known.complete = known.state >= known.states.size();
+    BaseObject::Free(probe);
+}
+
+// The data type with which some state of op's type describes id, or 0. The states are explored
+// once per plug-in type as far as the ids asked for need (all of them for an id none shows).
+Int32 TypeInSomeState(BaseObject* op, Int32 id)
+{
+    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
+    NodeData* data = op->GetNodeData();
+    DescribedTypes& types = known[{op->GetType(), data ? typeid(*data).name() : ""}];
+    auto found = types.types.find(id);
+    if (found == types.types.end() && !types.complete)
+    {
+        ExploreDescription(op->GetType(), id, types);
+        found = types.types.find(id);
+    }
+    return found == types.types.end() ? 0 : found->second;
+}
+
+std::string DescriptionKindName(Int32 dtype)
+{
+    return dtype == DTYPE_BUTTON      ? "a button"
+           : dtype == DTYPE_GROUP     ? "a group"
+           : dtype == DTYPE_SEPARATOR ? "a separator"
+                                      : std::string("a ") + GeDataTypeName(dtype) + " value";
+}
+
+// The parameter's kind: its description entry's data type in the current state, else the stored
+// value's type, else the entry's data type in any other state of the description; known is false
+// when none tells.
 Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& known)
 {
     known = true;
-    Description description;
-    if (DescribeNode(op, description))
-        if (const Description::Entry* entry = description.FindEntry(id))
-        {
-            const Int32 dtype = entry->id[0].dtype;
-            kindName = dtype == DTYPE_BUTTON      ? "a button"
-                       : dtype == DTYPE_GROUP     ? "a group"
-                       : dtype == DTYPE_SEPARATOR ? "a separator"
-                                                  : std::string("a ") + GeDataTypeName(dtype) + " value";
-            return HoldsOfDescription(dtype);
-        }
+    if (const Int32 dtype = DescribedType(op, id, false))
+    {
+        kindName = DescriptionKindName(dtype);
+        return HoldsOfDescription(dtype);
+    }
     if (const GeData* stored = op->GetDataInstance()->GetDataPointer(id))
         switch (stored->GetType())
         {
@@ -99,6 +251,11 @@ Holds ParameterHolds(BaseObject* op, Int32 id, std::string& kindName, bool& know
             kindName = std::string("a ") + GeDataTypeName(stored->GetType()) + " value";
             return Holds::NOTHING;
         }
+    if (const Int32 dtype = DescribedType(op, id, true))
+    {
+        kindName = DescriptionKindName(dtype);
+        return HoldsOfDescription(dtype);
+    }
     known = false;
     return Holds::NOTHING;
 }
@@ -171,7 +328,19 @@ LinkRef LinkOfNode(BaseList2D* node)
     return link;
 }
 
+bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
+                    std::string& error);
+
 } // namespace
+
+Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
+{
+    Description description;
+    if (DescribeNode(op, description))
+        if (const Description::Entry* entry = description.FindEntry(id))
+            return entry->id[0].dtype;
+    return anyState && op && op->GetNodeData() ? TypeInSomeState(op, id) : 0;
+}
 
 bool DescribeNode(BaseObject* op, Description& description)
 {
@@ -335,6 +504,19 @@ bool ContainerEntries(const BaseContainer& bc, const SymbolTable& symbols,
 bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
                            std::string& error)
 {
+    if (SetParameterOf(op, setting, nodeOf, error))
+        return true;
+    if (setting.fromCommandLine)
+        error = kCommandLineFault + error;
+    return false;
+}
+
+namespace
+{
+
+bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
+                    std::string& error)
+{
     std::string kindName;
     bool known = false;
     Holds holds = IsListSymbol(setting.symbol, kindName) ? Holds::NOTHING
@@ -360,6 +542,8 @@ bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, cons
     }
     return true;
 }
+
+} // namespace
 
 bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const SymbolTable& symbols,
                         const NodeOfLink& nodeOf, std::string& error)

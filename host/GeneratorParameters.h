@@ -24,6 +24,11 @@ using NodeOfLink = std::function<BaseList2D*(const LinkRef& link)>;
 // plug-in data or the plug-in gives none.
 bool DescribeNode(BaseObject* op, Description& description);
 
+// The data type (DTYPE_...) of id in op's description as the current state shows it, else (with
+// anyState) as some other state does (explored once per plug-in type, see docs/host.md); 0 when
+// none shows id.
+Int32 DescribedType(BaseObject* op, Int32 id, bool anyState);
+
 // The GeData of a saved container value, links resolved through nodeOf. False with why set when
 // a list names an object twice.
 bool StoredToGeData(const StoredValue& value, const NodeOfLink& nodeOf, GeData& data, std::string& why);
@@ -46,8 +51,12 @@ bool ContainerEntries(const BaseContainer& bc, const SymbolTable& symbols,
 bool ApplyGeneratorSpec(BaseObject* op, const GeneratorSpec& generator, const SymbolTable& symbols,
                         const NodeOfLink& nodeOf, std::string& error);
 
+// Errors of settings given on the command line start with this.
+inline constexpr const char* kCommandLineFault = "--set: ";
+
 // Sets one parameter of op through the parameter path and announces it, as above. False with
-// error set when the setting does not fit the parameter.
+// error set when the setting does not fit the parameter (starting with kCommandLineFault for a
+// setting from the command line).
 bool SetGeneratorParameter(BaseObject* op, const ParameterSetting& setting, const NodeOfLink& nodeOf,
                            std::string& error);
 

@@ -1,12 +1,15 @@
 #include "Picture.h"
 
 #include "AtomicFile.h"
+#include "PictureRaster.h"
+#include "ViewportDraw.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace host
 {
@@ -14,12 +17,19 @@ namespace host
 namespace
 {
 
-// Segments are cut this far in front of the camera, and kept within this many picture sizes of
-// the frame, so that no coordinate handed to cairo overflows its fixed-point range.
+// Segments are cut this far in front of the camera, and vector strokes kept within this many
+// picture sizes of the frame, so that no coordinate handed to cairo overflows its fixed-point
+// range. Raster layers keep a pixel around the frame.
 constexpr Float kNearPlane = 1e-6;
-constexpr Float kGuard = 4.0;
+constexpr Float kVectorGuard = 4.0;
 constexpr Int32 kBatch = 256;
 
+// The faint meshes: a light opaque grey, so that edges which meet do not darken.
+constexpr Float kMeshGrey = 0.78;
+constexpr Float kMeshLineWidth = 1.0;
+constexpr Float kSplineLineWidth = 2.0;
+
+// Camera space and the picture's pixels.
 class Projector
 {
 public:
@@ -32,32 +42,52 @@ public:
         _nearPlane = _projection.projection == Projection::PERSPECTIVE ? kNearPlane : -HUGE_VAL;
     }
 
-    // Adds the segment a-b (global space) to the current path, cut to what the camera sees.
-    // Strokes the path every kBatch segments: cairo's cost of one stroke grows faster than its
-    // segment count when segments cross, and with opaque colours batches look the same.
-    void AddSegment(cairo_t* cr, const Vector& a, const Vector& b) const
+    // The matrix from the space of global to the camera's space.
+    Matrix ToCamera(const Matrix& global) const { return _toCamera * global; }
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+
+    // The part of the camera-space segment ca-cb that the camera sees, in pixels, cut to the
+    // frame grown by guard picture sizes (a negative guard: by one pixel). False when nothing
+    // is left.
+    bool Project(Vector ca, Vector cb, Float guard, Float& x0, Float& y0, Float& x1, Float& y1) const
     {
-        if (++_pending >= kBatch)
-        {
-            cairo_stroke(cr);
-            _pending = 0;
-        }
-        Vector ca = _toCamera * a;
-        Vector cb = _toCamera * b;
         if (ca.z < _nearPlane && cb.z < _nearPlane)
-            return;
+            return false;
         if (ca.z < _nearPlane)
             ca = ca + (cb - ca) * ((_nearPlane - ca.z) / (cb.z - ca.z));
         else if (cb.z < _nearPlane)
             cb = cb + (ca - cb) * ((_nearPlane - cb.z) / (ca.z - cb.z));
-        Float x0, y0, x1, y1;
         ToScreen(ca, x0, y0);
         ToScreen(cb, x1, y1);
-        if (ClipToGuard(x0, y0, x1, y1))
-        {
-            cairo_move_to(cr, x0, y0);
-            cairo_line_to(cr, x1, y1);
-        }
+        const Float marginX = guard < 0.0 ? 1.0 : guard * _width;
+        const Float marginY = guard < 0.0 ? 1.0 : guard * _height;
+        return Clip(-marginX, -marginY, _width + marginX, _height + marginY, x0, y0, x1, y1);
+    }
+
+    // The pixel position of camera-space point c; false when c is behind the near plane or more
+    // than a pixel outside the frame (its sides then take Project).
+    bool ToPixelInside(const Vector& c, float& x, float& y) const
+    {
+        if (c.z < _nearPlane)
+            return false;
+        Float px, py;
+        ToScreen(c, px, py);
+        x = float(px);
+        y = float(py);
+        return px >= -1.0 && py >= -1.0 && px <= _width + 1.0 && py <= _height + 1.0;
+    }
+
+    // The pixel position of global point p; false behind the near plane or far outside the frame.
+    bool PointToScreen(const Vector& p, Float& x, Float& y) const
+    {
+        const Vector c = _toCamera * p;
+        if (c.z < _nearPlane)
+            return false;
+        ToScreen(c, x, y);
+        return std::isfinite(x) && std::isfinite(y) && x > -kVectorGuard * _width &&
+               x < (1.0 + kVectorGuard) * _width && y > -kVectorGuard * _height &&
+               y < (1.0 + kVectorGuard) * _height;
     }
 
 private:
@@ -68,11 +98,10 @@ private:
         y = 0.5 * _height - c.y / depth * _scale;
     }
 
-    // Liang-Barsky clipping of the screen segment to the guard frame; false when nothing is left.
-    bool ClipToGuard(Float& x0, Float& y0, Float& x1, Float& y1) const
+    // Liang-Barsky clipping of the screen segment to a frame; false when nothing is left.
+    static bool Clip(Float minX, Float minY, Float maxX, Float maxY, Float& x0, Float& y0, Float& x1,
+                     Float& y1)
     {
-        const Float minX = -kGuard * _width, maxX = (1.0 + kGuard) * _width;
-        const Float minY = -kGuard * _height, maxY = (1.0 + kGuard) * _height;
         const Float dx = x1 - x0, dy = y1 - y0;
         Float t0 = 0.0, t1 = 1.0;
         const Float p[4] = {-dx, dx, -dy, dy};
@@ -107,7 +136,6 @@ private:
     Int32 _height;
     Float _scale = 1.0;
     Float _nearPlane = 0.0;
-    mutable Int32 _pending = 0;
 };
 
 Float Clamp01(Float v)
@@ -115,65 +143,248 @@ Float Clamp01(Float v)
     return std::isfinite(v) ? std::min(1.0, std::max(0.0, v)) : 0.0;
 }
 
-void Draw(cairo_t* cr, const ResultTree& tree, const std::vector<PictureMesh>& meshes,
-          const Projector& projector, Int32 width, Int32 height)
+// Calls side(a, b) for each spline side of tree in global space, with the spline's colour first
+// announced through colour(r, g, b) and its end through done().
+template <typename Colour, typename Side, typename Done>
+void ForEachSplineSide(const ResultTree& tree, Colour&& colour, Side&& side, Done&& done)
 {
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-
-    // A light opaque grey rather than a transparent black: edges that meet do not darken.
-    cairo_set_source_rgb(cr, 0.82, 0.82, 0.82);
-    cairo_set_line_width(cr, 0.75);
-    for (const PictureMesh& item : meshes)
-    {
-        if (!item.mesh)
-            continue;
-        const PlainMesh& mesh = *item.mesh;
-        ForEachUniqueEdge(mesh,
-                          [&](Int32 a, Int32 b)
-                          {
-                              if (a >= 0 && b >= 0 && a < mesh.PointCount() && b < mesh.PointCount())
-                                  projector.AddSegment(cr, item.global * mesh.points[std::size_t(a)],
-                                                       item.global * mesh.points[std::size_t(b)]);
-                          });
-        cairo_stroke(cr);
-    }
-
-    cairo_set_line_width(cr, 2.0);
     for (const GeneratorResult& generator : tree.generators)
         for (const ResultObject& object : generator.objects)
         {
             if (object.type != "spline")
                 continue;
-            cairo_set_source_rgb(cr, Clamp01(object.colour.r), Clamp01(object.colour.g),
-                                 Clamp01(object.colour.b));
+            colour(Clamp01(object.colour.r), Clamp01(object.colour.g), Clamp01(object.colour.b));
             std::size_t first = 0;
             for (Int32 segment : object.segmentCounts)
             {
                 const std::size_t count = std::min<std::size_t>(std::size_t(segment < 0 ? 0 : segment),
                                                                 object.points.size() - first);
                 for (std::size_t k = 1; k < count; ++k)
-                    projector.AddSegment(cr, object.points[first + k - 1], object.points[first + k]);
+                    side(object.points[first + k - 1], object.points[first + k]);
                 if (object.closed && count > 2)
-                    projector.AddSegment(cr, object.points[first + count - 1], object.points[first]);
+                    side(object.points[first + count - 1], object.points[first]);
                 first += count;
             }
-            cairo_stroke(cr);
+            done();
         }
 }
 
-// Draws on a new surface made by make(path) and finishes it; empty on success, else the reason.
-template <typename Make, typename Finish>
-std::string Render(Make&& make, Finish&& finish, const ResultTree& tree,
-                   const std::vector<PictureMesh>& meshes, const Projector& projector, Int32 width,
-                   Int32 height)
+Int64 SplineSideCount(const ResultTree& tree)
 {
-    cairo_surface_t* surface = make();
+    Int64 sides = 0;
+    for (const GeneratorResult& generator : tree.generators)
+        for (const ResultObject& object : generator.objects)
+            if (object.type == "spline")
+                sides += Int64(object.points.size());
+    return sides;
+}
+
+// One layer of the picture, drawn over the ones before it on every surface.
+class Layer
+{
+public:
+    virtual ~Layer() = default;
+    virtual void Draw(cairo_t* cr) const = 0;
+};
+
+// Pixels drawn once, painted on each surface (embedded as an image in the SVG).
+class ImageLayer : public Layer
+{
+public:
+    ImageLayer(std::vector<std::uint32_t> pixels, Int32 width, Int32 height, Int32 stride)
+        : _pixels(std::move(pixels))
+    {
+        _surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_pixels.data()),
+                                                       CAIRO_FORMAT_ARGB32, width, height, stride);
+    }
+    ~ImageLayer() override { cairo_surface_destroy(_surface); }
+    ImageLayer(const ImageLayer&) = delete;
+    ImageLayer& operator=(const ImageLayer&) = delete;
+
+    void Draw(cairo_t* cr) const override
+    {
+        cairo_set_source_surface(cr, _surface, 0.0, 0.0);
+        cairo_paint(cr);
+    }
+
+private:
+    std::vector<std::uint32_t> _pixels;
+    cairo_surface_t* _surface = nullptr;
+};
+
+// The source meshes: every polygon side once per polygon that has it (a shared side drawn twice
+// looks the same, and finding it once would cost more than drawing it).
+std::unique_ptr<Layer> MeshLayer(const std::vector<PictureMesh>& meshes, const Projector& projector)
+{
+    CoverageRaster raster(projector.Width(), projector.Height());
+    // Each point is projected once; a side between two points inside the frame needs no clipping.
+    std::vector<Vector> camera;
+    std::vector<float> pixels;
+    std::vector<UChar> inside;
+    for (const PictureMesh& item : meshes)
+    {
+        if (!item.mesh)
+            continue;
+        const PlainMesh& mesh = *item.mesh;
+        const Matrix toCamera = projector.ToCamera(item.global);
+        const std::size_t count = mesh.points.size();
+        camera.resize(count);
+        pixels.resize(2 * count);
+        inside.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            camera[i] = toCamera * mesh.points[i];
+            inside[i] = projector.ToPixelInside(camera[i], pixels[2 * i], pixels[2 * i + 1]) ? 1 : 0;
+        }
+        const Int32 pointCount = mesh.PointCount();
+        for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
+        {
+            const Int32* c = mesh.Corners(p);
+            const Int32 n = mesh.CornerCount(p);
+            for (Int32 k = 0; k < n; ++k)
+            {
+                const Int32 a = c[k];
+                const Int32 b = c[k + 1 < n ? k + 1 : 0];
+                if (a == b || a < 0 || b < 0 || a >= pointCount || b >= pointCount)
+                    continue;
+                const std::size_t i = std::size_t(a), j = std::size_t(b);
+                Float x0, y0, x1, y1;
+                if (inside[i] && inside[j])
+                    raster.AddLine(pixels[2 * i], pixels[2 * i + 1], pixels[2 * j], pixels[2 * j + 1],
+                                   kMeshLineWidth);
+                else if (projector.Project(camera[i], camera[j], -1.0, x0, y0, x1, y1))
+                    raster.AddLine(x0, y0, x1, y1, kMeshLineWidth);
+            }
+        }
+    }
+    const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, projector.Width());
+    return std::make_unique<ImageLayer>(raster.ToArgb(kMeshGrey, stride), projector.Width(),
+                                        projector.Height(), stride);
+}
+
+// The splines as strokes, each in its colour.
+class SplineStrokes : public Layer
+{
+public:
+    SplineStrokes(const ResultTree& tree, const Projector& projector) : _tree(tree), _projector(projector) {}
+
+    void Draw(cairo_t* cr) const override
+    {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, kSplineLineWidth);
+        const Matrix toCamera = _projector.ToCamera(Matrix());
+        Int32 pending = 0;
+        ForEachSplineSide(
+            _tree, [&](Float r, Float g, Float b) { cairo_set_source_rgb(cr, r, g, b); },
+            [&](const Vector& a, const Vector& b)
+            {
+                // cairo's cost of one stroke grows faster than its segment count when segments
+                // cross; with opaque colours, batches look the same.
+                if (++pending >= kBatch)
+                {
+                    cairo_stroke(cr);
+                    pending = 0;
+                }
+                Float x0, y0, x1, y1;
+                if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+                {
+                    cairo_move_to(cr, x0, y0);
+                    cairo_line_to(cr, x1, y1);
+                }
+            },
+            [&]
+            {
+                cairo_stroke(cr);
+                pending = 0;
+            });
+    }
+
+private:
+    const ResultTree& _tree;
+    const Projector& _projector;
+};
+
+// What the objects drew in the viewport's handles pass: lines, then handles, as vectors.
+class ViewportItems : public Layer
+{
+public:
+    ViewportItems(const ViewportDrawing& drawing, const Projector& projector)
+        : _drawing(drawing), _projector(projector)
+    {
+    }
+
+    void Draw(cairo_t* cr) const override
+    {
+        const Matrix toCamera = _projector.ToCamera(Matrix());
+        DrawViewportItems(
+            cr, _drawing,
+            [&](const Vector& p, Float& x, Float& y) { return _projector.PointToScreen(p, x, y); },
+            [&](const Vector& a, const Vector& b)
+            {
+                Float x0, y0, x1, y1;
+                if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+                {
+                    cairo_move_to(cr, x0, y0);
+                    cairo_line_to(cr, x1, y1);
+                }
+            });
+    }
+
+private:
+    const ViewportDrawing& _drawing;
+    const Projector& _projector;
+};
+
+// The splines drawn into pixels, for results too large to keep as vectors.
+std::unique_ptr<Layer> SplineRaster(const ResultTree& tree, const Projector& projector)
+{
+    const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, projector.Width());
+    ColourRaster raster(projector.Width(), projector.Height(), stride);
+    const Matrix toCamera = projector.ToCamera(Matrix());
+    Float red = 0.0, green = 0.0, blue = 0.0;
+    ForEachSplineSide(
+        tree,
+        [&](Float r, Float g, Float b)
+        {
+            red = r;
+            green = g;
+            blue = b;
+        },
+        [&](const Vector& a, const Vector& b)
+        {
+            Float x0, y0, x1, y1;
+            if (projector.Project(toCamera * a, toCamera * b, -1.0, x0, y0, x1, y1))
+                raster.AddLine(x0, y0, x1, y1, kSplineLineWidth, red, green, blue);
+        },
+        [] {});
+    return std::make_unique<ImageLayer>(raster.TakePixels(), projector.Width(), projector.Height(), stride);
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// White, then each layer in order.
+void DrawLayers(cairo_t* cr, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width, Int32 height)
+{
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    for (const std::unique_ptr<Layer>& layer : layers)
+        layer->Draw(cr);
+}
+
+// Draws the layers on surface and finishes it; finish (e.g. the PNG encoder) runs before the
+// surface is finished. Empty on success, else the reason.
+template <typename Finish>
+std::string Render(cairo_surface_t* surface, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width,
+                   Int32 height, Finish&& finish)
+{
     cairo_t* cr = cairo_create(surface);
-    Draw(cr, tree, meshes, projector, width, height);
+    DrawLayers(cr, layers, width, height);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS)
@@ -223,13 +434,13 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
     return camera;
 }
 
-bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
-                  const PictureOptions& options, const std::string& svgPath, const std::string& pngPath,
-                  std::string& error)
+bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
+                   const PictureOptions& options, bool svg, bool png, const std::string& name,
+                   PictureImages& images, std::string& error)
 {
+    images = PictureImages();
     const Int32 width = options.width;
     const Int32 height = options.height;
-    const std::string name = svgPath.empty() ? pngPath : svgPath;
     if (width < 16 || width > 8192 || height < 16 || height > 8192)
     {
         error = name + ": picture size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -238,37 +449,47 @@ bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes
     }
     const PictureCamera camera =
         options.hasCamera ? options.camera : FitCamera(tree, meshes, Float(width) / height);
-    const Float det = camera.matrix.GetDeterminant();
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+    if (IsSingularMatrix(camera.matrix))
     {
         error = name + ": the camera's matrix is singular";
         return false;
     }
     const Projector projector(camera, width, height);
-    if (!svgPath.empty() &&
-        !WriteFileAtomically(
-            svgPath,
-            [&](const std::string& temporary)
-            {
-                return Render([&] { return cairo_svg_surface_create(temporary.c_str(), width, height); },
-                              [](cairo_surface_t*) { return CAIRO_STATUS_SUCCESS; }, tree, meshes, projector,
-                              width, height);
-            },
-            error))
-        return false;
-    if (!pngPath.empty() &&
-        !WriteFileAtomically(
-            pngPath,
-            [&](const std::string& temporary)
-            {
-                return Render([&] { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height); },
-                              [&](cairo_surface_t* s)
-                              { return cairo_surface_write_to_png(s, temporary.c_str()); },
-                              tree, meshes, projector, width, height);
-            },
-            error))
-        return false;
-    return true;
+
+    // The layers in drawing order; a further layer (handles, labels) goes in this list.
+    std::vector<std::unique_ptr<Layer>> layers;
+    layers.push_back(MeshLayer(meshes, projector));
+    if (SplineSideCount(tree) <= options.vectorSideLimit)
+        layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
+    else
+        layers.push_back(SplineRaster(tree, projector));
+    if (options.viewport && !options.viewport->IsEmpty())
+        layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
+
+    std::string fault;
+    if (svg)
+        fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
+                       layers, width, height, [](cairo_surface_t*) { return CAIRO_STATUS_SUCCESS; });
+    if (fault.empty() && png)
+        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), layers, width, height,
+                       [&](cairo_surface_t* surface)
+                       { return cairo_surface_write_to_png_stream(surface, AppendToString, &images.png); });
+    if (fault.empty())
+        return true;
+    error = name + ": cannot be drawn: " + fault;
+    images = PictureImages();
+    return false;
+}
+
+bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
+                  const PictureOptions& options, const std::string& svgPath, const std::string& pngPath,
+                  std::string& error)
+{
+    PictureImages images;
+    return RenderPicture(tree, meshes, options, !svgPath.empty(), !pngPath.empty(),
+                         svgPath.empty() ? pngPath : svgPath, images, error) &&
+           (svgPath.empty() || WriteFileAtomically(svgPath, images.svg, error)) &&
+           (pngPath.empty() || WriteFileAtomically(pngPath, images.png, error));
 }
 
 } // namespace host

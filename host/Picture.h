@@ -26,17 +26,38 @@ struct PictureMesh
     Matrix global;
 };
 
+struct ViewportDrawing;
+
 struct PictureOptions
 {
     Int32 width = 1024; // pixels, 16..8192
     Int32 height = 768;
     bool hasCamera = false; // without a camera the view is fitted to the content
     PictureCamera camera;
+    const ViewportDrawing* viewport = nullptr; // handles and lines drawn over the splines when set
+    // Spline sides kept as vectors at most; splines with more are drawn into a raster layer, so
+    // that the SVG stays small whatever the result.
+    Int64 vectorSideLimit = 100000;
+};
+
+// A picture encoded in memory; a format not asked for stays empty.
+struct PictureImages
+{
+    std::string svg;
+    std::string png;
 };
 
 // A perspective camera that looks at every spline point and mesh point from the front, right and
 // above, far enough for all of them to fit a picture of width / height aspect.
 PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect);
+
+// Draws the picture: white, then the meshes as one raster layer (an image embedded in the SVG),
+// then the splines as vector strokes (a raster layer past options.vectorSideLimit). Encodes it as
+// SVG and PNG as asked. False, with error "name: ...", when the options are out of range or the
+// camera's matrix is singular.
+bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
+                   const PictureOptions& options, bool svg, bool png, const std::string& name,
+                   PictureImages& images, std::string& error);
 
 // Draws the picture and writes it atomically to svgPath and pngPath (either may be empty to skip
 // it). False, with error naming the file, when the options are out of range, the camera's matrix

@@ -1,6 +1,7 @@
 #include "PluginLoader.h"
 
 #include "sdk/entry.h"
+#include "sdk/particles.h"
 
 #include <dlfcn.h>
 
@@ -82,6 +83,7 @@ Int32 LoadedPlugin::Call(Int32 action, void* p1, void* p2, void* p3) const
 Bool LoadedPlugin::Start(Int32 hostVersion, std::string& error)
 {
     _table.version = hostVersion;
+    _table.particles = GetHostParticleTable();
     const Int32 init = Call(C4DPL_INIT, &_table, nullptr, &_directoryName);
     if (init != 1)
     {

@@ -3,6 +3,8 @@
 #include "GeneratorParameters.h"
 #include "SdkMeshes.h"
 
+#include "sdk/mograph.h"
+#include "sdk/particles.h"
 #include "sdk/spline.h"
 
 #include <unordered_map>
@@ -105,6 +107,8 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
     scene.path = original.path;
     scene.document = original.document;
     scene.view = original.view;
+    scene.particleGroups = original.particleGroups;
+    scene.particleRoots = original.particleRoots;
     std::unordered_map<const BaseObject*, Int32> known;
     for (Int32 i = 0; i < document.ObjectCount(); ++i)
         known.emplace(document.Object(i), i);
@@ -165,6 +169,10 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
         const std::vector<Int32>& pieces = from >= 0 ? document.PieceStarts(from) : kNoPieces;
         for (BaseTag* tag = op.GetFirstTag(); tag; tag = tag->GetNext())
         {
+            // The data tags of matrix objects and emitters are part of their kind's block.
+            if ((model.kind == ObjectKind::MATRIX && tag->GetType() == ID_MOTAGDATA) ||
+                (model.kind == ObjectKind::EMITTER && tag->GetType() == Tparticle))
+                continue;
             TagSpec tagSpec;
             tagSpec.name = tag->GetName().GetStdString();
             const auto* selection = dynamic_cast<const SelectionTag*>(tag);

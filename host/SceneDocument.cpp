@@ -3,6 +3,8 @@
 #include "GeneratorParameters.h"
 #include "SdkMeshes.h"
 
+#include "sdk/mograph.h"
+#include "sdk/particles.h"
 #include "sdk/primitives.h"
 #include "sdk/spline.h"
 #include "sdk/view.h"
@@ -14,6 +16,74 @@ namespace host
 
 namespace
 {
+
+// A matrix object with its MoData tag holding the clones; null when either cannot be made.
+BaseObject* MakeMatrixObject(const MatrixSpec& model)
+{
+    BaseObject* op = BaseObject::Alloc(Omgmatrix);
+    auto* tag = op ? static_cast<MoDataTag*>(op->MakeTag(ID_MOTAGDATA)) : nullptr;
+    std::vector<Matrix> matrices;
+    std::vector<Int32> flags;
+    for (const MatrixCloneSpec& clone : model.clones)
+    {
+        matrices.push_back(MatrixMove(clone.offset));
+        flags.push_back(clone.flags);
+    }
+    if (!tag || !tag->SetClones(matrices.data(), flags.data(), Int32(model.clones.size())))
+    {
+        BaseObject::Free(op);
+        return nullptr;
+    }
+    return op;
+}
+
+// An emitter with its particle tag holding the particles; null when either cannot be made.
+BaseObject* MakeEmitter(const EmitterSpec& model)
+{
+    BaseObject* op = BaseObject::Alloc(Oemitter);
+    auto* tag = op ? static_cast<ParticleTag*>(op->MakeTag(Tparticle)) : nullptr;
+    Bool made = tag != nullptr;
+    for (std::size_t i = 0; made && i < model.particles.size(); ++i)
+    {
+        Particle particle;
+        particle.off = model.particles[i].position;
+        particle.bits =
+            model.particles[i].visible ? PARTICLEFLAGS::ALIVE | PARTICLEFLAGS::VISIBLE : PARTICLEFLAGS::ALIVE;
+        made = tag->AddParticle(particle);
+    }
+    if (!made)
+        BaseObject::Free(op);
+    return op;
+}
+
+// The document's particle system with the scene's groups and their particles; the groups by scene
+// index. False when memory runs out.
+bool MakeParticleGroups(BaseDocument* doc, const SceneSpec& scene, std::vector<ParticleGroupObject*>& groups)
+{
+    groups.assign(scene.particleGroups.size(), nullptr);
+    if (scene.particleGroups.empty())
+        return true;
+    ParticleSystem* system = ParticleSystem::Get(doc);
+    if (!system)
+        return false;
+    // Parents come before their children in the list.
+    for (std::size_t i = 0; i < scene.particleGroups.size(); ++i)
+    {
+        const ParticleGroupSpec& model = scene.particleGroups[i];
+        ParticleGroupObject* group = system->AddGroup(
+            String(model.name), model.parent < 0 ? nullptr : groups[std::size_t(model.parent)]);
+        if (!group)
+            return false;
+        for (const Vector& p : model.particles)
+        {
+            const Int32 id = system->AddParticle(p);
+            if (id < 0 || !group->AddMember(id))
+                return false;
+        }
+        groups[i] = group;
+    }
+    return true;
+}
 
 // The SDK object of one scene object, without tags, children or place; null when it cannot be
 // made (no memory, or no such registered type).
@@ -100,6 +170,12 @@ BaseObject* MakeObject(const ObjectSpec& object, std::vector<Int32>& pieceStarts
         return BaseObject::Alloc(Ocamera);
     case ObjectKind::GENERATOR:
         return BaseObject::Alloc(kGeneratorPluginId);
+    case ObjectKind::MATRIX:
+        return MakeMatrixObject(object.matrixObject);
+    case ObjectKind::EMITTER:
+        return MakeEmitter(object.emitter);
+    case ObjectKind::PARTICLE_GEOMETRY:
+        return BaseObject::Alloc(Oparticlegeometry);
     }
     return nullptr;
 }
@@ -146,26 +222,6 @@ BaseTag* MakeSelectionTag(const TagSpec& model, const PolygonObject& op,
 
 } // namespace
 
-std::string ObjectPath(const SceneSpec& scene, Int32 index)
-{
-    // Built from the object up, then read backwards.
-    std::vector<std::string> parts;
-    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
-    {
-        const Int32 parent = scene.objects[std::size_t(i)].parent;
-        const std::vector<Int32>& siblings =
-            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
-        std::size_t at = 0;
-        while (at < siblings.size() && siblings[at] != i)
-            ++at;
-        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
-    }
-    std::string path;
-    for (std::size_t k = parts.size(); k-- > 0;)
-        path += (path.empty() ? "" : ".") + parts[k];
-    return path;
-}
-
 SceneDocument::~SceneDocument()
 {
     Free();
@@ -199,12 +255,23 @@ BaseList2D* SceneDocument::NodeOf(const LinkRef& link) const
 bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, std::string& error)
 {
     Free();
+    _commandLineFault = false;
     _doc = BaseDocument::Alloc();
     if (!_doc)
     {
         error = scene.path + ": out of memory";
         return false;
     }
+    std::vector<ParticleGroupObject*> groups;
+    if (!MakeParticleGroups(_doc, scene, groups))
+    {
+        error = scene.path + ": particle_groups: out of memory";
+        Free();
+        return false;
+    }
+    std::unordered_map<std::string, ParticleGroupObject*> groupsByName;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        groupsByName.emplace(scene.particleGroups[g].name, groups[g]);
     const std::size_t count = scene.objects.size();
     _objects.assign(count, nullptr);
     _tags.assign(count, {});
@@ -230,6 +297,12 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         op->SetName(String(model.name));
         op->SetMl(model.matrix);
         op->SetDeformMode(model.enabled);
+        if (model.kind == ObjectKind::PARTICLE_GEOMETRY)
+        {
+            const auto group = groupsByName.find(model.particleGeometry.group);
+            if (group != groupsByName.end())
+                op->GetDataInstance()->SetLink(PARTICLE_GEOMETRY_GROUP, group->second);
+        }
         if (model.parent < 0)
         {
             _doc->InsertObject(op, nullptr, lastRoot);
@@ -316,7 +389,15 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
         std::string why;
         if (!ApplyGeneratorSpec(_objects[std::size_t(index)], scene.objects[std::size_t(index)].generator,
                                 symbols, nodeOf, why))
-            return fail(index, why);
+        {
+            // A --set value is the command line's fault, not the scene's.
+            if (why.rfind(kCommandLineFault, 0) != 0)
+                return fail(index, why);
+            error = why;
+            Free();
+            _commandLineFault = true;
+            return false;
+        }
     }
     return true;
 }

@@ -17,9 +17,6 @@ namespace host
 // Registration id of the generator type that scene objects of type "wireloom" are made of.
 constexpr Int32 kGeneratorPluginId = 1055750;
 
-// The JSON path of scene object index in its file, as "objects[1].children[0]".
-std::string ObjectPath(const SceneSpec& scene, Int32 index);
-
 class SceneDocument
 {
 public:
@@ -31,8 +28,10 @@ public:
     // Builds the document of scene (replacing any earlier one). Generators are made by the
     // registered type kGeneratorPluginId, so the plug-in must be started and stay loaded while
     // this document lives. False with error "FILE: PATH: what is wrong" when an object cannot be
-    // made or a parameter does not fit; the document is then freed.
+    // made or a parameter does not fit; the document is then freed. A --set value that does not
+    // fit gives "--set: ..." instead, and CommandLineFault() tells it.
     bool Build(const SceneSpec& scene, const SymbolTable& symbols, std::string& error);
+    bool CommandLineFault() const { return _commandLineFault; }
 
     BaseDocument* Document() const { return _doc; }
     // The SDK object of scene object index (null before Build).
@@ -59,6 +58,7 @@ private:
     std::vector<std::vector<Int32>> _pieces;
     std::vector<Int32> _generators;
     std::unordered_map<std::string, Int32> _names;
+    bool _commandLineFault = false;
 };
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "SceneModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -10,8 +12,9 @@ namespace
 {
 
 const char* const kObjectKindNames[] = {
-    "null",   "mesh", "cube",           "plane",        "sphere",          "cylinder", "spline",
-    "circle", "bend", "constant_field", "linear_field", "spherical_field", "camera",   "wireloom"};
+    "null",   "mesh",     "cube",   "plane",          "sphere",           "cylinder",
+    "spline", "circle",   "bend",   "constant_field", "linear_field",     "spherical_field",
+    "camera", "wireloom", "matrix", "emitter",        "particle_geometry"};
 
 const char* const kStoredTypeNames[] = {"Nil",    "Int32",  "Int64", "Float",         "Vector",
                                         "Matrix", "String", "Link",  "InExcludeData", "FieldList"};
@@ -75,6 +78,39 @@ Int32 SceneSpec::AddObject(ObjectSpec object, Int32 parent)
     return index;
 }
 
+Int32 SceneSpec::AddParticleGroup(ParticleGroupSpec group, Int32 parent)
+{
+    const Int32 index = Int32(particleGroups.size());
+    group.parent = parent;
+    group.children.clear();
+    particleGroups.push_back(std::move(group));
+    if (parent < 0)
+        particleRoots.push_back(index);
+    else
+        particleGroups[std::size_t(parent)].children.push_back(index);
+    return index;
+}
+
+std::string ObjectPath(const SceneSpec& scene, Int32 index)
+{
+    // Built from the object up, then read backwards.
+    std::vector<std::string> parts;
+    for (Int32 i = index; i >= 0; i = scene.objects[std::size_t(i)].parent)
+    {
+        const Int32 parent = scene.objects[std::size_t(i)].parent;
+        const std::vector<Int32>& siblings =
+            parent < 0 ? scene.roots : scene.objects[std::size_t(parent)].children;
+        std::size_t at = 0;
+        while (at < siblings.size() && siblings[at] != i)
+            ++at;
+        parts.push_back((parent < 0 ? "objects[" : "children[") + std::to_string(at) + "]");
+    }
+    std::string path;
+    for (std::size_t k = parts.size(); k-- > 0;)
+        path += (path.empty() ? "" : ".") + parts[k];
+    return path;
+}
+
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object)
 {
     Matrix global;
@@ -117,6 +153,17 @@ bool operator==(const CylinderSpec& a, const CylinderSpec& b)
 {
     return a.radius == b.radius && a.height == b.height && a.rotationSegments == b.rotationSegments &&
            a.heightSegments == b.heightSegments && a.caps == b.caps;
+}
+
+bool IsSingularMatrix(const Matrix& m)
+{
+    const Float lengths = m.v1.GetLength() * m.v2.GetLength() * m.v3.GetLength();
+    const Float det = m.GetDeterminant();
+    if (!std::isfinite(lengths) || !std::isfinite(det) || !std::isfinite(m.off.x) ||
+        !std::isfinite(m.off.y) || !std::isfinite(m.off.z) || lengths <= 0.0)
+        return true;
+    // The determinant over the axis lengths is the sine-like volume of the unit axes.
+    return std::fabs(det) / lengths < 1e-9;
 }
 
 bool operator==(const CameraSpec& a, const CameraSpec& b)
@@ -232,6 +279,18 @@ bool SameKindBlock(const ObjectSpec& a, const ObjectSpec& b)
         return a.camera == b.camera;
     case ObjectKind::GENERATOR:
         return a.generator == b.generator;
+    case ObjectKind::MATRIX:
+        return std::equal(a.matrixObject.clones.begin(), a.matrixObject.clones.end(),
+                          b.matrixObject.clones.begin(), b.matrixObject.clones.end(),
+                          [](const MatrixCloneSpec& x, const MatrixCloneSpec& y)
+                          { return x.offset == y.offset && x.flags == y.flags; });
+    case ObjectKind::EMITTER:
+        return std::equal(a.emitter.particles.begin(), a.emitter.particles.end(), b.emitter.particles.begin(),
+                          b.emitter.particles.end(),
+                          [](const EmittedParticleSpec& x, const EmittedParticleSpec& y)
+                          { return x.position == y.position && x.visible == y.visible; });
+    case ObjectKind::PARTICLE_GEOMETRY:
+        return a.particleGeometry.group == b.particleGeometry.group;
     case ObjectKind::NUL:
         return true;
     }
@@ -246,14 +305,19 @@ bool operator==(const ObjectSpec& a, const ObjectSpec& b)
            a.parent == b.parent && a.children == b.children && a.tags == b.tags && SameKindBlock(a, b);
 }
 
+bool operator==(const ParticleGroupSpec& a, const ParticleGroupSpec& b)
+{
+    return a.name == b.name && a.particles == b.particles && a.parent == b.parent && a.children == b.children;
+}
+
 bool operator==(const SceneSpec& a, const SceneSpec& b)
 {
     const bool sameView = a.view.kind == b.view.kind &&
                           (a.view.kind != ViewSpec::Kind::CAMERA_OBJECT || a.view.camera == b.view.camera) &&
                           (a.view.kind != ViewSpec::Kind::OWN ||
                            (a.view.matrix == b.view.matrix && a.view.projection == b.view.projection));
-    return a.objects == b.objects && a.roots == b.roots &&
-           a.document.timeNumerator == b.document.timeNumerator &&
+    return a.objects == b.objects && a.roots == b.roots && a.particleGroups == b.particleGroups &&
+           a.particleRoots == b.particleRoots && a.document.timeNumerator == b.document.timeNumerator &&
            a.document.timeDenominator == b.document.timeDenominator && a.document.fps == b.document.fps &&
            sameView;
 }

@@ -29,6 +29,9 @@ enum class ObjectKind : Int32
     SPHERICAL_FIELD,
     CAMERA,
     GENERATOR,
+    MATRIX,
+    EMITTER,
+    PARTICLE_GEOMETRY,
 };
 
 // The scene-file type name of kind ("null", "mesh", "cube", ..., "wireloom").
@@ -143,6 +146,47 @@ enum class Projection : Int32
     PARALLEL,
 };
 
+// A MoGraph matrix object (the SDK's, sdk/mograph.h): its clones, each a matrix moved by offset
+// with a flag word (bit 1: the clone is on), held in the object's MoData tag.
+struct MatrixCloneSpec
+{
+    Vector offset;
+    Int32 flags = 1;
+};
+struct MatrixSpec
+{
+    std::vector<MatrixCloneSpec> clones;
+};
+
+// An emitter (the SDK's, sdk/particles.h): its particles at global positions, held in its particle
+// tag, each alive and visible or hidden.
+struct EmittedParticleSpec
+{
+    Vector position;
+    bool visible = true;
+};
+struct EmitterSpec
+{
+    std::vector<EmittedParticleSpec> particles;
+};
+
+// Particle geometry: the particle group it stands for by name; empty for none (the SDK then goes
+// to the particle system's first group).
+struct ParticleGeometrySpec
+{
+    std::string group;
+};
+
+// One group of the document's particle system: live particles at global positions, and groups
+// below it. Group names are unique among the groups.
+struct ParticleGroupSpec
+{
+    std::string name;
+    std::vector<Vector> particles;
+    Int32 parent = -1;
+    std::vector<Int32> children; // indices into SceneSpec::particleGroups, in order
+};
+
 // How a camera projects; cameras look along their own +Z axis with +Y up. Perspective: the
 // horizontal field of view is 2 atan(sensorWidth / (2 focalLength)). Parallel: parallelWidth scene
 // units fill the picture's width.
@@ -187,6 +231,7 @@ struct ParameterSetting
     std::string symbol;
     Int32 id = 0;
     ParameterValue value;
+    bool fromCommandLine = false; // given by --set: its faults name --set, not the scene
 };
 
 // Flag bits of an Objects-list entry.
@@ -297,6 +342,9 @@ struct ObjectSpec
     FieldSpec field;
     CameraSpec camera;
     GeneratorSpec generator;
+    MatrixSpec matrixObject;
+    EmitterSpec emitter;
+    ParticleGeometrySpec particleGeometry;
 };
 
 // Document time as a fraction of seconds, and the frame rate.
@@ -329,15 +377,26 @@ struct SceneSpec
     std::vector<Int32> roots;
     DocumentSpec document;
     ViewSpec view;
+    // The groups of the document's particle system, each parent before its children; none: the
+    // document has no particle system.
+    std::vector<ParticleGroupSpec> particleGroups;
+    std::vector<Int32> particleRoots;
     // The file the scene was read from; mesh files are resolved against its folder.
     std::string path;
 
     // Appends an object under parent (-1: a root) and returns its index.
     Int32 AddObject(ObjectSpec object, Int32 parent);
+    // Appends a particle group under parent (-1: a top-level group) and returns its index.
+    Int32 AddParticleGroup(ParticleGroupSpec group, Int32 parent);
 };
 
+// The JSON path of scene object index in its file, as "objects[1].children[0]".
+std::string ObjectPath(const SceneSpec& scene, Int32 index);
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
+// True when m cannot be inverted reliably, whatever its scale: a value that is not finite, an axis
+// of length zero, or axes (nearly) in one plane.
+bool IsSingularMatrix(const Matrix& m);
 // Index of the one object named name; -1 when there is none, -2 when several share the name.
 Int32 FindObject(const SceneSpec& scene, const std::string& name);
 
@@ -352,7 +411,8 @@ bool operator==(const ContainerEntry& a, const ContainerEntry& b);
 bool operator==(const GeneratorSpec& a, const GeneratorSpec& b);
 bool operator==(const TagSpec& a, const TagSpec& b);
 bool operator==(const ObjectSpec& a, const ObjectSpec& b);
-// Equal scenes: same objects, document and view (the file path is not compared).
+bool operator==(const ParticleGroupSpec& a, const ParticleGroupSpec& b);
+// Equal scenes: same objects, particle groups, document and view (the file path is not compared).
 bool operator==(const SceneSpec& a, const SceneSpec& b);
 
 } // namespace host

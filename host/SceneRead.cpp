@@ -23,8 +23,9 @@ constexpr Float kDegreesToRadians = 3.14159265358979323846 / 180.0;
 const char* DefaultName(ObjectKind kind)
 {
     static const char* const names[] = {
-        "Null",   "Polygon", "Cube",           "Plane",        "Sphere",          "Cylinder", "Spline",
-        "Circle", "Bend",    "Constant Field", "Linear Field", "Spherical Field", "Camera",   "QAV Wireloom"};
+        "Null",   "Polygon",      "Cube",   "Plane",          "Sphere",           "Cylinder",
+        "Spline", "Circle",       "Bend",   "Constant Field", "Linear Field",     "Spherical Field",
+        "Camera", "QAV Wireloom", "Matrix", "Emitter",        "Particle Geometry"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -99,10 +100,13 @@ public:
     void ReadScene(const Json& root)
     {
         ExpectObject(root, "");
-        CheckKeys(root, "", {"version", "objects", "document", "view"});
+        CheckKeys(root, "", {"version", "objects", "document", "view", "particle_groups"});
         if (const Json* version = Find(root, "version"))
             ReadInt(*version, "version", 1, 1); // the only version so far
         ReadObjects(Member(root, "objects", ""), "objects");
+        if (const Json* groups = Find(root, "particle_groups"))
+            ReadParticleGroups(*groups, "particle_groups");
+        CheckParticleGeometryGroups();
         if (const Json* document = Find(root, "document"))
             ReadDocument(*document, "document");
         if (const Json* view = Find(root, "view"))
@@ -114,6 +118,26 @@ public:
             if (!fault.empty())
                 Fail(pending.path, fault);
         }
+        CheckViewMatrix(names);
+    }
+
+    // The view looks through its own matrix or its camera's global one: that matrix must invert.
+    void CheckViewMatrix(const NameIndex& names)
+    {
+        const ViewSpec& view = _scene.view;
+        if (view.kind == ViewSpec::Kind::OWN && IsSingularMatrix(view.matrix))
+            Fail("view.matrix", "the view's matrix is singular");
+        if (view.kind != ViewSpec::Kind::CAMERA_OBJECT)
+            return;
+        const Int32 camera = names.at(view.camera);
+        for (Int32 i = camera; i >= 0; i = _scene.objects[std::size_t(i)].parent)
+            if (IsSingularMatrix(_scene.objects[std::size_t(i)].matrix))
+                Fail(ObjectPath(_scene, i) + ".matrix", i == camera
+                                                            ? "the view's camera has a singular matrix"
+                                                            : "the view's camera is inside an object "
+                                                              "with a singular matrix");
+        if (IsSingularMatrix(GlobalMatrix(_scene, camera)))
+            Fail("view.camera", "the camera's global matrix is singular");
     }
 
     // Reads a parameter value for symbol (already known to be a parameter).
@@ -399,9 +423,108 @@ private:
             ReadGenerator(path, object.generator, take("parameters"), take("objects"), take("fields"),
                           take("container"));
             break;
+        case ObjectKind::MATRIX:
+            if (const Json* v = take("clones"))
+                ReadClones(*v, Key(path, "clones"), object.matrixObject);
+            break;
+        case ObjectKind::EMITTER:
+            if (const Json* v = take("particles"))
+                ReadEmitted(*v, Key(path, "particles"), object.emitter);
+            break;
+        case ObjectKind::PARTICLE_GEOMETRY:
+            if (const Json* v = take("group"))
+            {
+                object.particleGeometry.group = ReadName(*v, Key(path, "group"));
+                _geometryGroups.push_back({Key(path, "group"), object.particleGeometry.group});
+            }
+            break;
         case ObjectKind::NUL:
             break;
         }
+    }
+
+    void ReadClones(const Json& list, const std::string& path, MatrixSpec& matrix)
+    {
+        ExpectArray(list, path);
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            const std::string at = Index(path, i);
+            ExpectObject(list[i], at);
+            CheckKeys(list[i], at, {"offset", "flags"});
+            MatrixCloneSpec clone;
+            if (const Json* offset = Find(list[i], "offset"))
+                clone.offset = ReadVector(*offset, Key(at, "offset"));
+            if (const Json* flags = Find(list[i], "flags"))
+                clone.flags = ReadInt(*flags, Key(at, "flags"), 0, 0x7fffffff);
+            matrix.clones.push_back(clone);
+        }
+    }
+
+    void ReadEmitted(const Json& list, const std::string& path, EmitterSpec& emitter)
+    {
+        ExpectArray(list, path);
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            const std::string at = Index(path, i);
+            ExpectObject(list[i], at);
+            CheckKeys(list[i], at, {"position", "visible"});
+            EmittedParticleSpec particle;
+            particle.position = ReadVector(Member(list[i], "position", at), Key(at, "position"));
+            if (const Json* visible = Find(list[i], "visible"))
+                particle.visible = ReadBool(*visible, Key(at, "visible"));
+            emitter.particles.push_back(particle);
+        }
+    }
+
+    // The particle system's group tree, read with an explicit stack like the objects.
+    void ReadParticleGroups(const Json& list, const std::string& listPath)
+    {
+        struct Pending
+        {
+            const Json* node;
+            std::string path;
+            Int32 parent;
+            Int32 depth;
+        };
+        std::vector<Pending> stack;
+        auto pushChildren = [&](const Json& array, const std::string& path, Int32 parent, Int32 depth)
+        {
+            ExpectArray(array, path);
+            if (depth > kMaxSceneDepth)
+                Fail(path,
+                     "particle groups nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
+            for (std::size_t i = array.size(); i-- > 0;)
+                stack.push_back({&array[i], Index(path, i), parent, depth});
+        };
+        pushChildren(list, listPath, -1, 1);
+        std::unordered_set<std::string> names;
+        while (!stack.empty())
+        {
+            const Pending item = std::move(stack.back());
+            stack.pop_back();
+            const Json& j = *item.node;
+            ExpectObject(j, item.path);
+            CheckKeys(j, item.path, {"name", "particles", "children"});
+            ParticleGroupSpec group;
+            group.name = ReadName(Member(j, "name", item.path), Key(item.path, "name"));
+            if (!names.insert(group.name).second)
+                Fail(Key(item.path, "name"), "another particle group is named \"" + group.name + "\"");
+            if (const Json* particles = Find(j, "particles"))
+                group.particles = ReadPoints(*particles, Key(item.path, "particles"));
+            const Int32 index = _scene.AddParticleGroup(std::move(group), item.parent);
+            if (const Json* children = Find(j, "children"))
+                pushChildren(*children, Key(item.path, "children"), index, item.depth + 1);
+        }
+    }
+
+    void CheckParticleGeometryGroups()
+    {
+        std::unordered_set<std::string> names;
+        for (const ParticleGroupSpec& group : _scene.particleGroups)
+            names.insert(group.name);
+        for (const auto& [path, name] : _geometryGroups)
+            if (!names.count(name))
+                Fail(path, "no particle group is named \"" + name + "\"");
     }
 
     void ReadCameraKeys(const Json& j, const std::string& path, CameraSpec& camera,
@@ -519,7 +642,9 @@ private:
             ExpectObject(j, at);
             TagSpec tag;
             tag.kind = ReadChoice(Member(j, "type", at), Key(at, "type"), kTagNames, tag.kind);
-            tag.name = ReadName(Member(j, "name", at), Key(at, "name"));
+            // Tags may be unnamed, as the ones a command makes.
+            if (const Json* name = Find(j, "name"))
+                tag.name = ReadString(*name, Key(at, "name"));
             if (tag.kind == TagKind::PLAIN)
             {
                 CheckKeys(j, at, {"type", "name", "host_type"});
@@ -656,7 +781,9 @@ private:
     {
         ExpectArray(list, path);
         std::vector<ContainerEntry> entries;
+        entries.reserve(list.size());
         std::unordered_set<Int32> ids;
+        ids.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
@@ -794,6 +921,8 @@ private:
     const ParameterVocabulary& _vocabulary;
     SceneSpec& _scene;
     std::vector<PendingLink> _links;
+    // The particle groups named by particle geometry objects, with their paths.
+    std::vector<std::pair<std::string, std::string>> _geometryGroups;
 };
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error)
@@ -870,6 +999,7 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
         return false;
     }
     setting = ParameterSetting();
+    setting.fromCommandLine = true;
     setting.symbol = argument.substr(0, equals);
     const std::string text = argument.substr(equals + 1);
     Json value = Json::parse(text, nullptr, false);

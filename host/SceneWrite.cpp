@@ -167,7 +167,8 @@ void WriteTags(Json& j, const std::vector<TagSpec>& tags)
     {
         Json t = Json::object();
         t["type"] = NameOf(kTagNames, tag.kind);
-        t["name"] = tag.name;
+        if (!tag.name.empty())
+            t["name"] = tag.name;
         if (tag.kind == TagKind::POLYGON_SELECTION)
             t["polygons"] = tag.polygons;
         else if (tag.kind == TagKind::EDGE_SELECTION)
@@ -247,11 +248,57 @@ Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFol
     case ObjectKind::GENERATOR:
         WriteGenerator(j, object.generator);
         break;
+    case ObjectKind::MATRIX:
+    {
+        Json clones = Json::array();
+        for (const MatrixCloneSpec& clone : object.matrixObject.clones)
+            clones.push_back(Json{{"offset", VectorJson(clone.offset)}, {"flags", clone.flags}});
+        j["clones"] = std::move(clones);
+        break;
+    }
+    case ObjectKind::EMITTER:
+    {
+        Json particles = Json::array();
+        for (const EmittedParticleSpec& particle : object.emitter.particles)
+            particles.push_back(
+                Json{{"position", VectorJson(particle.position)}, {"visible", particle.visible}});
+        j["particles"] = std::move(particles);
+        break;
+    }
+    case ObjectKind::PARTICLE_GEOMETRY:
+        if (!object.particleGeometry.group.empty())
+            j["group"] = object.particleGeometry.group;
+        break;
     case ObjectKind::NUL:
         break;
     }
     WriteTags(j, object.tags);
     return j;
+}
+
+// The particle groups below the roots, children nested, built from the back like the objects.
+Json ParticleGroupsJson(const SceneSpec& scene)
+{
+    std::vector<Json> built(scene.particleGroups.size());
+    for (std::size_t i = scene.particleGroups.size(); i-- > 0;)
+    {
+        const ParticleGroupSpec& group = scene.particleGroups[i];
+        Json particles = Json::array();
+        for (const Vector& p : group.particles)
+            particles.push_back(VectorJson(p));
+        built[i] = Json{{"name", group.name}, {"particles", std::move(particles)}};
+        if (!group.children.empty())
+        {
+            Json children = Json::array();
+            for (Int32 c : group.children)
+                children.push_back(std::move(built[std::size_t(c)]));
+            built[i]["children"] = std::move(children);
+        }
+    }
+    Json roots = Json::array();
+    for (Int32 r : scene.particleRoots)
+        roots.push_back(std::move(built[std::size_t(r)]));
+    return roots;
 }
 
 } // namespace
@@ -280,6 +327,8 @@ std::string SceneToText(const SceneSpec& scene, const std::string& targetPath)
     for (Int32 r : scene.roots)
         roots.push_back(std::move(built[std::size_t(r)]));
     root["objects"] = std::move(roots);
+    if (!scene.particleGroups.empty())
+        root["particle_groups"] = ParticleGroupsJson(scene);
     root["document"] = Json{
         {"fps", scene.document.fps},
         {"time",

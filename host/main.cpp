@@ -2,7 +2,8 @@
 #include "Commands.h"
 #include "Info.h"
 
-#include <cstring>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <string>
 
@@ -15,10 +16,11 @@ const char* const kUsage = R"(usage:
       the parameter container of a newly created object of each registered type.
 
   wireloom-host run INPUT [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...] [--out DIR]
-                          [--save FILE]
+                          [--save FILE] [--stats]
       Loads a scene file (or a mesh file: one generator with the mesh as its child), evaluates it
       and writes DIR/result.json, DIR/result.obj, DIR/picture.svg and DIR/picture.png (DIR
-      defaults to "out"); --save also writes the scene with every generator's parameters.
+      defaults to "out"); --save also writes the scene with every generator's parameters;
+      --stats prints the time of each phase on standard error.
 
   wireloom-host describe SCENE [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
       Prints each generator's parameters as the attribute panel shows them.
@@ -32,6 +34,8 @@ const char* const kUsage = R"(usage:
   Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
   plug-in failed, 2 a bad argument.
 )";
+
+constexpr int kExitUsage = 2;
 
 std::string DefaultPluginPath(const char* argv0)
 {
@@ -62,69 +66,123 @@ bool ParseInt(const std::string& text, int& value)
 int Usage(const std::string& problem)
 {
     std::cerr << "wireloom-host: " << problem << "\n" << kUsage;
-    return 2;
+    return kExitUsage;
+}
+
+// What the command line asked for.
+struct Request
+{
+    host::SceneCommandOptions options;
+    std::string hostVersion; // as given; checked after parsing
+    std::vector<std::string> positional;
+    bool help = false;
+};
+
+// The options of each command, as the usage text lists them.
+CLI::App* AddCommand(CLI::App& app, const std::string& name, Request& request)
+{
+    const bool scene = name != "info";
+    CLI::App* command = app.add_subcommand(name);
+    command->set_help_flag();
+    command->allow_extras();
+    command->add_flag("-h,--help", request.help);
+    command->add_option("--plugin", request.options.pluginPath)->take_last();
+    command->add_option("--host-version", request.hostVersion)->take_last();
+    if (scene)
+    {
+        command->add_option("--set", request.options.sets)->allow_extra_args(false);
+        command->add_option("input", request.positional);
+    }
+    if (name == "run")
+    {
+        command->add_option("--out", request.options.outDir)->take_last();
+        command->add_flag("--stats", request.options.stats);
+    }
+    if (name == "run" || name == "press")
+        command->add_option("--save", request.options.savePath)->take_last();
+    return command;
+}
+
+// Today's wording for what CLI11 reports: an option at the end without its value.
+int ParseFailure(const CLI::ParseError& failure)
+{
+    const std::string what = failure.what();
+    const std::size_t colon = what.find(':');
+    if (colon != std::string::npos && what.rfind("--", 0) == 0)
+        return Usage("unexpected argument \"" + what.substr(0, colon) + "\" (missing value?)");
+    return Usage(what);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    if (argc < 2)
     {
         std::cout << kUsage;
-        return argc < 2 ? 2 : 0;
+        return kExitUsage;
     }
-    const std::string command = argv[1];
-    const bool scene = command == "run" || command == "describe" || command == "press";
-    if (command != "info" && !scene)
-        return Usage("unknown command \"" + command + "\"");
+    Request request;
+    request.options.pluginPath = DefaultPluginPath(argv[0]);
 
-    host::SceneCommandOptions options;
-    options.pluginPath = DefaultPluginPath(argv[0]);
-    int hostVersion = 0;
-    std::vector<std::string> positional;
-    for (int i = 2; i < argc; ++i)
+    CLI::App app("the stand-in host application", "wireloom-host");
+    app.set_help_flag();
+    app.allow_extras();
+    app.add_flag("-h,--help", request.help);
+    CLI::App* info = AddCommand(app, "info", request);
+    CLI::App* run = AddCommand(app, "run", request);
+    CLI::App* describe = AddCommand(app, "describe", request);
+    CLI::App* press = AddCommand(app, "press", request);
+    app.require_subcommand(0, 1);
+    try
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--plugin" && hasValue)
-            options.pluginPath = argv[++i];
-        else if (arg == "--host-version" && hasValue)
-        {
-            if (!ParseInt(argv[++i], hostVersion) || hostVersion <= 0)
-                return Usage(std::string("--host-version: \"") + argv[i] + "\" is not a positive integer");
-        }
-        else if (scene && arg == "--set" && hasValue)
-            options.sets.push_back(argv[++i]);
-        else if (command == "run" && arg == "--out" && hasValue)
-            options.outDir = argv[++i];
-        else if ((command == "run" || command == "press") && arg == "--save" && hasValue)
-            options.savePath = argv[++i];
-        else if (scene && arg.rfind("--", 0) != 0)
-            positional.push_back(arg);
-        else
-            return Usage("unexpected argument \"" + arg + "\"" + (hasValue ? "" : " (missing value?)"));
+        app.parse(argc, argv);
     }
-    options.hostVersion = hostVersion;
+    catch (const CLI::ParseError& failure)
+    {
+        return ParseFailure(failure);
+    }
+    if (request.help)
+    {
+        std::cout << kUsage;
+        return 0;
+    }
+    // The command comes first: anything CLI11 left over before it is taken as the command.
+    const std::vector<std::string> stray = app.remaining();
+    CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands()[0];
+    if (!command || !stray.empty())
+        return Usage("unknown command \"" + (stray.empty() ? std::string(argv[1]) : stray[0]) + "\"");
+    if (!command->remaining().empty())
+    {
+        const std::string first = command->remaining()[0];
+        return Usage("unexpected argument \"" + first + "\"" +
+                     (first == argv[argc - 1] ? " (missing value?)" : ""));
+    }
 
-    if (command == "info")
+    host::SceneCommandOptions& options = request.options;
+    if (!request.hostVersion.empty() &&
+        (!ParseInt(request.hostVersion, options.hostVersion) || options.hostVersion <= 0))
+        return Usage("--host-version: \"" + request.hostVersion + "\" is not a positive integer");
+
+    if (command == info)
     {
-        host::InfoOptions info;
-        info.pluginPath = options.pluginPath;
-        info.hostVersion = hostVersion;
-        return host::RunInfo(info, std::cout, std::cerr);
+        host::InfoOptions infoOptions;
+        infoOptions.pluginPath = options.pluginPath;
+        infoOptions.hostVersion = options.hostVersion;
+        return host::RunInfo(infoOptions, std::cout, std::cerr);
     }
-    const std::size_t wanted = command == "press" ? 2 : 1;
-    if (positional.size() != wanted)
-        return Usage(command + (command == "press" ? " takes a scene file and a button symbol"
-                                                   : " takes one input file"));
-    options.input = positional[0];
-    if (command == "press")
+    const std::size_t wanted = command == press ? 2 : 1;
+    if (request.positional.size() != wanted)
+        return Usage(command->get_name() + (command == press ? " takes a scene file and a button symbol"
+                                                             : " takes one input file"));
+    options.input = request.positional[0];
+    if (command == press)
     {
-        options.button = positional[1];
+        options.button = request.positional[1];
         return host::PressButton(options, std::cout, std::cerr);
     }
-    if (command == "describe")
+    if (command == describe)
         return host::DescribeScene(options, std::cout, std::cerr);
+    (void)run;
     return host::RunScene(options, std::cout, std::cerr);
 }

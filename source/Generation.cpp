@@ -1,5 +1,7 @@
 #include "Generation.h"
 
+#include "sdk/view.h"
+
 namespace wireloom
 {
 
@@ -33,6 +35,26 @@ Bool RegistrationGatePasses(Generation generation, Int32 hostVersion)
         return hostVersion > 23000;
     }
     return false;
+}
+
+namespace
+{
+
+Bool NumbersFlagsAsR20(Generation generation)
+{
+    return generation == Generation::R20 || generation == Generation::R21;
+}
+
+} // namespace
+
+Int32 NoClipDFlag(Generation generation)
+{
+    return NumbersFlagsAsR20(generation) ? NOCLIP_D_R20 : NOCLIP_D;
+}
+
+Int32 NoClipZFlag(Generation generation)
+{
+    return NumbersFlagsAsR20(generation) ? NOCLIP_Z_R20 : NOCLIP_Z;
 }
 
 } // namespace wireloom

@@ -29,6 +29,11 @@ extern "C"
 const char g_maxon[] = "net.wireloom.qav";
 #endif
 
+wireloom::Generation wireloom::BuildGeneration()
+{
+    return kGeneration;
+}
+
 Int32 PluginMinimumHostVersion()
 {
 #if defined(__APPLE__)

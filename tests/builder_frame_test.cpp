@@ -220,6 +220,35 @@ TEST_F(BuilderFrameTest, AFieldObjectFirstMakesTheFirstGeometryTheFirstChild)
     }
 }
 
+// The field-object types are a range with both ends included: an object of either end type in
+// front gives its place to the geometry after it; a type just outside the range is geometry.
+TEST_F(BuilderFrameTest, FieldObjectTypesIncludeBothEndsOfTheirRange)
+{
+    struct TypeOnly final : public ObjectData
+    {
+        static NodeData* Alloc() { return new TypeOnly(); }
+    };
+    const struct
+    {
+        Int32 type;
+        bool field;
+    } cases[] = {{FIELD_OBJECT_TYPE_FIRST, true},
+                 {FIELD_OBJECT_TYPE_LAST, true},
+                 {FIELD_OBJECT_TYPE_FIRST - 1, false},
+                 {FIELD_OBJECT_TYPE_LAST + 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(RegisterObjectPlugin(c.type, "Type", 0, TypeOnly::Alloc, "Otype", nullptr, 0));
+        while (BaseObject* child = op->GetDown())
+            BaseObject::Free(child);
+        ASSERT_NE(AddObject(c.type, op, "X"), nullptr);
+        AddQuad("P");
+        BuildOutput();
+        EXPECT_EQ(ChildNames(op), c.field ? Names({"P", "X"}) : Names({"X", "P"}));
+    }
+}
+
 TEST_F(BuilderFrameTest, SelectionTagsOfTheModesRowsGoToTheirSourcesClones)
 {
     PolygonObject* a = AddQuad("A");

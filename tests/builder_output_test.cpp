@@ -108,6 +108,31 @@ TEST_F(BuilderOutputTest, ExplodeMakesOneSplinePerRun)
     EXPECT_EQ(BuildOutput()->GetDown(), nullptr) << "a clone without runs gives no spline";
 }
 
+// Explode All under Edge To Spline with Spline Open or Closed: every run's spline is made with
+// the build's segment state, not the plain one.
+TEST_F(BuilderOutputTest, ExplodeCarriesTheClosureOfEdgeToSpline)
+{
+    AddQuad("A");
+    Set(WIRELOOM_MODE, MODE_EDGE);
+    Set(WIRELOOM_CONNECT, CONNECT_EDGE_TO_SPLINE);
+    Set(WIRELOOM_SEGMENTS, SEGMENTS_EXPLODE_ALL);
+    const struct
+    {
+        Int32 closure;
+        SegmentState state;
+    } cases[] = {{CLOSURE_OPEN, SEGMENT_STATE_OPEN}, {CLOSURE_CLOSED, SEGMENT_STATE_CLOSED}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.closure);
+        Set(WIRELOOM_SPLINE_CLOSURE, c.closure);
+        Stub().script = {Runs({0, 1})};
+        EXPECT_EQ(ChildNames(BuildOutput()), (Names{"A", "A"}));
+        ASSERT_EQ(Stub().splineCalls.size(), 2u);
+        for (const auto& call : Stub().splineCalls)
+            EXPECT_EQ(call.segmentState, c.state);
+    }
+}
+
 TEST_F(BuilderOutputTest, ClosureSplitByEdgeSegmentsReturn)
 {
     struct Case

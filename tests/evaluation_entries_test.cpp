@@ -2,6 +2,8 @@
 // the host's evaluation pass gets a cached result or a new build.
 #include "test_support.h"
 
+#include <vector>
+
 using namespace wireloom;
 
 namespace
@@ -204,23 +206,38 @@ TEST_F(EvaluationEntriesTest, SingleOutputIsTheContourAndRebuildsThroughCheckDir
     EXPECT_NE(op->GetRealSpline(), nullptr);
     EXPECT_FALSE(Pass());
 
-    const Int32 data = op->GetDirty(DIRTYFLAGS::DATA);
-    const Int32 cache = op->GetDirty(DIRTYFLAGS::CACHE);
+    // A moved source: CheckDirty itself marks the generator's data and cache (mask 20), one count
+    // each and nothing else; the pass then builds anew.
+    const DIRTYFLAGS classes[] = {DIRTYFLAGS::MATRIX, DIRTYFLAGS::DATA,     DIRTYFLAGS::SELECT,
+                                  DIRTYFLAGS::CACHE,  DIRTYFLAGS::CHILDREN, DIRTYFLAGS::DESCRIPTION};
+    const auto counts = [&]
+    {
+        std::vector<Int32> list;
+        for (DIRTYFLAGS c : classes)
+            list.push_back(op->GetDirty(c));
+        return list;
+    };
     source->SetMg(MatrixMove(Vector(0.0, 5.0, 0.0)));
+    const std::vector<Int32> before = counts();
+    // Without a document or a generator there is nothing to compare and nothing is marked.
+    Probe().CheckDirty(op, nullptr);
+    Probe().CheckDirty(nullptr, doc);
+    EXPECT_EQ(counts(), before);
+    Probe().CheckDirty(op, doc);
+    std::vector<Int32> marked = before;
+    marked[1] += 1;
+    marked[3] += 1;
+    EXPECT_EQ(counts(), marked);
     EXPECT_TRUE(Pass());
     EXPECT_EQ(Probe().contours, 2);
-    EXPECT_GT(op->GetDirty(DIRTYFLAGS::DATA), data) << "CheckDirty marked the generator";
-    EXPECT_GT(op->GetDirty(DIRTYFLAGS::CACHE), cache);
     EXPECT_FALSE(Pass());
 
     // Outside Single, CheckDirty marks nothing.
     Data().SetInt32(WIRELOOM_SEGMENTS, SEGMENTS_AS_INPUT);
     source->SetMg(MatrixMove(Vector(0.0, 6.0, 0.0)));
-    const Int32 before = op->GetDirty(DIRTYFLAGS::DATA);
+    const Int32 all = op->GetDirty(DIRTYFLAGS::ALL);
     Probe().CheckDirty(op, doc);
-    EXPECT_EQ(op->GetDirty(DIRTYFLAGS::DATA), before);
-    Probe().CheckDirty(op, nullptr);
-    Probe().CheckDirty(nullptr, doc);
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS::ALL), all);
 }
 
 TEST_F(EvaluationEntriesTest, ObjectsModeTakesNoChildrenAsInputs)

@@ -2,6 +2,7 @@
 // sources of a build.
 #include "test_support.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,41 @@ TEST_F(RebuildCheckTest, RemembersWhatItCompared)
     EXPECT_FALSE(Check());
 }
 
+// A source generator whose cache changes inside while the source itself does not: a piece's data,
+// a piece's matrix and a piece added to the cache's null each count (the object, matrix and
+// hierarchy counts of the cache tree).
+TEST_F(RebuildCheckTest, ChangesInsideASourcesCacheCount)
+{
+    ASSERT_TRUE(testsupport::PiecesGenerator::Register());
+    BaseObject* pieces = Add(testsupport::PiecesGenerator::ID, op, "pieces");
+    pieces->GetDataInstance()->SetInt32(testsupport::PiecesGenerator::PIECES_COUNT, 2);
+    doc->ExecutePasses();
+    BaseObject* cache = pieces->GetCache();
+    ASSERT_NE(cache, nullptr);
+    BaseObject* piece = cache->GetDown();
+    ASSERT_NE(piece, nullptr);
+    Settle();
+    ASSERT_FALSE(Check());
+    const Int32 own = pieces->GetDirty(DIRTYFLAGS::ALL);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a piece's data", [&] { piece->SetDirty(DIRTYFLAGS::DATA); }},
+        {"a piece's matrix", [&] { piece->SetMg(MatrixMove(Vector(0.0, 3.0, 0.0))); }},
+        {"a piece added", [&] { BaseObject::Alloc(Onull)->InsertUnder(cache); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ(pieces->GetDirty(DIRTYFLAGS::ALL), own) << c.what << ": the source itself is unchanged";
+        EXPECT_TRUE(Check()) << c.what;
+        EXPECT_FALSE(Check()) << c.what;
+    }
+}
+
 TEST_F(RebuildCheckTest, EmptyDocumentSettingsReportNothing)
 {
     Add(Onull, op, "A");
@@ -85,11 +121,18 @@ TEST_F(RebuildCheckTest, AngleRateComparesTheFrame)
     EXPECT_TRUE(Check());
     EXPECT_EQ(data.GetFloat(WIRELOOM_RATE_FRAME), 15.0);
 
+    // A negative rate turns the window the other way: the frame counts all the same.
+    data.SetFloat(WIRELOOM_ANGLE_RATE, -0.1);
+    doc->SetTime(BaseTime(2.0));
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(data.GetFloat(WIRELOOM_RATE_FRAME), 60.0);
+    EXPECT_FALSE(Check());
+
     // Outline mode has no rate.
     data.SetInt32(WIRELOOM_MODE, MODE_OUTLINE);
     doc->SetTime(BaseTime(3.0));
     Check();
-    EXPECT_EQ(data.GetFloat(WIRELOOM_RATE_FRAME), 15.0);
+    EXPECT_EQ(data.GetFloat(WIRELOOM_RATE_FRAME), 60.0);
 }
 
 TEST_F(RebuildCheckTest, ViewOrCameraByModeAndFacing)
@@ -162,12 +205,15 @@ TEST_F(RebuildCheckTest, ViewProjectionAndMissingView)
 
     BaseDraw* view = BaseDraw::Alloc();
     doc->InsertBaseDraw(view);
+    // Only perspective and parallel views count; values outside the cycle do not.
     for (const Int32 projection : {BASEDRAW_PROJECTION_PERSPECTIVE, BASEDRAW_PROJECTION_PARALLEL,
-                                   BASEDRAW_PROJECTION_TOP, BASEDRAW_PROJECTION_LEFT})
+                                   BASEDRAW_PROJECTION_TOP, BASEDRAW_PROJECTION_LEFT, -1, 99})
     {
         view->GetDataInstance()->SetInt32(BASEDRAW_DATA_PROJECTION, projection);
         view->SetMg(MatrixMove(Vector(Float(projection), 1.0, 0.0)));
-        EXPECT_EQ(Check(), projection <= BASEDRAW_PROJECTION_PARALLEL) << "projection " << projection;
+        EXPECT_EQ(Check(),
+                  projection == BASEDRAW_PROJECTION_PERSPECTIVE || projection == BASEDRAW_PROJECTION_PARALLEL)
+            << "projection " << projection;
         EXPECT_EQ(Generator().lastCameraMatrix, view->GetMg()) << "the matrix is followed in every case";
     }
 }

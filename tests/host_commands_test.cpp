@@ -94,6 +94,29 @@ TEST(HostCommands, RunWritesResultsAndPicture)
         EXPECT_TRUE(generator["counters"].contains(counter)) << counter;
 }
 
+TEST(HostCommands, StatsGiveTheTimeOfEachPhase)
+{
+    TempFolder folder;
+    host::SceneCommandOptions options = Options(Example("cube.json"), folder);
+    options.stats = true;
+    const Outcome outcome = Invoke(Command::RUN, options);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
+    std::istringstream lines(outcome.err);
+    std::vector<std::string> phases;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t colon = line.find(": ", 7);
+        ASSERT_EQ(line.rfind("stats: ", 0), 0u) << line;
+        ASSERT_NE(colon, std::string::npos) << line;
+        phases.push_back(line.substr(7, colon - 7));
+        const std::string seconds = line.substr(colon + 2);
+        EXPECT_GE(std::stod(seconds), 0.0) << line;
+        EXPECT_EQ(seconds.substr(seconds.size() - 2), " s") << line;
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total"}));
+    EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
+}
+
 TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
 {
     TempFolder folder;
@@ -165,6 +188,9 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
          "wireloom-host: press: unknown button symbol \"WIRELOOM_NO_SUCH_BUTTON\"\n"},
         {"MODE_EDGE", "wireloom-host: press: unknown button symbol \"MODE_EDGE\"\n"},
         {"WIRELOOM_MODE", "wireloom-host: press: WIRELOOM_MODE is not a button\n"},
+        // A link the current state does not show is still no button.
+        {"WIRELOOM_POLYGON_SELECTION_5",
+         "wireloom-host: press: WIRELOOM_POLYGON_SELECTION_5 is not a button\n"},
     };
     for (const Case& c : bad)
     {
@@ -175,6 +201,51 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
         EXPECT_EQ(outcome.err, c.expected);
         EXPECT_FALSE(std::filesystem::exists(options.savePath)) << c.button;
     }
+}
+
+// A button's command writes the generator's container without the parameter path; the host then
+// counts the node's data as changed, so the evaluation after the press rebuilds. The tags Hide
+// Sources makes have no name, and the scene saves and loads them.
+TEST(HostCommands, PressRebuildsAndSavesUnnamedTags)
+{
+    TempFolder folder;
+    const std::string scene = folder.Write("objects.json", R"({"objects": [
+        {"type": "cube", "name": "Box"},
+        {"type": "wireloom", "name": "W", "objects": [{"object": "Box"}],
+         "parameters": {"WIRELOOM_SOURCE_MODE": "SOURCE_GEO_OBJECTS", "WIRELOOM_FACING_SOURCE": "FACING_VIEW"}}]})");
+    struct Case
+    {
+        const char* button;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"WIRELOOM_PRESET_FRONT",
+         "generator \"W\": pressed WIRELOOM_PRESET_FRONT: parameters changed, result "
+         "rebuilt, 0 objects and 0 tags added\n"},
+        {"WIRELOOM_HIDE_SOURCES",
+         "generator \"W\": pressed WIRELOOM_HIDE_SOURCES: parameters unchanged, result "
+         "rebuilt, 0 objects and 2 tags added\n"},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options = Options(scene, folder);
+        options.button = c.button;
+        options.savePath = folder / "pressed.json";
+        const Outcome pressed = Invoke(Command::PRESS, options);
+        ASSERT_EQ(pressed.code, 0) << pressed.err;
+        EXPECT_EQ(pressed.out.rfind(c.report, 0), 0u) << pressed.out;
+    }
+    host::SceneSpec saved;
+    std::string error;
+    ASSERT_TRUE(host::LoadScene(folder / "pressed.json", testsupport::Vocabulary(), saved, error)) << error;
+    ASSERT_EQ(saved.objects[0].tags.size(), 2u);
+    for (const host::TagSpec& tag : saved.objects[0].tags)
+    {
+        EXPECT_EQ(tag.name, "");
+        EXPECT_EQ(tag.kind, host::TagKind::PLAIN);
+    }
+    const nlohmann::json text = nlohmann::json::parse(ReadFile(folder / "pressed.json"));
+    EXPECT_FALSE(text["objects"][0]["tags"][0].contains("name")) << "an unnamed tag is written without one";
 }
 
 TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
@@ -209,6 +280,11 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          1,
          ": line 1, column 58: number overflow parsing '1e999'"},
         {"nan.obj", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", {}, 1, ": vertex 1: non-finite coordinate"},
+        {"view.json",
+         R"({"objects": [{"type": "cube"}], "view": {"matrix": {"offset": [0, 0, -500], "v1": [0, 0, 0]}}})",
+         {},
+         1,
+         ": view.matrix: the view's matrix is singular"},
         {"type.json",
          R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": {"text": "x"}}}]})",
          {},
@@ -224,6 +300,22 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          {R"(WIRELOOM_CAMERA_LINK={"link": "Gone"})"},
          2,
          "--set: WIRELOOM_CAMERA_LINK: no object is named \"Gone\""},
+        // A value that does not fit its parameter is the command line's fault too.
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {R"(WIRELOOM_OFFSET={"text": "x"})"},
+         2,
+         "--set: WIRELOOM_OFFSET takes a number"},
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {"WIRELOOM_POINT_CAP=2.5"},
+         2,
+         "--set: WIRELOOM_POINT_CAP takes an integer"},
+        {"good.json",
+         R"({"objects": [{"type": "wireloom"}]})",
+         {"WIRELOOM_HELP=1"},
+         2,
+         "--set: WIRELOOM_HELP is a button and holds no value"},
     };
     for (const Case& c : cases)
     {

@@ -229,3 +229,70 @@ TEST(HostPicture, RefusesBadOptionsAndUnwritableFiles)
     EXPECT_FALSE(host::WritePicture(SampleTree(), {}, options, "", missing, error));
     EXPECT_EQ(error.rfind(missing + ": cannot be written", 0), 0u) << error;
 }
+
+// The meshes are one image in the SVG whatever their polygon count, so the file stays small; the
+// splines stay vector strokes.
+TEST(HostPicture, MeshesAreOneRasterLayerWhateverTheirSize)
+{
+    TempFolder folder;
+    host::PictureOptions options;
+    options.width = 400;
+    options.height = 300;
+    options.hasCamera = true;
+    options.camera.matrix = MatrixMove({0, 0, -300});
+    std::size_t sizes[2] = {};
+    const Int32 cells[2] = {4, 300};
+    for (int k = 0; k < 2; ++k)
+    {
+        const host::PlainMesh grid =
+            testsupport::PlainMeshOfMade(testsupport::MakeGrid(cells[k], cells[k], 200.0 / cells[k]));
+        const std::vector<host::PictureMesh> meshes = {
+            {&grid, Matrix({0, 0, 100}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})}};
+        host::PictureImages images;
+        std::string error;
+        ASSERT_TRUE(host::RenderPicture(SampleTree(), meshes, options, true, true, "picture", images, error))
+            << error;
+        sizes[k] = images.svg.size();
+        std::size_t imagesInSvg = 0;
+        for (std::size_t at = images.svg.find("<image"); at != std::string::npos;
+             at = images.svg.find("<image", at + 1))
+            ++imagesInSvg;
+        EXPECT_EQ(imagesInSvg, 1u) << cells[k];
+        EXPECT_NE(images.svg.find("rgb(100%,0%,0%)"), std::string::npos) << "the red square is a stroke";
+        const std::string png = folder.Write("grid.png", images.png);
+        const PixelCounts seen = CountPixels(png);
+        EXPECT_GT(seen.red, 100);
+        EXPECT_GT(seen.grey, cells[k] == 4 ? 300 : 20000) << "the faint wireframe, dense as a tone";
+    }
+    EXPECT_LT(sizes[1], 2'000'000u) << "90,000 quads";
+    EXPECT_LT(sizes[1], sizes[0] * 20) << "the SVG does not grow with the polygons";
+}
+
+// A result with more sides than the limit is drawn into pixels as well: the same colours, no
+// strokes in the SVG.
+TEST(HostPicture, SplinesPastTheLimitAreDrawnAsPixels)
+{
+    TempFolder folder;
+    host::PictureOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hasCamera = true;
+    options.camera.matrix = MatrixMove({0, 0, -300});
+    options.vectorSideLimit = 3;
+    host::PictureImages images;
+    std::string error;
+    ASSERT_TRUE(host::RenderPicture(SampleTree(), {}, options, true, true, "picture", images, error))
+        << error;
+    EXPECT_EQ(images.svg.find("rgb(100%,0%,0%)"), std::string::npos) << "no red stroke";
+    EXPECT_NE(images.svg.find("<image"), std::string::npos);
+    const PixelCounts raster = CountPixels(folder.Write("raster.png", images.png));
+    options.vectorSideLimit = 100000;
+    ASSERT_TRUE(host::RenderPicture(SampleTree(), {}, options, false, true, "picture", images, error))
+        << error;
+    EXPECT_TRUE(images.svg.empty()) << "not asked for";
+    const PixelCounts vector = CountPixels(folder.Write("vector.png", images.png));
+    // Both draw the square 2 pixels wide: about the same number of red pixels.
+    EXPECT_GT(raster.red, 100);
+    EXPECT_NEAR(raster.red, vector.red, vector.red / 4);
+    EXPECT_NEAR(raster.blue, vector.blue, vector.blue / 4 + 5);
+}

@@ -236,6 +236,17 @@ TEST_F(HostSceneTest, ParametersThatDoNotFitNameTheirPlace)
          "scene.json: objects[1]: WIRELOOM_CAMERA_LINK takes a link"},
         {R"("parameters": {"WIRELOOM_HELP": 1})",
          "scene.json: objects[1]: WIRELOOM_HELP is a button and holds no value"},
+        // Kinds come from every state of the description, not only from the current one: the
+        // camera link outside Outline mode and camera facing, the Override button while the
+        // point cap holds, the link of a selection row that is not added.
+        {R"("parameters": {"WIRELOOM_CAMERA_LINK": {"text": "x"}})",
+         "scene.json: objects[1]: WIRELOOM_CAMERA_LINK takes a link"},
+        {R"("parameters": {"WIRELOOM_OVERRIDE_POINT_CAP": 3})",
+         "scene.json: objects[1]: WIRELOOM_OVERRIDE_POINT_CAP is a button and holds no value"},
+        {R"("parameters": {"WIRELOOM_POLYGON_SELECTION_7": {"text": "y"}})",
+         "scene.json: objects[1]: WIRELOOM_POLYGON_SELECTION_7 takes a link"},
+        {R"("parameters": {"WIRELOOM_SELF_REFERENCE_WARNING_ICON": 1})",
+         "scene.json: objects[1]: WIRELOOM_SELF_REFERENCE_WARNING_ICON is a button and holds no value"},
         {R"("parameters": {"WIRELOOM_SOURCE_OBJECTS": 1})",
          "scene.json: objects[1]: WIRELOOM_SOURCE_OBJECTS is the Objects list (set it with \"objects\")"},
         {R"("objects": [{"object": "Box"}, {"object": "Box"}])",
@@ -297,6 +308,31 @@ TEST_F(HostSceneTest, SavedContainerLoadsBackTheSame)
     const host::ObjectSpec& box = saved.objects[std::size_t(host::FindObject(saved, "Box"))];
     EXPECT_EQ(box.tags[0].polygons, (std::vector<Int32>{1, 3}));
     EXPECT_EQ(box.tags[2].hostType, 5612);
+}
+
+// A saved container of many entries (ids the plug-in does not know among them) loads in its order
+// with every value, and is saved back the same.
+TEST_F(HostSceneTest, LargeSavedContainerLoadsInOrder)
+{
+    constexpr int kExtra = 20000;
+    std::string text = R"({"objects": [{"type": "wireloom", "name": "Gen", "container": [)";
+    for (int i = 0; i < kExtra; ++i)
+        text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(2000000 + (i * 7919) % 1000003) +
+                R"(, "type": "Int32", "value": )" + std::to_string(i) + "}";
+    text += "]}]}";
+    std::string error;
+    ASSERT_TRUE(Load(text, error)) << error;
+    const BaseContainer& bc = *Named("Gen")->GetDataInstance();
+    ASSERT_EQ(bc.GetCount(), kExtra);
+    for (int i = 0; i < kExtra; i += 101)
+    {
+        const Int32 id = 2000000 + (i * 7919) % 1000003;
+        EXPECT_EQ(bc.GetIndexId(i), id);
+        EXPECT_EQ(bc.GetInt32(id, -1), i);
+    }
+    const std::vector<host::ContainerEntry> entries = Entries(Named("Gen"));
+    ASSERT_EQ(entries.size(), std::size_t(kExtra));
+    EXPECT_EQ(entries.back().value.integer, kExtra - 1);
 }
 
 TEST_F(HostSceneTest, ObjectsAndTagsAddedToTheDocumentAreSaved)

@@ -155,3 +155,52 @@ TEST(SdkGeData, NumericGettersConvert)
     EXPECT_EQ(GeData(Int32(1)), GeData(Int32(1)));
     EXPECT_NE(GeData(Int32(1)), GeData(1.0));
 }
+
+// Ids in a scattered order, some negative, checked against a map; past the size where the
+// container indexes its entries, through removals back below it.
+TEST(SdkContainer, LargeContainersKeepTheOrderRulesAndFindEveryId)
+{
+    constexpr Int32 kCount = 20000;
+    std::vector<Int32> ids;
+    for (Int32 i = 0; i < kCount; ++i)
+        ids.push_back(Int32((Int64(i) * 7919 + 13) % 1000003) - 500000);
+    BaseContainer bc;
+    for (Int32 i = 0; i < kCount; ++i)
+        bc.SetInt32(ids[std::size_t(i)], i);
+    ASSERT_EQ(bc.GetCount(), kCount);
+    for (Int32 i = 0; i < kCount; i += 97)
+    {
+        EXPECT_EQ(bc.GetIndexId(i), ids[std::size_t(i)]);
+        EXPECT_EQ(bc.GetInt32(ids[std::size_t(i)], -1), i);
+    }
+    EXPECT_FALSE(bc.HasData(500001)) << "an id never set";
+
+    // Overwriting keeps the place, removing moves the later entries up.
+    bc.SetFloat(ids[10], 2.5);
+    EXPECT_EQ(bc.GetIndexId(10), ids[10]);
+    EXPECT_EQ(bc.GetFloat(ids[10]), 2.5);
+    ASSERT_TRUE(bc.RemoveData(ids[5]));
+    EXPECT_FALSE(bc.HasData(ids[5]));
+    EXPECT_EQ(bc.GetIndexId(5), ids[6]);
+    EXPECT_EQ(bc.GetInt32(ids[kCount - 1]), kCount - 1);
+    bc.SetInt32(ids[5], 77);
+    EXPECT_EQ(bc.GetIndexId(kCount - 1), ids[5]) << "a removed id comes back at the end";
+
+    BaseContainer copy = bc;
+    EXPECT_EQ(copy, bc);
+    EXPECT_EQ(copy.GetInt32(ids[kCount / 2]), kCount / 2);
+
+    // Shrunk back to a few entries by removals, lookups still find them.
+    BaseContainer small;
+    for (Int32 i = 0; i < 40; ++i)
+        small.SetInt32(ids[std::size_t(i)], i);
+    for (Int32 i = 39; i >= 3; --i)
+        ASSERT_TRUE(small.RemoveData(ids[std::size_t(i)]));
+    ASSERT_EQ(small.GetCount(), 3);
+    for (Int32 i = 0; i < 3; ++i)
+        EXPECT_EQ(small.GetInt32(ids[std::size_t(i)], -1), i);
+    EXPECT_FALSE(small.HasData(ids[3]));
+    small.FlushAll();
+    EXPECT_EQ(small.GetCount(), 0);
+    EXPECT_FALSE(small.HasData(ids[0]));
+}

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "GetPointFunctions.h"
+#include "point_fixtures.h"
 
 #include <string>
 #include <vector>
@@ -282,23 +283,25 @@ TEST_F(SourceCollectionTest, OtherWireloomGeneratorsAndInputGeneratorsAreNotEnte
     EXPECT_EQ(Names(), (std::vector<std::string>{"piece 0", "piece 1", "visible"}));
 }
 
-TEST_F(SourceCollectionTest, HundredThousandPiecesFlattenInOrder)
+// Deep and wide hierarchies without recursion are CollectorsTest's; here the order and the
+// placement of many pieces.
+TEST_F(SourceCollectionTest, ManyPiecesFlattenInOrder)
 {
     BaseObject* pieces = Add(testsupport::PiecesGenerator::ID, nullptr, "pieces");
     BaseContainer* bc = pieces->GetDataInstance();
     for (const Bool splines : {false, true})
     {
         SCOPED_TRACE(splines ? "spline pieces" : "polygon pieces");
-        bc->SetInt32(testsupport::PiecesGenerator::PIECES_COUNT, 100000);
+        bc->SetInt32(testsupport::PiecesGenerator::PIECES_COUNT, 2000);
         bc->SetBool(testsupport::PiecesGenerator::PIECES_SPLINES, splines);
         pieces->SetDirty(DIRTYFLAGS::DATA);
         doc->ExecutePasses();
 
         Collect(pieces, splines ? COLLECT_SPLINES : COLLECT_POLYGONS);
-        ASSERT_EQ(clones.GetCount(), 100000);
+        ASSERT_EQ(clones.GetCount(), 2000);
         EXPECT_EQ(clones[0]->GetName().GetStdString(), "piece 0");
-        EXPECT_EQ(clones[99999]->GetName().GetStdString(), "piece 99999");
-        EXPECT_EQ(clones[99999]->GetMg().off, Vector(99999.0, 0.0, 0.0));
+        EXPECT_EQ(clones[1999]->GetName().GetStdString(), "piece 1999");
+        EXPECT_EQ(clones[1999]->GetMg().off, Vector(1999.0, 0.0, 0.0));
         EXPECT_EQ(kinds[500], splines ? SOURCE_SPLINE : SOURCE_POLYGON);
         Free();
     }
@@ -342,47 +345,103 @@ TEST_F(SourceCollectionTest, EnabledDeformerNearby)
 
 TEST_F(SourceCollectionTest, ParticleAndMatrixSourcesAreTakenWholeOrNotAtAll)
 {
-    EXPECT_EQ(FindParticleMaster(doc), nullptr);
+    auto service = std::make_unique<testsupport::BoundParticleService>();
+    EXPECT_EQ(FindParticleMaster(doc), nullptr) << "a document has no particle system until one is made";
     EXPECT_EQ(FindParticleMaster(nullptr), nullptr);
 
-    // Stand-ins of the host's types, registered under the host's ids.
-    for (const Int32 type : {Oemitter, Oparticlegroup, Omgmatrix})
-        ASSERT_TRUE(
-            RegisterObjectPlugin(type, "special", 0, testsupport::PiecesGenerator::Alloc, "", nullptr, 0));
     BaseObject* emitter = Add(Oemitter, nullptr, "emitter");
     emitter->SetMg(MatrixMove(Vector(3.0, 0.0, 0.0)));
-    BaseObject* group = Add(Oparticlegroup, nullptr, "group");
     BaseObject* matrix = Add(Omgmatrix, nullptr, "matrix");
-    for (BaseObject* special : {emitter, group, matrix})
+    matrix->SetMg(MatrixMove(Vector(0.0, 5.0, 0.0)));
+    BaseObject* geometry = Add(Oparticlegeometry, nullptr, "geometry");
+    for (BaseObject* special : {emitter, matrix, geometry})
         Insert(MakeCube(), special, "child");
 
     BaseContainer kindContainer;
-    const struct
+    struct Case
     {
         const char* name;
         BaseObject* source;
         CollectMode mode;
-        Bool particleTag;
         std::vector<Int32> kinds;
-    } cases[] = {
-        {"emitter without particles", emitter, COLLECT_ANY, false, {}},
-        {"emitter with particles", emitter, COLLECT_PARTICLES, true, {SOURCE_PARTICLES}},
-        {"emitter while collecting polygons", emitter, COLLECT_POLYGONS, true, {}},
-        {"particle group without the particle service", group, COLLECT_ALL, false, {}},
-        {"matrix without MoGraph data", matrix, COLLECT_MATRIX, false, {}},
     };
-    for (const auto& c : cases)
+    auto check = [&](const Case& c)
     {
-        if (c.particleTag && !emitter->GetTag(Tparticle))
-            emitter->MakeTag(Tparticle);
+        kindContainer.FlushAll();
         CollectSourceGeometry(c.source, c.mode, clones, kinds, &kindContainer, SPLINE_SOURCE_OBJECT);
-        EXPECT_EQ(Kinds(), c.kinds) << c.name;
+        EXPECT_EQ(Kinds(), c.kinds) << c.name << ": the children are never walked";
+        EXPECT_EQ(kindContainer.GetInt32(SOURCE_KIND_ID), c.kinds.empty() ? 0 : c.kinds[0]) << c.name;
         Free();
-    }
-    CollectSourceGeometry(emitter, COLLECT_ANY, clones, kinds, &kindContainer, SPLINE_SOURCE_OBJECT);
+    };
+    // Before their data exists: recognised, not walked, nothing taken.
+    for (const Case& c : {Case{"emitter without particle tag", emitter, COLLECT_ANY, {}},
+                          Case{"matrix without MoData tag", matrix, COLLECT_MATRIX, {}},
+                          Case{"geometry without particle system", geometry, COLLECT_ALL, {}}})
+        check(c);
+    MoDataTag* moData = static_cast<MoDataTag*>(matrix->MakeTag(ID_MOTAGDATA));
+    check({"matrix whose MoData tag has no data yet", matrix, COLLECT_ANY, {}});
+
+    testsupport::AddParticles(emitter, {{Vector(1.0, 0.0, 0.0), PARTICLEFLAGS::VISIBLE}});
+    ASSERT_TRUE(moData->SetClones(nullptr, nullptr, 0));
+    ParticleGroupObject* group = testsupport::AddParticleGroup(doc, "group", {Vector(9.0, 0.0, 0.0)});
+    for (const Case& c :
+         {Case{"emitter", emitter, COLLECT_PARTICLES, {SOURCE_PARTICLES}},
+          Case{"emitter while collecting polygons", emitter, COLLECT_POLYGONS, {}},
+          Case{"emitter while collecting matrices", emitter, COLLECT_MATRIX, {}},
+          Case{"matrix", matrix, COLLECT_ALL, {SOURCE_MATRIX_POINTS}},
+          Case{"matrix while collecting particles", matrix, COLLECT_PARTICLES, {}},
+          Case{"particle group", group, COLLECT_ANY, {SOURCE_PARTICLES}},
+          Case{"geometry through the particle service", geometry, COLLECT_ANY, {SOURCE_PARTICLES}},
+          Case{"geometry while collecting splines", geometry, COLLECT_SPLINES, {}}})
+        check(c);
+    EXPECT_EQ(FindParticleMaster(doc), ParticleSystem::Find(doc));
+
+    // The emitter: a copy without children but with its particle tag, at its global matrix.
+    CollectSourceGeometry(emitter, COLLECT_ANY, clones, kinds, nullptr, SPLINE_SOURCE_OBJECT);
     ASSERT_EQ(clones.GetCount(), 1);
     EXPECT_EQ(clones[0]->GetType(), Oemitter);
-    EXPECT_EQ(clones[0]->GetDown(), nullptr) << "without its children";
+    EXPECT_EQ(clones[0]->GetDown(), nullptr);
+    EXPECT_NE(clones[0]->GetTag(Tparticle), nullptr);
     EXPECT_EQ(clones[0]->GetMg(), emitter->GetMg());
-    EXPECT_EQ(kindContainer.GetInt32(SOURCE_KIND_ID), SOURCE_PARTICLES);
+    Free();
+
+    // A particle geometry object stands for its linked group, else the system's first group.
+    ParticleGroupObject* other = testsupport::AddParticleGroup(doc, "other", {});
+    geometry->GetDataInstance()->SetLink(PARTICLE_GEOMETRY_GROUP, other);
+    Collect(geometry, COLLECT_ANY);
+    EXPECT_EQ(Names(), std::vector<std::string>{"other"});
+    Free();
+    geometry->GetDataInstance()->SetLink(PARTICLE_GEOMETRY_GROUP, nullptr);
+    Collect(geometry, COLLECT_ANY);
+    EXPECT_EQ(Names(), std::vector<std::string>{"group"});
+    Free();
+    service.reset();
+    service = std::make_unique<testsupport::BoundParticleService>(false);
+    Collect(geometry, COLLECT_ANY);
+    EXPECT_TRUE(clones.IsEmpty()) << "without the host's particle service only the link finds a group";
+    service.reset();
+
+    // The matrix: the whole object with its tags at its global matrix; with a cache that has a
+    // deform cache, that deformed cache instead.
+    Collect(matrix, COLLECT_ANY);
+    ASSERT_EQ(clones.GetCount(), 1);
+    EXPECT_EQ(clones[0]->GetType(), Omgmatrix);
+    EXPECT_NE(clones[0]->GetTag(ID_MOTAGDATA), nullptr);
+    EXPECT_EQ(clones[0]->GetMg(), matrix->GetMg());
+    Free();
+    PolygonObject* cache = MakeCube();
+    PolygonObject* deformed = MakeCube(50.0);
+    deformed->SetName("deformed");
+    ASSERT_TRUE(sdktest::SetCacheOf(matrix, cache));
+    ASSERT_TRUE(sdktest::SetDeformCacheOf(cache, deformed));
+    Collect(matrix, COLLECT_MATRIX);
+    EXPECT_EQ(Names(), std::vector<std::string>{"deformed"});
+    EXPECT_EQ(Kinds(), std::vector<Int32>{SOURCE_MATRIX_POINTS});
+    EXPECT_EQ(clones[0]->GetMg(), matrix->GetMg());
+    Free();
+
+    // MoData handed to the caller is released (the sanitizer build would report a leak).
+    moData->SetHandsOutCopies(true);
+    Collect(matrix, COLLECT_ANY);
+    EXPECT_EQ(Kinds(), std::vector<Int32>{SOURCE_MATRIX_POINTS});
 }

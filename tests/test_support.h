@@ -43,6 +43,7 @@ protected:
         sdktest::FailNodeAllocations(0, 0);
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);
+        sdktest::SetSplineLibraryAvailable(true);
         sdktest::SetDescriptionLibraryAvailable(true);
         sdktest::SetDescriptionEntryLimit(-1);
         FreePluginRegistry();

@@ -19,6 +19,11 @@ Int32 GetHostApiVersion()
     return g_hostTable ? g_hostTable->version : 0;
 }
 
+const ParticleHostTable* GetParticleHostTable()
+{
+    return g_hostTable ? g_hostTable->particles : nullptr;
+}
+
 const Filename& GeGetPluginPath()
 {
     static const Filename empty;

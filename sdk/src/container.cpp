@@ -1,6 +1,8 @@
 #include "sdk/container.h"
 #include "sdk/nodes.h"
 
+#include <cstdint>
+
 Int32 BaseContainer::GetIndexId(Int32 i) const
 {
     return (i >= 0 && i < GetCount()) ? _entries[std::size_t(i)].first : -1;
@@ -11,20 +13,70 @@ const GeData* BaseContainer::GetIndexData(Int32 i) const
     return (i >= 0 && i < GetCount()) ? &_entries[std::size_t(i)].second : nullptr;
 }
 
+namespace
+{
+
+// Containers of this many entries and more are indexed; a search in order is faster below.
+constexpr std::size_t kIndexedFrom = 24;
+
+std::size_t Slot(Int32 id, std::size_t mask)
+{
+    std::uint32_t h = std::uint32_t(id) * 0x9E3779B1u;
+    h ^= h >> 15;
+    return std::size_t(h) & mask;
+}
+
+} // namespace
+
+Int32 BaseContainer::Find(Int32 id) const
+{
+    if (_index.empty())
+    {
+        for (std::size_t i = 0; i < _entries.size(); ++i)
+            if (_entries[i].first == id)
+                return Int32(i);
+        return -1;
+    }
+    const std::size_t mask = _index.size() - 1;
+    for (std::size_t slot = Slot(id, mask);; slot = (slot + 1) & mask)
+    {
+        const Int32 at = _index[slot];
+        if (at == 0)
+            return -1;
+        if (_entries[std::size_t(at - 1)].first == id)
+            return at - 1;
+    }
+}
+
+void BaseContainer::Reindex()
+{
+    _index.clear();
+    if (_entries.size() < kIndexedFrom)
+        return;
+    std::size_t size = 64;
+    while (size < 2 * _entries.size())
+        size *= 2;
+    _index.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < _entries.size(); ++i)
+    {
+        std::size_t slot = Slot(_entries[i].first, mask);
+        while (_index[slot] != 0)
+            slot = (slot + 1) & mask;
+        _index[slot] = Int32(i + 1);
+    }
+}
+
 const GeData* BaseContainer::GetDataPointer(Int32 id) const
 {
-    for (const auto& entry : _entries)
-        if (entry.first == id)
-            return &entry.second;
-    return nullptr;
+    const Int32 at = Find(id);
+    return at < 0 ? nullptr : &_entries[std::size_t(at)].second;
 }
 
 GeData* BaseContainer::GetDataPointer(Int32 id)
 {
-    for (auto& entry : _entries)
-        if (entry.first == id)
-            return &entry.second;
-    return nullptr;
+    const Int32 at = Find(id);
+    return at < 0 ? nullptr : &_entries[std::size_t(at)].second;
 }
 
 GeData BaseContainer::GetData(Int32 id) const
@@ -110,6 +162,18 @@ void BaseContainer::SetData(Int32 id, const GeData& value)
         return;
     }
     _entries.emplace_back(id, value);
+    if (_index.empty() || 2 * _entries.size() > _index.size())
+    {
+        // Growing by doubling keeps the rebuilds linear in the number of entries overall.
+        if (_entries.size() >= kIndexedFrom)
+            Reindex();
+        return;
+    }
+    const std::size_t mask = _index.size() - 1;
+    std::size_t slot = Slot(id, mask);
+    while (_index[slot] != 0)
+        slot = (slot + 1) & mask;
+    _index[slot] = Int32(_entries.size());
 }
 
 Bool BaseContainer::SetParameter(const DescID& id, const GeData& value)
@@ -122,15 +186,14 @@ Bool BaseContainer::SetParameter(const DescID& id, const GeData& value)
 
 Bool BaseContainer::RemoveData(Int32 id)
 {
-    for (auto it = _entries.begin(); it != _entries.end(); ++it)
-    {
-        if (it->first == id)
-        {
-            _entries.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const Int32 at = Find(id);
+    if (at < 0)
+        return false;
+    _entries.erase(_entries.begin() + at);
+    // Every later entry moved; the positions are indexed anew.
+    if (!_index.empty())
+        Reindex();
+    return true;
 }
 
 Bool BaseContainer::operator==(const BaseContainer& o) const

@@ -12,7 +12,8 @@ Bool InExcludeData::IsEqual(const CustomDataType& other) const
     if (!o || o->_entries.size() != _entries.size())
         return false;
     for (std::size_t i = 0; i < _entries.size(); ++i)
-        if (!(_entries[i].link == o->_entries[i].link) || _entries[i].flags != o->_entries[i].flags)
+        if (!(_entries[i].link == o->_entries[i].link) || _entries[i].flags != o->_entries[i].flags ||
+            !(_entries[i].data == o->_entries[i].data))
             return false;
     return true;
 }
@@ -35,11 +36,21 @@ Bool InExcludeData::SetFlags(Int32 i, Int32 flags)
     return true;
 }
 
+BaseContainer* InExcludeData::GetData(Int32 i)
+{
+    return (i >= 0 && i < GetObjectCount()) ? &_entries[std::size_t(i)].data : nullptr;
+}
+
+const BaseContainer* InExcludeData::GetData(Int32 i) const
+{
+    return (i >= 0 && i < GetObjectCount()) ? &_entries[std::size_t(i)].data : nullptr;
+}
+
 Bool InExcludeData::InsertObject(BaseList2D* node, Int32 flags)
 {
     if (!node || GetObjectIndex(nullptr, node) >= 0)
         return false;
-    _entries.push_back(Entry{BaseLink(node), flags});
+    _entries.push_back(Entry{BaseLink(node), flags, BaseContainer()});
     return true;
 }
 

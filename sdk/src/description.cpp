@@ -1,7 +1,10 @@
 #include "sdk/description.h"
 #include "sdk/customdata.h"
+#include "sdk/nodedata.h"
 #include "sdk/plugins.h"
 #include "sdk/testing.h"
+
+#include <new>
 
 namespace
 {
@@ -98,6 +101,94 @@ void Description::Clear()
     _entries.clear();
     _loadedName = String();
     SetSingleDescID(nullptr);
+}
+
+Description* Description::Alloc()
+{
+    return new (std::nothrow) Description();
+}
+
+void Description::Free(Description*& description)
+{
+    delete description;
+    description = nullptr;
+}
+
+void* Description::BrowseInit() const
+{
+    return new (std::nothrow) Int32(0);
+}
+
+Bool Description::GetNext(void* handle, const BaseContainer** settings, DescID& id, DescID& groupid) const
+{
+    auto* cursor = static_cast<Int32*>(handle);
+    const Entry* entry = cursor ? GetEntry(*cursor) : nullptr;
+    if (!entry)
+        return false;
+    ++*cursor;
+    if (settings)
+        *settings = &entry->settings;
+    id = entry->id;
+    groupid = entry->parent;
+    return true;
+}
+
+void Description::BrowseFree(void*& handle)
+{
+    delete static_cast<Int32*>(handle);
+    handle = nullptr;
+}
+
+namespace
+{
+
+// The description data type that shows a stored value of type.
+Int32 DataTypeOfValue(Int32 type)
+{
+    switch (type)
+    {
+    case DA_LONG:
+    case DA_LLONG:
+        return DTYPE_LONG;
+    case DA_REAL:
+        return DTYPE_REAL;
+    case DA_VECTOR:
+        return DTYPE_VECTOR;
+    case DA_MATRIX:
+        return DTYPE_MATRIX;
+    case DA_STRING:
+        return DTYPE_STRING;
+    case DA_ALIASLINK:
+        return DTYPE_BASELISTLINK;
+    default:
+        return type;
+    }
+}
+
+} // namespace
+
+Bool BaseList2D::GetDescription(Description* description, DESCFLAGS_DESC flags)
+{
+    if (!description)
+        return false;
+    description->Clear();
+    description->LoadDescription(GetType());
+    BaseContainer name = GetCustomDataTypeDefault(DTYPE_STRING);
+    name.SetString(DESC_NAME, "Name");
+    if (!description->SetParameter(DescID(DescLevel(ID_BASELIST_NAME, DTYPE_STRING, 0)), name, DescID()))
+        return true;
+    if (NodeData* data = GetNodeData())
+        return data->GetDDescription(this, description, flags);
+    const BaseContainer* bc = GetDataInstance();
+    for (Int32 i = 0; i < bc->GetCount(); ++i)
+    {
+        const Int32 dtype = DataTypeOfValue(bc->GetIndexData(i)->GetType());
+        BaseContainer settings = GetCustomDataTypeDefault(dtype);
+        settings.SetString(DESC_NAME, String::IntToString(bc->GetIndexId(i)));
+        if (!description->SetParameter(DescID(DescLevel(bc->GetIndexId(i), dtype, 0)), settings, DescID()))
+            break;
+    }
+    return true;
 }
 
 namespace sdktest

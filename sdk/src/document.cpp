@@ -98,3 +98,19 @@ void BaseDocument::FreeBaseDraws()
     _views.Reset();
     _activeView = nullptr;
 }
+
+BaseList2D* BaseDocument::FindSceneHook(Int32 id) const
+{
+    for (GeListNode* hook = _hooks.GetDown(); hook; hook = hook->GetNext())
+        if (hook->GetType() == id)
+            return static_cast<BaseList2D*>(hook);
+    return nullptr;
+}
+
+Bool BaseDocument::InsertSceneHook(BaseList2D* hook)
+{
+    if (!hook || FindSceneHook(hook->GetType()))
+        return false;
+    hook->InsertUnderLast(&_hooks);
+    return true;
+}

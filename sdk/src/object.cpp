@@ -1,7 +1,9 @@
 #include "sdk/object.h"
 #include "object_internal.h"
 #include "sdk/document.h"
+#include "sdk/mograph.h"
 #include "sdk/nodedata.h"
+#include "sdk/particles.h"
 #include "sdk/plugins.h"
 #include "sdk/spline.h"
 #include "sdk/system.h"
@@ -37,6 +39,10 @@ BaseTag* BaseTag::Alloc(Int32 type)
         return nullptr;
     if (type == Tpolygonselection || type == Tedgeselection || type == Tpointselection)
         return SelectionTag::Alloc(type);
+    if (type == ID_MOTAGDATA)
+        return AllocMoGraphTag(type);
+    if (type == Tparticle)
+        return AllocParticleTag(type);
     if (NodeAllocationRefused(type))
         return nullptr;
     return new (std::nothrow) PlainTag(type);
@@ -97,6 +103,10 @@ BaseObject* BaseObject::Alloc(Int32 type)
         return LineObject::Alloc(0, 0);
     if (IsPlainObjectType(type))
         return new (std::nothrow) PlainObject(type, 0);
+    if (type == Omgmatrix)
+        return AllocMoGraphObject(type);
+    if (type == Oemitter || type == Oparticlegroup || type == Oparticlegeometry)
+        return AllocParticleObject(type);
 
     Int32 info = 0;
     if (NodeData* builtin = AllocBuiltinData(type, &info))

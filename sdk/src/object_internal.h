@@ -95,3 +95,10 @@ NodeData* AllocBuiltinData(Int32 type, Int32* info);
 // True when the test switch makes this allocation of a node of type fail (sdktest::FailNodeAllocations);
 // each call counts as one allocation of that type.
 Bool NodeAllocationRefused(Int32 type);
+
+// The built-in MoGraph and particle objects and tags (mograph.cpp, particles.cpp); null for other
+// types or when memory runs out.
+BaseObject* AllocMoGraphObject(Int32 type);
+BaseTag* AllocMoGraphTag(Int32 type);
+BaseObject* AllocParticleObject(Int32 type);
+BaseTag* AllocParticleTag(Int32 type);

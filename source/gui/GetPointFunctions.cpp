@@ -3,6 +3,8 @@
 
 #include "Wireloom/WireloomParameters.h"
 
+#include "sdk/entry.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -369,19 +371,34 @@ Bool CacheHasNoChild(const BaseObject* op)
     return !cache || !cache->GetDown();
 }
 
-// Appends a clone of source with kind (and optionally the global matrix of source).
-void TakeTopLevel(const BaseObject* source, Bool setMatrix, Int32 kind, BaseArray<BaseObject*>& clones,
-                  BaseArray<Int32>& kinds, BaseContainer* kindContainer)
+// Appends a clone of source made with flags, with kind (and optionally the global matrix mg).
+void TakeTopLevel(const BaseObject* source, COPYFLAGS flags, const Matrix* mg, Int32 kind,
+                  BaseArray<BaseObject*>& clones, BaseArray<Int32>& kinds, BaseContainer* kindContainer)
 {
-    auto* clone = static_cast<BaseObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY));
+    auto* clone = static_cast<BaseObject*>(source->GetClone(flags));
     if (!clone)
         return;
-    if (setMatrix)
-        clone->SetMg(source->GetMg());
+    if (mg)
+        clone->SetMg(*mg);
     clones.Append(clone);
     kinds.Append(kind);
     if (kindContainer)
         kindContainer->SetInt32(SOURCE_KIND_ID, kind);
+}
+
+// The particle group a particle geometry object stands for: its link, else the first group the
+// host's particle service lists (null without the service).
+const BaseObject* GeometryGroup(const BaseObject* geometry, BaseList2D* master)
+{
+    BaseDocument* doc = geometry->GetDocument();
+    if (const auto* linked = dynamic_cast<const BaseObject*>(
+            geometry->GetDataInstance()->GetLink(PARTICLE_GEOMETRY_GROUP, doc)))
+        return linked;
+    const ParticleHostTable* particles = GetParticleHostTable();
+    BaseArray<BaseObject*> groups;
+    if (!particles || !particles->GetParticleGroups(master, &groups) || groups.IsEmpty())
+        return nullptr;
+    return groups[0];
 }
 
 // The particle and MoGraph sources, taken whole at the top level. True when source is one of them
@@ -393,27 +410,43 @@ Bool CollectSpecialSource(BaseObject* source, CollectMode mode, BaseArray<BaseOb
     if (type == Oemitter && CacheHasNoChild(source) && ModeTakesParticles(mode))
     {
         if (source->GetTag(Tparticle))
-            TakeTopLevel(source, true, SOURCE_PARTICLES, clones, kinds, kindContainer);
+        {
+            const Matrix mg = source->GetMg();
+            TakeTopLevel(source, COPYFLAGS::NO_HIERARCHY, &mg, SOURCE_PARTICLES, clones, kinds,
+                         kindContainer);
+        }
         return true;
     }
     if ((type == Oparticlegroup || (type == Oparticlegeometry && CacheHasNoChild(source))) &&
         ModeTakesParticles(mode))
     {
-        if (FindParticleMaster(source->GetDocument()))
+        if (BaseList2D* master = FindParticleMaster(source->GetDocument()))
         {
-            // Without the host's particle service a geometry object is found through its link only.
-            const BaseList2D* group =
-                type == Oparticlegroup
-                    ? source
-                    : source->GetDataInstance()->GetLink(PARTICLE_GEOMETRY_GROUP_LINK, source->GetDocument());
-            if (const auto* object = dynamic_cast<const BaseObject*>(group))
-                TakeTopLevel(object, false, SOURCE_PARTICLES, clones, kinds, kindContainer);
+            const BaseObject* group = type == Oparticlegroup ? source : GeometryGroup(source, master);
+            if (group)
+                TakeTopLevel(group, COPYFLAGS::NO_HIERARCHY, nullptr, SOURCE_PARTICLES, clones, kinds,
+                             kindContainer);
         }
         return true;
     }
-    // The host's MoGraph data service is not part of the stand-in: a matrix object is recognised
-    // and not walked, but gives no points.
-    return type == Omgmatrix && (mode == COLLECT_ANY || mode == COLLECT_MATRIX || mode == COLLECT_ALL);
+    if (type == Omgmatrix && (mode == COLLECT_ANY || mode == COLLECT_MATRIX || mode == COLLECT_ALL))
+    {
+        Bool owned = false;
+        MoData* data = RequestMoData(source, owned);
+        if (data)
+        {
+            const BaseObject* cache = source->GetCache();
+            const BaseObject* deformed = cache ? cache->GetDeformCache() : nullptr;
+            const Matrix mg = source->GetMg();
+            TakeTopLevel(deformed ? deformed : source, COPYFLAGS::NONE, &mg, SOURCE_MATRIX_POINTS, clones,
+                         kinds, kindContainer);
+        }
+        // Data handed to the caller is released here; the Part's walk would leave it behind.
+        if (owned)
+            MoDataFree(data);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -442,9 +475,21 @@ Bool HasEnabledDeformer(BaseObject* object)
     return object && DeformerScan().Has(object);
 }
 
-BaseList2D* FindParticleMaster(BaseDocument*)
+BaseList2D* FindParticleMaster(BaseDocument* doc)
 {
-    return nullptr;
+    BaseList2D* hook = doc ? doc->FindSceneHook(ID_PARTICLE_SCENE_HOOK) : nullptr;
+    return (hook && hook->GetType() == ID_PARTICLE_SCENE_HOOK) ? hook : nullptr;
+}
+
+MoData* RequestMoData(BaseObject* op, Bool& owned)
+{
+    owned = false;
+    BaseTag* tag = op ? op->GetTag(ID_MOTAGDATA) : nullptr;
+    GetMoDataMessage request;
+    if (!tag || !tag->Message(MSG_GET_MODATA, &request))
+        return nullptr;
+    owned = request.user_owned && request.modata;
+    return request.modata;
 }
 
 SplineRecord::~SplineRecord()

@@ -1,7 +1,8 @@
 // BaseContainer: the host's id-keyed parameter container.
 //
 // Entries keep their insertion order; setting an existing id overwrites it in place. Every getter
-// takes a default that an absent id reads as.
+// takes a default that an absent id reads as. Lookups by id take constant expected time: small
+// containers are searched in order, larger ones keep a hash index of entry positions.
 #pragma once
 
 #include "sdk/descid.h"
@@ -62,13 +63,26 @@ public:
     // Stores value under the first level of id.
     Bool SetParameter(const DescID& id, const GeData& value);
 
+    // Removes the entry of id (later entries move up one place); false when absent. Linear time.
     Bool RemoveData(Int32 id);
-    void FlushAll() { _entries.clear(); }
+    void FlushAll()
+    {
+        _entries.clear();
+        _index.clear();
+    }
 
     Bool operator==(const BaseContainer& o) const;
     Bool operator!=(const BaseContainer& o) const { return !(*this == o); }
 
 private:
+    // Position of id in _entries, or -1.
+    Int32 Find(Int32 id) const;
+    // Rebuilds _index for the current entries (none below the size that needs one).
+    void Reindex();
+
     Int32 _id = 0;
     std::vector<std::pair<Int32, GeData>> _entries;
+    // Open addressing with linear probing: slot holds entry position + 1, 0 when free. Empty for
+    // containers of fewer than kIndexedFrom entries; else a power of two at least twice the count.
+    std::vector<Int32> _index;
 };

@@ -1,6 +1,7 @@
 // Custom data values held in containers: the in/exclude list and the field list.
 #pragma once
 
+#include "sdk/container.h"
 #include "sdk/gedata.h"
 
 #include <vector>
@@ -8,7 +9,8 @@
 constexpr Int32 CUSTOMDATATYPE_INEXCLUDE_LIST = 1009290;
 constexpr Int32 CUSTOMDATATYPE_FIELDLIST = 440000246;
 
-// List of linked nodes, each with an Int32 of flag bits (one bit per flag column).
+// List of linked nodes, each with an Int32 of flag bits (one bit per flag column) and a data
+// container of its own (empty for a new entry).
 class SDK_API InExcludeData final : public CustomDataType
 {
 public:
@@ -23,6 +25,9 @@ public:
     Int32 GetFlags(Int32 i) const;
     // False for an index outside the list.
     Bool SetFlags(Int32 i, Int32 flags);
+    // Entry i's own data container; null for an index outside the list.
+    BaseContainer* GetData(Int32 i);
+    const BaseContainer* GetData(Int32 i) const;
     // Appends node with its flags; false for null or a node already listed.
     Bool InsertObject(BaseList2D* node, Int32 flags);
     Bool DeleteObject(Int32 i);
@@ -34,6 +39,7 @@ private:
     {
         BaseLink link;
         Int32 flags = 0;
+        BaseContainer data;
     };
     std::vector<Entry> _entries;
 };

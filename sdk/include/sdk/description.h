@@ -18,8 +18,14 @@ constexpr Int32 DTYPE_SEPARATOR = 11;
 constexpr Int32 DTYPE_STATICTEXT = 12;
 constexpr Int32 DTYPE_LONG = 15;
 constexpr Int32 DTYPE_REAL = 19;
+constexpr Int32 DTYPE_VECTOR = 23;
+constexpr Int32 DTYPE_MATRIX = 25;
+constexpr Int32 DTYPE_STRING = 130;
 constexpr Int32 DTYPE_BASELISTLINK = 133;
 constexpr Int32 DTYPE_BOOL = 400006001;
+
+// The name parameter every named node's description starts with.
+constexpr Int32 ID_BASELIST_NAME = 900;
 
 // Custom data type of a DescID held in a GeData (the collapse parent of DESC_PARENT_COLLAPSE).
 constexpr Int32 CUSTOMDATATYPE_DESCID = 1000486;
@@ -158,6 +164,19 @@ public:
 
     // Forgets the entries, the loaded name and the single id.
     void Clear();
+
+    // A new empty description owned by the caller; null when memory runs out.
+    static Description* Alloc();
+    // Frees the description and sets it to null; null is ignored.
+    static void Free(Description*& description);
+
+    // Browsing the entries in order: BrowseInit gives a cursor (null when memory runs out), each
+    // GetNext the next entry's settings, id and parent group (false after the last, or for a null
+    // cursor), BrowseFree releases the cursor and sets it to null. Entries set while browsing are
+    // reached too.
+    void* BrowseInit() const;
+    Bool GetNext(void* handle, const BaseContainer** settings, DescID& id, DescID& groupid) const;
+    static void BrowseFree(void*& handle);
 
 private:
     std::vector<Entry> _entries;

@@ -78,6 +78,12 @@ public:
     // Frees every view; the document then has no active view.
     void FreeBaseDraws();
 
+    // Scene hooks: nodes the document owns beside its objects (the particle system). FindSceneHook
+    // gives the hook of type id, or null; InsertSceneHook takes hook over (null, or a second hook
+    // of a type already present, is refused with false).
+    BaseList2D* FindSceneHook(Int32 id) const;
+    Bool InsertSceneHook(BaseList2D* hook);
+
     // The evaluation pass. With caches true it walks every object of the document bottom-up
     // (children before their parent) without recursion, and for each enabled generator calls
     // CheckDirty, then GetVirtualObjects with a HierarchyHelp, and for spline generators
@@ -98,6 +104,7 @@ protected:
 
 private:
     GeListHead _objects{this, nullptr};
+    GeListHead _hooks{this, nullptr};
     // Destroyed before the objects: what it owns is detached from them.
     UndoBuffer _undo;
     BaseTime _time;

@@ -17,6 +17,8 @@ Int32 PluginMinimumHostVersion();
 Int32 GetHostApiVersion();
 // The plug-in's directory as given at action 1.
 const Filename& GeGetPluginPath();
+// The host's particle functions bound at action 1; null when the host gave none.
+const ParticleHostTable* GetParticleHostTable();
 // The plug-in's module-wide resource.
 GeResource& GetPluginResource();
 

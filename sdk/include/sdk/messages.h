@@ -5,6 +5,8 @@
 #include "sdk/descid.h"
 #include "sdk/icons.h"
 
+class GeListNode;
+
 // A button of the description was pressed. Data: DescriptionCommand.
 constexpr Int32 MSG_DESCRIPTION_COMMAND = 18;
 // A parameter was set through the host's parameter path. Data: DescriptionParameterChanged.
@@ -47,6 +49,15 @@ public:
 
 private:
     BaseBitmap* _bitmap = nullptr;
+};
+
+// A node brought to a parameter of another node (dropped on a list parameter): the parameter's id
+// and the node; the receiver may refuse the drop by setting result false.
+struct DescriptionCheckDragAndDrop
+{
+    DescID id;
+    GeListNode* element = nullptr;
+    Bool result = true;
 };
 
 struct GetCustomIconData

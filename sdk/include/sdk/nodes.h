@@ -9,6 +9,8 @@
 class NodeData;
 class BaseDocument;
 class GeListHead;
+class Description;
+enum class DESCFLAGS_DESC : Int32;
 
 enum class DESCFLAGS_GET : Int32
 {
@@ -58,7 +60,9 @@ public:
     C4DAtom& operator=(const C4DAtom&) = delete;
 
     Int32 GetType() const { return _type; }
-    Bool IsInstanceOf(Int32 type) const { return _type == type; }
+    // True for the atom's own type and for the base types it belongs to (Obase for every object,
+    // Opoint for polygon, spline and line objects).
+    virtual Bool IsInstanceOf(Int32 type) const { return _type == type; }
     // A copy owned by the caller; NO_HIERARCHY copies without children. Null when allocation fails.
     // Dirty counts are not copied: a copy starts at 0.
     C4DAtom* GetClone(COPYFLAGS flags) const;
@@ -198,6 +202,12 @@ public:
 
     String GetName() const { return _name; }
     void SetName(const String& name) { _name = name; }
+
+    // Fills description (emptied first) with the node's parameters as the attribute panel lists
+    // them: first the name (ID_BASELIST_NAME), then what the node's plug-in describes
+    // (GetDDescription), or, for a node without plug-in data, one entry per value of its container,
+    // in container order, typed by the value and labelled with its id. False for a null description.
+    Bool GetDescription(Description* description, DESCFLAGS_DESC flags);
 
     Bool GetBit(Int32 mask) const { return (_bits & mask) != 0; }
     void SetBit(Int32 mask) { _bits |= mask; }

@@ -7,12 +7,14 @@
 
 #include <memory>
 
-// Object type ids.
+// Object type ids. Obase and Opoint are base types only (IsInstanceOf).
 constexpr Int32 Opolygon = 5100;
 constexpr Int32 Ospline = 5101;
 constexpr Int32 Ocamera = 5103;
 constexpr Int32 Oline = 5137;
 constexpr Int32 Onull = 5140;
+constexpr Int32 Obase = 5155;
+constexpr Int32 Opoint = 5156;
 
 // Tag type ids.
 constexpr Int32 Tpoint = 5600;
@@ -134,6 +136,8 @@ class SDK_API BaseObject : public BaseList2D
 {
 public:
     ~BaseObject() override;
+
+    Bool IsInstanceOf(Int32 type) const override { return type == Obase || BaseList2D::IsInstanceOf(type); }
 
     // A new object of a built-in or registered type, with its plug-in data initialised.
     // Null for an unknown type, no memory, or a plug-in whose Init fails.
@@ -312,6 +316,7 @@ struct Segment
 class SDK_API PointObject : public BaseObject
 {
 public:
+    Bool IsInstanceOf(Int32 type) const override { return type == Opoint || BaseObject::IsInstanceOf(type); }
     Int32 GetPointCount() const { return Int32(_points.GetCount()); }
     const Vector* GetPointR() const { return _points.GetFirst(); }
     Vector* GetPointW() { return _points.GetFirst(); }

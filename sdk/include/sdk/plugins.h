@@ -7,10 +7,14 @@
 
 #include <vector>
 
-// The host's function table handed to a plug-in at load. Its first Int32 is the host API version.
+struct ParticleHostTable;
+
+// The host's function table handed to a plug-in at load. Its first Int32 is the host API version;
+// particles is the host's particle service (null when the host offers none).
 struct HostTable
 {
     Int32 version = 0;
+    const ParticleHostTable* particles = nullptr;
 };
 
 // Action codes of a plug-in's entry point.

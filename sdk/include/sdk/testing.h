@@ -3,6 +3,8 @@
 
 #include "sdk/types.h"
 
+class BaseObject;
+
 namespace sdktest
 {
 
@@ -18,6 +20,18 @@ SDK_API void SetFieldLibraryAvailable(Bool available);
 
 // Removes the ray collider library: GeRayCollider::Alloc gives null.
 SDK_API void SetRayColliderLibraryAvailable(Bool available);
+
+// Removes the spline library: SplineHelp initialises nothing and every position reads (0, 0, 0).
+SDK_API void SetSplineLibraryAvailable(Bool available);
+
+// Removes the MoGraph library: its entries give 0 and null and release nothing.
+SDK_API void SetMoGraphLibraryAvailable(Bool available);
+
+// Gives op (any object) cache as its cache, or deform as its deform cache, replacing and freeing
+// what it had (null empties it), as the host's evaluation would leave them: the object owns the
+// new one. Reaches cache shapes that no object of the stand-in makes itself. False for a null op.
+SDK_API Bool SetCacheOf(BaseObject* op, BaseObject* cache);
+SDK_API Bool SetDeformCacheOf(BaseObject* op, BaseObject* deform);
 
 // Removes the description library: loading, the single-id query and SetParameter do nothing.
 SDK_API void SetDescriptionLibraryAvailable(Bool available);

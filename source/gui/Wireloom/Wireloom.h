@@ -8,12 +8,13 @@
 //   messages/           messages: icons, picture buttons, Objects-list sync
 //   commands/           button commands
 //   evaluation/         evaluation entries, rebuild check, collectors of sources, the output and
-//                       contour builders, spline assembly and random colours
+//                       contour builders, spline assembly and random colours, viewport drawing
 //   fields/             field sampling and tag helpers
 //   extraction/         distance, angle and index routines shared by the extraction stages
 //   polygon/            Polygon and Outline extraction
 //   edge/               the Edge pipeline
-//   ../GetPointFunctions.*  source collection and spline reading
+//   ../GetPointFunctions.*  source collection and spline reading, and the point-list and point-tag
+//                       routines that no build calls
 #pragma once
 
 #include "Wireloom/WireloomParameters.h"
@@ -90,6 +91,9 @@ public:
                        DESCFLAGS_SET& flags) override;
     Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, DESCFLAGS_ENABLE flags,
                       const BaseContainer* itemdesc) override;
+    // Draws originalPoints as small yellow handles in the handles pass while Draw Original Points is
+    // on and op is enabled; SKIP in the object, box and x-ray passes, the framework's answer in the
+    // highlights pass.
     DRAWRESULT Draw(BaseObject* op, DRAWPASS drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;

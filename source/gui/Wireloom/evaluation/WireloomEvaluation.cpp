@@ -136,11 +136,6 @@ SplineObject* PolygonOutlinePolyQyClass::GetContour(BaseObject* op, BaseDocument
     return nullptr;
 }
 
-DRAWRESULT PolygonOutlinePolyQyClass::Draw(BaseObject*, DRAWPASS, BaseDraw*, BaseDrawHelp*)
-{
-    return DRAWRESULT::SKIP;
-}
-
 Bool PolygonOutlinePolyQyClass::NeedsRebuild(BaseObject* op, BaseDocument* doc)
 {
     if (!op || !doc)

@@ -1,0 +1,152 @@
+// The stand-in host at scale: container lookups, loading a saved container, and the picture of a
+// large mesh and of a large result. Each should grow linearly (see the per-item rates).
+#include "GeneratorParameters.h"
+#include "Picture.h"
+#include "SceneFile.h"
+
+#include "sdk/object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+// Ids in a scattered order, as a container gathers them from many sources.
+Int32 ScatteredId(Int64 i)
+{
+    return Int32((i * 7919 + 13) % 1000003);
+}
+
+void BM_ContainerSetAndFind(benchmark::State& state)
+{
+    const Int64 count = state.range(0);
+    for (auto _ : state)
+    {
+        BaseContainer bc;
+        for (Int64 i = 0; i < count; ++i)
+            bc.SetInt32(ScatteredId(i), Int32(i));
+        Int64 sum = 0;
+        for (Int64 i = 0; i < count; ++i)
+            sum += bc.GetInt32(ScatteredId(i));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ContainerSetAndFind)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// A scene file whose generator holds a saved container of count entries, read and applied to an
+// object as the host loads a scene.
+void BM_SavedContainerLoad(benchmark::State& state)
+{
+    const Int64 count = state.range(0);
+    std::string text = R"({"objects": [{"type": "wireloom", "container": [)";
+    for (Int64 i = 0; i < count; ++i)
+        text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(ScatteredId(i)) +
+                R"(, "type": "Float", "value": )" + std::to_string(i) + "}";
+    text += "]}]}";
+    const host::ParameterVocabulary vocabulary;
+    for (auto _ : state)
+    {
+        host::SceneSpec scene;
+        std::string error;
+        if (!host::ParseScene(text, "scene.json", vocabulary, scene, error))
+            state.SkipWithError(error.c_str());
+        BaseObject* op = BaseObject::Alloc(Onull);
+        if (!host::ApplyGeneratorSpec(
+                op, scene.objects[0].generator, vocabulary.symbols,
+                [](const host::LinkRef&) { return nullptr; }, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(op->GetDataInstance()->GetCount());
+        BaseObject::Free(op);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SavedContainerLoad)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// A flat grid of side x side quads in the XY plane, 1 unit across.
+host::PlainMesh GridMesh(Int32 side)
+{
+    host::PlainMesh mesh;
+    mesh.points.reserve(std::size_t(side + 1) * std::size_t(side + 1));
+    for (Int32 y = 0; y <= side; ++y)
+        for (Int32 x = 0; x <= side; ++x)
+            mesh.points.push_back(Vector(Float(x) / side, Float(y) / side, 0.0));
+    mesh.corners.reserve(std::size_t(side) * std::size_t(side) * 4);
+    mesh.polygonStarts.reserve(std::size_t(side) * std::size_t(side) + 1);
+    for (Int32 y = 0; y < side; ++y)
+        for (Int32 x = 0; x < side; ++x)
+        {
+            const Int32 a = y * (side + 1) + x;
+            mesh.AddPolygon({a, a + 1, a + side + 2, a + side + 1});
+        }
+    return mesh;
+}
+
+host::PictureOptions LookingAtTheUnitSquare()
+{
+    host::PictureOptions options;
+    options.hasCamera = true;
+    options.camera.matrix = MatrixMove(Vector(0.5, 0.5, -1.5));
+    return options;
+}
+
+// The picture of a grid of range(0) quads: the mesh layer drawn into pixels, both files encoded.
+void BM_PictureOfAMesh(benchmark::State& state)
+{
+    const Int32 side = Int32(std::lround(std::sqrt(Float(state.range(0)))));
+    const host::PlainMesh grid = GridMesh(side);
+    const std::vector<host::PictureMesh> meshes = {{&grid, Matrix()}};
+    const host::PictureOptions options = LookingAtTheUnitSquare();
+    for (auto _ : state)
+    {
+        host::PictureImages images;
+        std::string error;
+        if (!host::RenderPicture(host::ResultTree(), meshes, options, true, true, "picture", images, error))
+            state.SkipWithError(error.c_str());
+        state.counters["svg_bytes"] = Float(images.svg.size());
+    }
+    state.SetItemsProcessed(state.iterations() * Int64(side) * side);
+}
+BENCHMARK(BM_PictureOfAMesh)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// The picture of range(0) closed quad splines (one per grid cell), past the vector limit: drawn
+// into pixels.
+void BM_PictureOfManySplines(benchmark::State& state)
+{
+    const Int32 side = Int32(std::lround(std::sqrt(Float(state.range(0)))));
+    host::ResultTree tree;
+    tree.generators.emplace_back();
+    host::GeneratorResult& generator = tree.generators.back();
+    host::ResultObject root;
+    root.type = "null";
+    const Int32 rootIndex = generator.AddObject(root, -1);
+    for (Int32 y = 0; y < side; ++y)
+        for (Int32 x = 0; x < side; ++x)
+        {
+            host::ResultObject quad;
+            quad.type = "spline";
+            quad.closed = true;
+            quad.colour = {Float(x) / side, Float(y) / side, 0.5};
+            const Float s = 1.0 / side;
+            quad.points = {Vector(x * s, y * s, 0.0), Vector((x + 0.8) * s, y * s, 0.0),
+                           Vector((x + 0.8) * s, (y + 0.8) * s, 0.0), Vector(x * s, (y + 0.8) * s, 0.0)};
+            quad.segmentCounts = {4};
+            generator.AddObject(std::move(quad), rootIndex);
+        }
+    const host::PictureOptions options = LookingAtTheUnitSquare();
+    for (auto _ : state)
+    {
+        host::PictureImages images;
+        std::string error;
+        if (!host::RenderPicture(tree, {}, options, true, true, "picture", images, error))
+            state.SkipWithError(error.c_str());
+        state.counters["svg_bytes"] = Float(images.svg.size());
+    }
+    state.SetItemsProcessed(state.iterations() * Int64(side) * side);
+}
+BENCHMARK(BM_PictureOfManySplines)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
