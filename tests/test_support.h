@@ -41,7 +41,6 @@ protected:
     {
         sdktest::FailAllocations(0);
         sdktest::FailNeighborInits(0);
-        sdktest::SetRayColliderLibraryAvailable(true);
         sdktest::FailNodeAllocations(0, 0);
         sdktest::SetTimerOverride(-1);
         sdktest::SetFieldLibraryAvailable(true);

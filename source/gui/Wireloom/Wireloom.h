@@ -19,6 +19,7 @@
 
 #include "Wireloom/WireloomParameters.h"
 #include "Wireloom/WireloomTypes.h"
+#include "Wireloom/polygon/WireloomPolygonTypes.h"
 
 #include "sdk/sdk.h"
 
@@ -121,8 +122,29 @@ public:
     // tags) in Edge mode, nothing for another Mode or a null data. A row counts when its flag is
     // exactly 1; a tag linked twice is listed twice. The tags belong to the scene.
     virtual BaseArray<BaseTag*> CollectSelectionTags(BaseContainer* data, BaseDocument* doc);
-    virtual Bool TraceGrownOutline();
-    virtual Bool MarkSelectedElements();
+    // Called by nothing. The runs of one region of polygons (seed in it; the others listed in
+    // region and flagged 1 in flags), every point a corner grown from its polygon's centre by
+    // WIRELOOM_GROW_DISTANCE or WIRELOOM_GROW_PERCENT and offset along its normal by
+    // WIRELOOM_OFFSET (scaled by the corner weight with WIRELOOM_OFFSET_FIELDS): one run of the
+    // seed's corners for a region of one, else one run per outline, with one point per region
+    // polygon at each outline vertex. The per-polygon tables are those of the extraction, indexed
+    // by polygon. Takes over neighbor (flushed before returning) in every case, and ngonLists and
+    // ngonMap (CoreFree) on an abort. Appends to runs, empties region, writes outline stamps (2 and
+    // more) into flags. False after an abort (an outline that stops moving): then the partial run
+    // is appended and every table passed is emptied. A null neighbor or data, a seed outside the
+    // tables or flags shorter than them give false at once.
+    virtual Bool TraceGrownOutline(BaseArray<Vector>& centres, BaseArray<Vector>& normals,
+                                   CornerPoints& directions, CornerWeights& weights, RunList& runs,
+                                   CornerPoints& positions, Int32 seed, Neighbor* neighbor,
+                                   const BaseContainer* data, BaseArray<Int32>& region, RegionFlags& flags,
+                                   IndexRuns& indexRuns, ElementMarks& marks, BaseArray<UChar>& ngonMembers,
+                                   Bool eraseNgons, Int32 regionSize, Int32** ngonLists, Int32* ngonMap);
+    // Marks (1) the elements 0..count-1 selected in each selection tag of tags, in tag order, while
+    // *usedCount is below cap, raising *usedCount for each newly marked element; once the cap is
+    // reached (or for an index beyond marks) every selected element of every tag is counted
+    // instead. Entries that are not selection tags and a null usedCount are skipped.
+    virtual void MarkSelectedElements(const BaseArray<BaseTag*>& tags, Int32 count, ElementMarks& marks,
+                                      Int32 cap, Int32* usedCount);
     // Indices 0..count-1 selected in the first tag of tags, when that tag sits on object; else empty.
     virtual IndexRun SelectedIndicesOfTag(BaseObject* object, const BaseArray<BaseTag*>& tags, Int32 count);
     // Appends one run per segment of the splines at node (node and what lies below it), in the
@@ -134,7 +156,9 @@ public:
                                 RunClosedFlags* closedFlags, BaseContainer* data);
     // Builds (and drops) the text of each record's index array; returns the number of outer entries.
     virtual Int32 BuildIndexStrings(const BaseArray<BaseArray<PolygonPointDataPolyQyClass>>& lists);
-    virtual Bool GatherRunWeights();
+    // Appends to out one list per run of runs: weights[index] for each corner index of the run, 1.0
+    // where the index is outside the weights.
+    virtual void GatherRunWeights(const IndexRuns& runs, CornerWeights& out, const WeightList& weights);
     // Advances state with the generator's linear congruential constants (signed 64-bit arithmetic
     // that wraps, then the non-negative remainder of the modulus); a value in [0, 1). A null state
     // gives 0.0 and changes nothing.
@@ -232,6 +256,16 @@ public:
     // The child sources of a Children-mode generator: first and its following siblings, each null
     // (or empty polygon object) replaced by its direct children, one level only. Always true.
     Bool CollectChildSources(BaseObject* first, BaseArray<BaseObject*>& objects, BaseObject* generator);
+
+    // The field restriction of the Polygon and Outline extraction: marks each polygon (each n-gon as
+    // a whole) whose corners reach WIRELOOM_FIELD_THRESHOLD in weights at half of them or more, and
+    // raises *usedCount once per polygon and per n-gon, with no cap. Nothing without a document for
+    // op. A corner whose index has no weight counts for nothing (a lone polygon's total leaves it
+    // out); corners outside 0..pointCount-1 are never read.
+    void RestrictPolygonsByFields(const BaseContainer* data, BaseObject* op, BaseObject* object,
+                                  const CPolygon* polygons, Int32 polygonCount, const Vector* points,
+                                  Int32 pointCount, ElementMarks& marks, Int32* usedCount,
+                                  const WeightList* weights);
 
     // Angle at vertex v between p and q in degrees (law of cosines); NaN when v equals p or q.
     static Float VertexAngle(const Vector& v, const Vector& p, const Vector& q);

@@ -167,9 +167,4 @@ BaseArray<BaseTag*> PolygonOutlinePolyQyClass::CollectSelectionTags(BaseContaine
     return tags;
 }
 
-Bool PolygonOutlinePolyQyClass::TraceGrownOutline()
-{
-    return false;
-}
-
 } // namespace wireloom

@@ -1,0 +1,264 @@
+// Run building: the three strategies, single-polygon runs, region growth and boundary sides.
+#include "Wireloom/polygon/WireloomPolygonWork.h"
+
+#include <algorithm>
+
+namespace wireloom
+{
+
+namespace
+{
+
+// Whether region growth may join a neighbour (beyond it being marked and not yet in the region).
+struct JoinTest
+{
+    // Without a work, every neighbour joins; with one, by the angle between the unit normals.
+    const PolygonWork* work = nullptr;
+    Float threshold = 0.0;
+    Bool invert = false;
+
+    // The unit normal of q, worked out once for all its sides.
+    Vector UnitNormal(Int32 q) const { return work ? UnitOrZero(work->Normal(q)) : Vector(); }
+    Bool operator()(const Vector& unitQ, Int32 nb) const
+    {
+        if (!work)
+            return true;
+        const Float angle =
+            PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, UnitOrZero(work->Normal(nb)));
+        return invert ? threshold <= angle : threshold >= angle;
+    }
+};
+
+// Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
+// their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
+// flag 1 means "queued": flags are reset per seed and outline stamps come only later. The sides
+// looked at are kept for the border: no polygon across is a border side at once; a neighbour
+// that neither joins nor is in the region yet is settled once the region is complete.
+void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
+{
+    region.region.Append(s);
+    work.marks[s] = 0;
+    region.flags[s] = 1;
+    for (Int i = 0; i < region.region.GetCount(); ++i)
+    {
+        const Int32 q = region.region[i];
+        const SideRing ring = MakeSideRing(work.polygons[q]);
+        const Vector unitQ = join.UnitNormal(q);
+        UChar border = 0;
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+            if (nb < 0 || nb >= work.polygonCount)
+            {
+                border = UChar(border | (1 << j));
+            }
+            else if (work.marks[nb] == 1 && region.flags[nb] != 1 && join(unitQ, nb))
+            {
+                work.marks[nb] = 0;
+                region.flags[nb] = 1;
+                region.region.Append(nb);
+            }
+            else if (region.flags[nb] != 1)
+            {
+                region.pending.Append({q, j, nb});
+            }
+        }
+        region.sides[q] = border;
+    }
+    region.grown = region.region.GetCount();
+    if (region.grown == 1)
+    {
+        work.marks[s] = 1;
+        region.flags[s] = 0;
+    }
+}
+
+// Traces the region with its border sides.
+void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant variant, RunList& runs)
+{
+    MakeBoundarySides(work, region);
+    TraceRegion(work, region, variant, runs);
+}
+
+void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
+{
+    for (Int32 s = 0; s < work.polygonCount; ++s)
+    {
+        if (work.marks[s] != 1)
+            continue;
+        region.ResetRegion();
+        GrowRegion(work, region, s, JoinTest());
+        if (region.region.GetCount() < 2)
+            AppendPolygonRun(work, s, runs);
+        else
+            TraceGrownRegion(work, region, TraceVariant::CONNECTED, runs);
+    }
+}
+
+void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, Bool invert, Bool erase,
+                        RunList& runs)
+{
+    const Int32 count = work.polygonCount;
+    // The n-gon flag of every polygon named in any n-gon list.
+    BaseArray<UChar> inNgon;
+    if (!inNgon.Resize(count))
+        return;
+    Int32 ngonCount = 0;
+    if (work.ngonMap && ReadNgonPolygonLists(work.object, work.ngonCount, work.ngonMap, &work.ngonLists) &&
+        work.ngonLists)
+        ngonCount = std::min(CountNgons(work.object), work.ngonCount);
+    for (Int32 n = 0; n < ngonCount; ++n)
+        for (Int32 e = 1; e <= work.ngonLists[n][0]; ++e)
+            if (work.ngonLists[n][e] >= 0 && work.ngonLists[n][e] < count)
+                inNgon[work.ngonLists[n][e]] = 1;
+
+    JoinTest join;
+    join.work = &work;
+    join.threshold = threshold;
+    join.invert = invert;
+    if (erase && !region.taken.Resize(count))
+        return;
+
+    for (Int32 s = 0; s < count; ++s)
+    {
+        if (work.marks[s] != 1)
+            continue;
+        region.ResetRegion();
+        Int size = 0;
+        if (threshold > 0.0)
+        {
+            GrowRegion(work, region, s, join);
+            size = region.region.GetCount();
+        }
+        const Int32 ngon = erase && inNgon[s] ? work.ngonMap[s] : -1;
+        const Bool joinNgon = ngon >= 0 && ngon < ngonCount;
+        if (!joinNgon && size <= 1)
+        {
+            AppendPolygonRun(work, s, runs);
+            continue;
+        }
+        if (joinNgon)
+        {
+            // The whole n-gon joins, marked or not, but never a polygon an earlier region outlined.
+            const Int32* list = work.ngonLists[ngon];
+            // Only s can be listed already: a seed that the growth left alone.
+            const Bool seedListed = !region.region.IsEmpty();
+            for (Int32 e = 1; e <= list[0]; ++e)
+            {
+                const Int32 q = list[e];
+                if (q < 0 || q >= count || region.flags[q] != 0 || region.taken[q])
+                    continue;
+                work.marks[q] = 0;
+                region.flags[q] = 1;
+                if (q != s || !seedListed)
+                    region.region.Append(q);
+            }
+        }
+        if (erase)
+            for (Int32 q : region.region)
+                region.taken[q] = 1;
+        TraceGrownRegion(work, region, TraceVariant::JOINED, runs);
+    }
+}
+
+} // namespace
+
+Bool RegionWork::Allocate(Int32 polygonCount)
+{
+    return flags.Resize(polygonCount) && sides.Resize(polygonCount);
+}
+
+void RegionWork::ResetRegion()
+{
+    for (Int32 p : region)
+    {
+        flags[p] = 0;
+        sides[p] = 0;
+    }
+    for (Int32 p : stamped)
+        flags[p] = 0;
+    region.Flush();
+    stamped.Flush();
+    pending.Flush();
+    bordering.Flush();
+    grown = 0;
+    outlines = 0;
+}
+
+void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
+{
+    PointRun run;
+    const Int32 n = work.CornerCount(p);
+    run.EnsureCapacity(n);
+    const PolygonFrame frame = work.Frame(p);
+    for (Int32 k = 0; k < n; ++k)
+    {
+        Vector point;
+        if (PlaceCorner(work, frame, p, k, false, false, &point))
+            run.Append(point);
+    }
+    if (!run.IsEmpty())
+        runs.Append(std::move(run));
+}
+
+void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
+{
+    // A side is a border side when no polygon lies across it or that polygon is not in the region.
+    for (const RegionWork::PendingSide& side : region.pending)
+        if (region.flags[side.across] != 1)
+            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
+    region.bordering.Flush();
+    for (Int i = 0; i < region.region.GetCount(); ++i)
+    {
+        const Int32 q = region.region[i];
+        if (i >= region.grown)
+        {
+            // Joined to the region without growth (an n-gon): its sides were not looked at yet.
+            const SideRing ring = MakeSideRing(work.polygons[q]);
+            UChar sides = 0;
+            for (Int32 j = 0; j < ring.count; ++j)
+            {
+                const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+                if (nb < 0 || nb >= work.polygonCount || region.flags[nb] == 0)
+                    sides = UChar(sides | (1 << j));
+            }
+            region.sides[q] = sides;
+        }
+        if (region.sides[q])
+            region.bordering.Append(q);
+    }
+    // Traces start from the lowest polygon index that still has a border side.
+    std::sort(region.bordering.begin(), region.bordering.end());
+}
+
+void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, RunList& runs)
+{
+    const Float threshold = data.GetFloat(WIRELOOM_ANGLE_THRESHOLD) * DEGREES_PER_RADIAN;
+    const Bool erase = data.GetInt32(WIRELOOM_ERASE_NGONS) == 1;
+    const Int32 trace = data.GetInt32(WIRELOOM_TRACE_OUTLINE);
+    const Bool connected = mode == MODE_OUTLINE || trace == 1;
+    if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
+    {
+        // Single polygons need no adjacency: the corners were checked, so it could not fail.
+        Int marked = 0;
+        for (Int32 p = 0; p < work.polygonCount; ++p)
+            marked += work.marks[p] == 1;
+        runs.EnsureCapacity(runs.GetCount() + marked);
+        for (Int32 p = 0; p < work.polygonCount; ++p)
+            if (work.marks[p] == 1)
+                AppendPolygonRun(work, p, runs);
+        return;
+    }
+    if (!work.neighbor.Init(work.pointCount, work.polygons, work.polygonCount, nullptr))
+        return;
+    RegionWork region;
+    if (!region.Allocate(work.polygonCount))
+        return;
+    if (connected)
+        BuildConnectedRegions(work, region, runs);
+    else
+        BuildJoinedRegions(work, region, threshold, data.GetInt32(WIRELOOM_THRESHOLD_INVERT) == 1, erase,
+                           runs);
+}
+
+} // namespace wireloom
