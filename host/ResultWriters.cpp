@@ -4,7 +4,8 @@
 #include "JsonWrite.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 namespace host
 {
@@ -23,76 +24,147 @@ Int32 GeneratorResult::AddObject(ResultObject object, Int32 parent)
 namespace
 {
 
-Json ObjectJson(const ResultObject& object)
+// Result files may hold millions of points: they are written as text directly, each number in its
+// shortest form that reads back exactly.
+void AppendNumber(std::string& text, Float value)
 {
-    Json j = Json::object();
-    j["type"] = object.type;
-    j["name"] = object.name;
-    if (object.type != "spline")
-        return j;
-    j["colour"] = Json::array({object.colour.r, object.colour.g, object.colour.b});
-    j["closed"] = object.closed;
-    Json segments = Json::array();
-    std::size_t at = 0;
-    for (Int32 count : object.segmentCounts)
+    if (!std::isfinite(value))
     {
-        Json points = Json::array();
-        for (Int32 k = 0; k < count && at < object.points.size(); ++k, ++at)
-            points.push_back(VectorJson(object.points[at]));
-        segments.push_back(Json{{"points", std::move(points)}});
+        text += "null"; // JSON has no such numbers
+        return;
     }
-    j["segments"] = std::move(segments);
-    return j;
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    text.append(buffer, end);
+    // Kept a floating-point number for readers that type numbers by their form.
+    if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+        text += ".0";
 }
 
-Json CounterJson(const ResultCounter& counter)
+void AppendInteger(std::string& text, std::size_t value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    text.append(buffer, end);
+}
+
+// The shortest text of value for OBJ, which has no notion of integers.
+void AppendObjNumber(std::string& text, Float value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    text.append(buffer, end);
+}
+
+void AppendVector(std::string& text, const Vector& v)
+{
+    text += '[';
+    AppendNumber(text, v.x);
+    text += ", ";
+    AppendNumber(text, v.y);
+    text += ", ";
+    AppendNumber(text, v.z);
+    text += ']';
+}
+
+std::string Quoted(const std::string& s)
+{
+    return Json(s).dump();
+}
+
+std::string CounterText(const ResultCounter& counter)
 {
     switch (counter.kind)
     {
     case ResultCounter::Kind::INTEGER:
-        return counter.integer;
+        return Json(counter.integer).dump();
     case ResultCounter::Kind::REAL:
-        return StoredFloatJson(counter.real);
+        return StoredFloatJson(counter.real).dump();
     case ResultCounter::Kind::TEXT:
-        return counter.text;
+        return Quoted(counter.text);
     }
-    return nullptr;
+    return "null";
+}
+
+// Writes object index of generator (and its children) at the given indentation, without a
+// trailing newline.
+void AppendObject(std::string& text, const GeneratorResult& generator, Int32 index, const std::string& indent)
+{
+    const ResultObject& object = generator.objects[std::size_t(index)];
+    const std::string in = indent + "  ";
+    text += "{\n" + in + "\"type\": " + Quoted(object.type) + ",\n" + in + "\"name\": " + Quoted(object.name);
+    if (object.type == "spline")
+    {
+        text += ",\n" + in + "\"colour\": ";
+        AppendVector(text, Vector(object.colour.r, object.colour.g, object.colour.b));
+        text +=
+            ",\n" + in + "\"closed\": " + (object.closed ? "true" : "false") + ",\n" + in + "\"segments\": [";
+        // One segment a line: {"points": [[x, y, z], ...]}.
+        std::size_t at = 0;
+        for (std::size_t s = 0; s < object.segmentCounts.size(); ++s)
+        {
+            text += (s ? ",\n" : "\n") + in + "  {\"points\": [";
+            const Int32 count = object.segmentCounts[s];
+            for (Int32 k = 0; k < count && at < object.points.size(); ++k, ++at)
+            {
+                if (k)
+                    text += ", ";
+                AppendVector(text, object.points[at]);
+            }
+            text += "]}";
+        }
+        text += object.segmentCounts.empty() ? "]" : "\n" + in + "]";
+    }
+    text += ",\n" + in + "\"children\": [";
+    for (std::size_t c = 0; c < object.children.size(); ++c)
+    {
+        text += (c ? ",\n" : "\n") + in + "  ";
+        AppendObject(text, generator, object.children[c], in + "  ");
+    }
+    text += object.children.empty() ? "]" : "\n" + in + "]";
+    text += "\n" + indent + "}";
+}
+
+// The spline points of tree, to size the text once instead of growing it through copies.
+std::size_t PointCount(const ResultTree& tree)
+{
+    std::size_t count = 0;
+    for (const GeneratorResult& generator : tree.generators)
+        for (const ResultObject& object : generator.objects)
+            count += object.points.size();
+    return count;
 }
 
 } // namespace
 
 std::string ResultJsonText(const ResultTree& tree)
 {
-    Json generators = Json::array();
-    for (const GeneratorResult& generator : tree.generators)
+    std::string text = "{\n  \"generators\": [";
+    text.reserve(4096 + PointCount(tree) * 40);
+    for (std::size_t g = 0; g < tree.generators.size(); ++g)
     {
-        Json counters = Json::object();
-        for (const ResultCounter& counter : generator.counters)
-            counters[counter.symbol] = CounterJson(counter);
-        // Children follow their parents, so building from the back finds every child complete.
-        std::vector<Json> built(generator.objects.size());
-        for (std::size_t i = generator.objects.size(); i-- > 0;)
-        {
-            const ResultObject& object = generator.objects[i];
-            built[i] = ObjectJson(object);
-            Json children = Json::array();
-            for (Int32 c : object.children)
-                children.push_back(std::move(built[std::size_t(c)]));
-            built[i]["children"] = std::move(children);
-        }
-        Json g = Json::object();
-        g["name"] = generator.name;
-        g["counters"] = std::move(counters);
-        g["result"] = built.empty() ? Json(nullptr) : std::move(built[0]);
-        generators.push_back(std::move(g));
+        const GeneratorResult& generator = tree.generators[g];
+        text += g ? ",\n    {\n" : "\n    {\n";
+        text += "      \"name\": " + Quoted(generator.name) + ",\n      \"counters\": {";
+        for (std::size_t c = 0; c < generator.counters.size(); ++c)
+            text += (c ? ",\n        " : "\n        ") + Quoted(generator.counters[c].symbol) + ": " +
+                    CounterText(generator.counters[c]);
+        text += generator.counters.empty() ? "},\n" : "\n      },\n";
+        text += "      \"result\": ";
+        if (generator.objects.empty())
+            text += "null";
+        else
+            AppendObject(text, generator, 0, "      ");
+        text += "\n    }";
     }
-    return Json{{"generators", std::move(generators)}}.dump(2) + "\n";
+    text += tree.generators.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return text;
 }
 
 std::string ResultObjText(const ResultTree& tree)
 {
     std::string text = "# wireloom-host result: splines as polylines\n";
-    char line[128];
+    text.reserve(4096 + PointCount(tree) * 40);
     std::size_t written = 0; // OBJ vertex numbers run through the whole file from 1
     for (const GeneratorResult& generator : tree.generators)
         for (const ResultObject& object : generator.objects)
@@ -102,8 +174,13 @@ std::string ResultObjText(const ResultTree& tree)
             text += "o " + generator.name + "/" + object.name + "\n";
             for (const Vector& p : object.points)
             {
-                std::snprintf(line, sizeof(line), "v %.17g %.17g %.17g\n", p.x, p.y, p.z);
-                text += line;
+                text += "v ";
+                AppendObjNumber(text, p.x);
+                text += ' ';
+                AppendObjNumber(text, p.y);
+                text += ' ';
+                AppendObjNumber(text, p.z);
+                text += '\n';
             }
             std::size_t first = written + 1;
             std::size_t left = object.points.size();
@@ -115,12 +192,18 @@ std::string ResultObjText(const ResultTree& tree)
                 left -= std::size_t(count);
                 if (count >= 2)
                 {
-                    text += "l";
+                    text += 'l';
                     for (Int32 k = 0; k < count; ++k)
-                        text += " " + std::to_string(first + std::size_t(k));
+                    {
+                        text += ' ';
+                        AppendInteger(text, first + std::size_t(k));
+                    }
                     if (object.closed)
-                        text += " " + std::to_string(first);
-                    text += "\n";
+                    {
+                        text += ' ';
+                        AppendInteger(text, first);
+                    }
+                    text += '\n';
                 }
                 first += std::size_t(count);
             }
