@@ -1,13 +1,16 @@
-// One block of flat storage for the geometry services (adjacency, ray collider).
+// Big blocks of memory, kept for reuse after they are freed.
 #pragma once
 
 #include <cstddef>
 
-// One uninitialised block of memory for a flat structure. Blocks of 2 MB or more are aligned to
-// 2 MB and asked for on huge pages where the system has them, and the last two freed are kept for
-// the next structures of about their size: the Edge pipeline builds an adjacency several times per
-// object, and fresh pages (faults and zeroing) otherwise cost more than building it. Small blocks
-// come from malloc.
+// A block of at least bytes bytes, 2 MB aligned and asked for on huge pages where the system has
+// them: a kept block of about that size when there is one, else new memory. Null when memory runs
+// out. Give it back with ReleaseBigBlock and the same bytes.
+void* AcquireBigBlock(std::size_t bytes);
+void ReleaseBigBlock(void* data, std::size_t bytes);
+
+// One uninitialised block of memory for a flat structure (adjacency, ray collider); blocks of 2 MB
+// or more come from the big-block pool, smaller ones from malloc.
 class LargeBlock
 {
 public:
@@ -23,5 +26,5 @@ public:
 
 private:
     void* _data = nullptr;
-    std::size_t _size = 0; // the usable size of a big block; 0 for a small one
+    std::size_t _size = 0;
 };

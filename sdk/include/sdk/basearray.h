@@ -7,11 +7,38 @@
 #include "sdk/types.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// The memory of array storage: blocks of 2 MB and more are kept for reuse after they are freed
+// (as a host core's allocator does), so that rebuilding large arrays does not fault in fresh pages
+// every time. Null when memory runs out; FreeArrayMemory takes the size AllocateArrayMemory got.
+SDK_API void* AllocateArrayMemory(std::size_t bytes);
+SDK_API void FreeArrayMemory(void* memory, std::size_t bytes);
+
+// The allocator of BaseArray storage.
+template <typename T> struct ArrayAllocator
+{
+    using value_type = T;
+    ArrayAllocator() = default;
+    template <typename U> ArrayAllocator(const ArrayAllocator<U>&) {}
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        void* memory = AllocateArrayMemory(n * sizeof(T));
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t n) { FreeArrayMemory(memory, n * sizeof(T)); }
+    template <typename U> bool operator==(const ArrayAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const ArrayAllocator<U>&) const { return false; }
+};
 
 template <typename T> class BaseArray
 {
@@ -117,7 +144,7 @@ public:
     // Removes every element and keeps the memory for reuse.
     void Flush() { _items.clear(); }
     // Removes every element and releases the memory.
-    void Reset() { std::vector<T>().swap(_items); }
+    void Reset() { std::vector<T, ArrayAllocator<T>>().swap(_items); }
 
     Bool CopyFrom(const BaseArray& other)
     {
@@ -141,5 +168,5 @@ public:
     const T* GetData() const { return _items.data(); }
 
 private:
-    std::vector<T> _items;
+    std::vector<T, ArrayAllocator<T>> _items;
 };
