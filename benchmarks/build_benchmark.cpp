@@ -109,4 +109,3 @@ BENCHMARK(BM_BuildManySmallSources)
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -4,13 +4,6 @@
 // or exploded; the adjacency alone; Erase Ngons on one big n-gon; and the visibility rules.
 // Each reports seconds_per_polygon (shown with SI prefixes: "264n" is 264 ns); doubling the mesh
 // should at most double the time.
-//
-// Every call allocates its arrays afresh, as one evaluation does. Where the first touch of fresh
-// memory is slow (some virtual machines take 10 us and more per 4 KiB page) and the C library
-// hands freed memory back to the system between iterations, that cost dominates. To see the
-// pipeline's own cost, keep freed memory in the process as a host's allocator does:
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=68719476736:glibc.malloc.mmap_max=0
-//   build/bin/wireloom_benchmarks
 #include "Wireloom/Wireloom.h"
 
 #include "sdk/sdk.h"

@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cmath>
 #include <vector>
 
@@ -50,22 +48,12 @@ PolygonObject* QuadGrid(Int32 side, Bool holes)
     return mesh;
 }
 
-// Keeps freed memory in the process (no mmap per large array, no trimming), so that every size
-// measures the extraction and not the first touch of fresh pages, which on a virtual machine
-// costs microseconds per 4 KB page and would swamp sizes whose arrays pass glibc's mmap threshold.
-void KeepMemoryWarm()
-{
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-}
-
 // A document with the real generator and one grid, extracting the grid as a build would.
 class ExtractionScene
 {
 public:
     ExtractionScene(Int64 polygons, Bool holes)
     {
-        KeepMemoryWarm();
         RegisterObjectPlugin(WIRELOOM_PLUGIN_ID, "QAV Wireloom", GENERATOR_INFO_FLAGS, AllocateGenerator,
                              "OQAVWireloom", nullptr, 0);
         doc = BaseDocument::Alloc();
@@ -193,26 +181,9 @@ BENCHMARK(BM_JoinedThreshold)
     ->POLYGON_SIZES->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-// Small sizes first: a collider without an acceleration structure costs O(polygons) per ray.
+// From small meshes up: a ray costs about the depth of the collider's tree.
 BENCHMARK(BM_VisibilityCenter)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibilityAllPoints)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibilityAnyPoint)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
-
-// The adjacency alone (the stand-in SDK's share of every region strategy).
-void BM_NeighborInit(benchmark::State& state)
-{
-    KeepMemoryWarm();
-    PolygonObject* mesh = QuadGrid(Int32(std::lround(std::sqrt(Float(state.range(0))))), false);
-    for (auto _ : state)
-    {
-        Neighbor neighbor;
-        benchmark::DoNotOptimize(
-            neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
-    }
-    state.SetItemsProcessed(Int64(state.iterations()) * mesh->GetPolygonCount());
-    BaseObject* object = mesh;
-    BaseObject::Free(object);
-}
-BENCHMARK(BM_NeighborInit)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
 
 } // namespace

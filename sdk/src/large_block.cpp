@@ -9,14 +9,29 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace
 {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-// What the pool keeps at most; beyond it the longest kept blocks go back to the system.
-constexpr std::size_t POOL_BUDGET = std::size_t(1) << 30;
+// What the pool keeps at most (an eighth of the memory, at least 1 GB); beyond it the longest kept
+// blocks go back to the system.
+std::size_t PoolBudget()
+{
+    static const std::size_t budget = []
+    {
+        std::size_t bytes = std::size_t(1) << 30;
+#if defined(__linux__)
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+        if (pages > 0 && pageSize > 0 && std::size_t(pages) / 8 > bytes / std::size_t(pageSize))
+            bytes = std::size_t(pages) / 8 * std::size_t(pageSize);
+#endif
+        return bytes;
+    }();
+    return budget;
+}
 
 // Freed big blocks, oldest first. Fresh pages cost a fault and zeroing each (and far more under
 // some virtual machines), more than building a million-polygon adjacency; a host core keeps its
@@ -82,7 +97,7 @@ void ReleaseBigBlock(void* data, std::size_t bytes)
             freed.push_back(data);
         }
         std::size_t drop = 0;
-        while (g_pooled > POOL_BUDGET && drop < g_pool.size())
+        while (g_pooled > PoolBudget() && drop < g_pool.size())
             g_pooled -= g_pool[drop++].size;
         for (std::size_t i = 0; i < drop; ++i)
             freed.push_back(g_pool[i].data);
