@@ -178,12 +178,14 @@ void BM_EdgeVisibility(benchmark::State& state)
 }
 BENCHMARK(BM_EdgeVisibility)
     ->ArgNames({"N", "two_samples"})
-    ->Args({25, 0})
-    ->Args({50, 0})
     ->Args({100, 0})
-    ->Args({25, 1})
-    ->Args({50, 1})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({2000, 0})
     ->Args({100, 1})
+    ->Args({500, 1})
+    ->Args({1000, 1})
+    ->Args({2000, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,10 @@
 // Neighbor: edge numbering and adjacency of one polygon array, in one flat block.
 //
-// Only the point -> polygons lists, a copy of the corners, the side -> edge table and the first
-// side of each edge are kept. Every edge question is answered by looking at the polygons of one
-// of its points, so the adjacency needs no per-edge lookup table and stays small (about 60 bytes
-// per polygon of a quad grid); building it is two passes over the polygons.
+// Only the point -> polygons lists, a copy of the corners, the side -> edge table and per edge its
+// first side and second polygon are kept. The polygon across a side is read from its edge; the
+// other edge questions are answered by looking at the polygons of one of its points, so the
+// adjacency needs no per-edge lookup table and stays small (about 70 bytes per polygon of a quad
+// grid); building it is two passes over the polygons.
 #include "sdk/neighbor.h"
 #include "sdk/testing.h"
 
@@ -26,8 +27,11 @@ struct Neighbor::Data
     // The corners a, b, c, d of every polygon (4 per polygon) and the edge index of every side.
     Int32* corners = nullptr;
     Int32* polygonEdges = nullptr;
-    // Per edge, the first side that reached it, as 4 * polygon + side.
+    // Per edge, the first side that reached it, as 4 * polygon + side, and the next polygon by
+    // index with a side on it (-1 on a border): the polygon across a side is then found from the
+    // side itself, without walking a point's polygons through the mesh.
     Int32* edgeSide = nullptr;
+    Int32* edgeOther = nullptr;
 };
 
 namespace
@@ -119,7 +123,7 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
     // use at the end of the lists and the edges is never touched.
     Data* data = new (std::nothrow) Data;
-    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 16 * P)))
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 20 * P)))
     {
         delete data;
         return false;
@@ -129,7 +133,8 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     data->corners = cursor += V + 1;
     data->polygonEdges = cursor += 4 * P;
     data->pointPolygons = cursor += 4 * P;
-    data->edgeSide = cursor + 4 * P;
+    data->edgeSide = cursor += 4 * P;
+    data->edgeOther = cursor + 4 * P;
 
     // First pass: check and copy the corners, and count the polygons of every point (a corner
     // repeated within a polygon once) for the list offsets.
@@ -180,6 +185,7 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
             const Int32 u = c[k], v = c[(k + 1) & 3];
             const Bool real = u != v;
             Int32 e = -1;
+            Bool other = false; // e was reached by an earlier polygon
             Int32 s = start[u];
             for (; lists[s] >= 0; ++s) // the slot after the last entry of u is still empty
             {
@@ -188,7 +194,10 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
                     const Int32 q = lists[s];
                     const Int32 side = SideJoining(corners + 4 * size_t(q), u, v);
                     if (side >= 0)
+                    {
                         e = edges[4 * size_t(q) + size_t(side)];
+                        other = true;
+                    }
                 }
             }
             slot[k] = s;
@@ -204,13 +213,17 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
             {
                 e = edgeCount++;
                 data->edgeSide[e] = Int32(4 * i) + k;
+                data->edgeOther[e] = -1;
             }
+            else if (other && data->edgeOther[e] < 0)
+                data->edgeOther[e] = Int32(i);
             own[k] = e;
         }
         if (!anyReal)
         {
             // All corners are one point: one edge of its own, without end points.
             data->edgeSide[edgeCount] = Int32(4 * i);
+            data->edgeOther[edgeCount] = -1;
             own[0] = own[1] = own[2] = own[3] = edgeCount++;
         }
         else
@@ -283,6 +296,16 @@ Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
 {
     if (polygon < 0 || polygon >= _polygonCount)
         return -1;
+    if (a != b && a >= 0 && b >= 0 && a < _pointCount && b < _pointCount)
+    {
+        const Int32 own = SideJoining(_data->corners + 4 * size_t(polygon), a, b);
+        if (own >= 0)
+        {
+            const Int32 e = _data->polygonEdges[4 * size_t(polygon) + size_t(own)];
+            const Int32 first = _data->edgeSide[e] >> 2;
+            return first != polygon ? first : _data->edgeOther[e];
+        }
+    }
     Int32 side = 0;
     return SidesJoining(a, b, polygon, &side, 1) ? side >> 2 : -1;
 }
