@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -35,15 +34,27 @@ std::size_t PoolBudget()
 
 // Freed big blocks, oldest first. Fresh pages cost a fault and zeroing each (and far more under
 // some virtual machines), more than building a million-polygon adjacency; a host core keeps its
-// memory the same way. Any thread may allocate.
+// memory the same way. Any thread may allocate. A plain array, never destroyed, so that the kept
+// blocks stay reachable until the process ends.
 struct Spare
 {
     void* data;
     std::size_t size;
 };
+constexpr std::size_t POOL_SLOTS = 64;
 std::mutex g_poolMutex;
-std::vector<Spare> g_pool;
+Spare g_pool[POOL_SLOTS];
+std::size_t g_poolCount = 0;
 std::size_t g_pooled = 0;
+
+// Removes entry i of the pool, keeping the order of the others.
+void RemoveSpare(std::size_t i)
+{
+    g_pooled -= g_pool[i].size;
+    for (std::size_t k = i + 1; k < g_poolCount; ++k)
+        g_pool[k - 1] = g_pool[k];
+    --g_poolCount;
+}
 
 std::size_t Rounded(std::size_t bytes)
 {
@@ -58,16 +69,15 @@ void* AcquireBigBlock(std::size_t bytes)
     {
         // The smallest kept block that fits without holding on to much more than is needed.
         std::lock_guard<std::mutex> lock(g_poolMutex);
-        std::size_t best = g_pool.size();
-        for (std::size_t i = 0; i < g_pool.size(); ++i)
+        std::size_t best = g_poolCount;
+        for (std::size_t i = 0; i < g_poolCount; ++i)
             if (g_pool[i].size >= size && g_pool[i].size / 2 <= size &&
-                (best == g_pool.size() || g_pool[i].size < g_pool[best].size))
+                (best == g_poolCount || g_pool[i].size < g_pool[best].size))
                 best = i;
-        if (best < g_pool.size())
+        if (best < g_poolCount)
         {
             void* data = g_pool[best].data;
-            g_pooled -= g_pool[best].size;
-            g_pool.erase(g_pool.begin() + std::ptrdiff_t(best));
+            RemoveSpare(best);
             return data;
         }
     }
@@ -84,27 +94,26 @@ void ReleaseBigBlock(void* data, std::size_t bytes)
     if (!data)
         return;
     const std::size_t size = Rounded(bytes);
-    std::vector<void*> freed;
+    // At most the slots and the budget are kept; the oldest blocks go first.
+    void* freed[POOL_SLOTS + 1];
+    std::size_t freedCount = 0;
     {
         std::lock_guard<std::mutex> lock(g_poolMutex);
-        try
+        if (size > PoolBudget())
+            freed[freedCount++] = data;
+        else
         {
-            g_pool.push_back({data, size});
+            while (g_poolCount > 0 && (g_poolCount == POOL_SLOTS || g_pooled + size > PoolBudget()))
+            {
+                freed[freedCount++] = g_pool[0].data;
+                RemoveSpare(0);
+            }
+            g_pool[g_poolCount++] = Spare{data, size};
             g_pooled += size;
         }
-        catch (const std::bad_alloc&)
-        {
-            freed.push_back(data);
-        }
-        std::size_t drop = 0;
-        while (g_pooled > PoolBudget() && drop < g_pool.size())
-            g_pooled -= g_pool[drop++].size;
-        for (std::size_t i = 0; i < drop; ++i)
-            freed.push_back(g_pool[i].data);
-        g_pool.erase(g_pool.begin(), g_pool.begin() + std::ptrdiff_t(drop));
     }
-    for (void* block : freed)
-        std::free(block);
+    for (std::size_t i = 0; i < freedCount; ++i)
+        std::free(freed[i]);
 }
 
 void* AllocateArrayMemory(std::size_t bytes)
