@@ -220,7 +220,8 @@ TEST(GeomCoordinates, SolveInverseBilinear2DSpecialQuads)
 }
 
 // Trapezoids whose parallel sides run along an axis: the back-substitution of one axis is 0 / 0
-// throughout, the other axis gives the parameter (a linear solve would be wrong).
+// throughout, or rounding noise over noise where the corners are not integers; the other axis gives
+// the parameter (a linear solve would be wrong).
 TEST(GeomCoordinates, SolveInverseBilinear2DTrapezoidsAlongTheAxes)
 {
     struct Case
@@ -232,10 +233,15 @@ TEST(GeomCoordinates, SolveInverseBilinear2DTrapezoidsAlongTheAxes)
         {"bases along x, solved for v", {0, 0}, {4, 0}, {3, 2}, {1, 2}},
         {"bases along x, slanted", {0, 0}, {1, 0}, {2, 1}, {0, 1}},
         {"sides along y, solved for u", {0, 0}, {2, 0.5}, {2, 1.5}, {0, 2}},
+        // Corners that are not integers: G.x, which should be 0, is left as rounding noise.
+        {"sides along y, G.x rounded", {0.1, 0}, {0.7, 0.2}, {0.7, 0.9}, {0.1, 1}},
+        {"sides along y, bottom along x", {0.1, 0}, {0.7, 0}, {0.7, 1}, {0.1, 1.5}},
+        {"sides along y, running down", {-0.9, 0.8}, {0.3, -0.4}, {0.3, -0.7}, {-0.9, 0}},
     };
-    const Vector2d parameters[] = {{0.4, 0.7}, {0.1, 0.9}, {0.8, 0.2}, {0.5, 0.5}};
+    const Vector2d parameters[] = {{0.4, 0.7}, {0.1, 0.9}, {0.8, 0.2}, {0.5, 0.5}, {0.3, 0.6}, {0.7, 0.5}};
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.name);
         for (const Vector2d& expected : parameters)
         {
             Vector2d uv(9, 9);

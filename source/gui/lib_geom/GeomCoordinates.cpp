@@ -64,17 +64,16 @@ void QuadraticRoots(Float k2, Float k1, Float k0, Float& first, Float& second)
 }
 
 // The other parameter of Q = P0 + u E + v F + u v G once one is known: (H - known K) / (O + known G)
-// on one axis, K being the known parameter's edge and O the other's. Where that axis's divisor
-// vanishes at a root (the iso-line runs along the other axis there), the other axis holds the value.
+// on one axis, K being the known parameter's edge and O the other's. It is taken on the axis where
+// that divisor is larger: where the divisor of the other axis should vanish (the iso-line runs
+// along an axis), rounding leaves it as noise that would swamp the quotient.
 Float OtherParameter(const Vector2d& h, const Vector2d& knownEdge, const Vector2d& otherEdge,
-                     const Vector2d& g, Float known, Bool yFirst)
+                     const Vector2d& g, Float known)
 {
     const Vector2d rest = h - known * knownEdge;
     const Vector2d along = otherEdge + known * g;
-    const Float first = yFirst ? along.y : along.x;
-    if (first != 0.0)
-        return SafeDivide(yFirst ? rest.y : rest.x, first);
-    return yFirst ? SafeDivide(rest.x, along.x) : SafeDivide(rest.y, along.y);
+    return std::fabs(along.x) >= std::fabs(along.y) ? SafeDivide(rest.x, along.x)
+                                                    : SafeDivide(rest.y, along.y);
 }
 
 using Projection = Vector2d (*)(const Vector&);
@@ -206,14 +205,14 @@ void SolveInverseBilinear2D(const Vector2d& p0, const Vector2d& p1, const Vector
     if (Cross2(g, e) != 0.0)
     {
         QuadraticRoots(Cross2(g, e), Cross2(h, g) - Cross2(e, f), Cross2(h, f), first.x, second.x);
-        first.y = OtherParameter(h, e, f, g, first.x, false);
-        second.y = OtherParameter(h, e, f, g, second.x, false);
+        first.y = OtherParameter(h, e, f, g, first.x);
+        second.y = OtherParameter(h, e, f, g, second.x);
     }
     else if (Cross2(g, f) != 0.0)
     {
         QuadraticRoots(Cross2(g, f), Cross2(h, g) + Cross2(e, f), Cross2(h, e), first.y, second.y);
-        first.x = OtherParameter(h, f, e, g, first.y, true);
-        second.x = OtherParameter(h, f, e, g, second.y, true);
+        first.x = OtherParameter(h, f, e, g, first.y);
+        second.x = OtherParameter(h, f, e, g, second.y);
     }
     else
     {
