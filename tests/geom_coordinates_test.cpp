@@ -252,6 +252,68 @@ TEST(GeomCoordinates, SolveInverseBilinear2DTrapezoidsAlongTheAxes)
     }
 }
 
+// A side collapsed almost to a point gives the quadratic a second root at which the iso-line is a
+// single point: there v cannot be told, and that root must not pass for the solution.
+TEST(GeomCoordinates, SolveInverseBilinear2DCollapsedSide)
+{
+    const Vector2d a(0, 0), b(1, 0), c(1, 1e-9), d(0, 1);
+    Vector2d uv(9, 9);
+    SolveInverseBilinear2D(a, b, c, d, BilinearPoint(a, b, c, d, 0.25, 0.5), uv);
+    ExpectNear2(uv, Vector2d(0.25, 0.5), 1e-12);
+
+    // Property: trapezoids with their parallel sides along y or x, those sides being A-D and B-C or
+    // A-B and D-C, and unit squares, each with one side collapsed to 1e-12 .. 1e-4; interior
+    // parameters come back.
+    Sequence random(41);
+    for (int k = 0; k < 4000; ++k)
+    {
+        const Float collapsed = std::pow(10.0, random.Between(-12, -4));
+        Vector2d corners[4];
+        if (k % 2 == 0)
+        {
+            // Sides at x0 and x1 along y, one of them collapsed.
+            const Float x0 = random.Between(-2, 0), x1 = random.Between(0.2, 2);
+            const Float y0 = random.Between(-2, 1), y2 = random.Between(-2, 1);
+            Float y1 = y0 + random.Between(0.2, 2), y3 = y2 + random.Between(0.2, 2);
+            if (k % 4 == 0)
+                y1 = y0 + collapsed;
+            else
+                y3 = y2 + collapsed;
+            corners[0] = Vector2d(x0, y0);
+            corners[1] = Vector2d(x1, y2);
+            corners[2] = Vector2d(x1, y3);
+            corners[3] = Vector2d(x0, y1);
+        }
+        else
+        {
+            // The unit square moved, with side k / 2 mod 4 collapsed towards its first corner.
+            const Vector2d offset(random.Between(-2, 2), random.Between(-2, 2));
+            const BaseArray<Vector2d> square = UnitSquare2D();
+            for (int i = 0; i < 4; ++i)
+                corners[i] = square[i] + offset;
+            const int side = (k / 2) % 4;
+            Vector2d& moved = corners[(side + 1) % 4];
+            moved = corners[side] + collapsed * (moved - corners[side]);
+        }
+        // Along x instead of y: a quarter turn, which keeps the orientation.
+        if (k % 3 == 1)
+        {
+            for (Vector2d& p : corners)
+                p = Vector2d(-p.y, p.x);
+        }
+        // The parallel sides as A-B and D-C instead: the corners start one later.
+        const int start = (k / 3) % 2;
+        const Vector2d& p0 = corners[start];
+        const Vector2d& p1 = corners[start + 1];
+        const Vector2d& p2 = corners[(start + 2) % 4];
+        const Vector2d& p3 = corners[(start + 3) % 4];
+        const Vector2d expected(random.Between(0.01, 0.99), random.Between(0.01, 0.99));
+        SolveInverseBilinear2D(p0, p1, p2, p3, BilinearPoint(p0, p1, p2, p3, expected.x, expected.y), uv);
+        ASSERT_NEAR(uv.x, expected.x, 1e-6) << k << " " << p0 << p1 << p2 << p3;
+        ASSERT_NEAR(uv.y, expected.y, 1e-6) << k << " " << p0 << p1 << p2 << p3;
+    }
+}
+
 // At the root u = 0 of this quad the v-divisor of the x equation, G.x u + F.x, is 0; v comes from
 // the y equation instead of 0 / 0.
 TEST(GeomCoordinates, SolveInverseBilinear2DDivisorZeroAtARoot)

@@ -66,14 +66,17 @@ void QuadraticRoots(Float k2, Float k1, Float k0, Float& first, Float& second)
 // The other parameter of Q = P0 + u E + v F + u v G once one is known: (H - known K) / (O + known G)
 // on one axis, K being the known parameter's edge and O the other's. It is taken on the axis where
 // that divisor is larger: where the divisor of the other axis should vanish (the iso-line runs
-// along an axis), rounding leaves it as noise that would swamp the quotient.
-Float OtherParameter(const Vector2d& h, const Vector2d& knownEdge, const Vector2d& otherEdge,
-                     const Vector2d& g, Float known)
+// along an axis), rounding leaves it as noise that would swamp the quotient. False, with 0, when
+// both divisors are 0: the iso-line has shrunk to a point (the spurious root of a collapsed side),
+// so any value fits and the root is no solution.
+Bool OtherParameter(const Vector2d& h, const Vector2d& knownEdge, const Vector2d& otherEdge,
+                    const Vector2d& g, Float known, Float& other)
 {
     const Vector2d rest = h - known * knownEdge;
     const Vector2d along = otherEdge + known * g;
-    return std::fabs(along.x) >= std::fabs(along.y) ? SafeDivide(rest.x, along.x)
-                                                    : SafeDivide(rest.y, along.y);
+    other =
+        std::fabs(along.x) >= std::fabs(along.y) ? SafeDivide(rest.x, along.x) : SafeDivide(rest.y, along.y);
+    return along.x != 0.0 || along.y != 0.0;
 }
 
 using Projection = Vector2d (*)(const Vector&);
@@ -200,19 +203,20 @@ void SolveInverseBilinear2D(const Vector2d& p0, const Vector2d& p1, const Vector
 {
     const Vector2d e = p1 - p0, f = p3 - p0, g = p0 - p1 + p2 - p3, h = q - p0;
     Vector2d first, second; // (u, v) of each root
+    Bool firstSolves = true, secondSolves = true;
     // The second parameter is found per root on whichever axis gives it, so each branch needs only
     // its quadratic term: a trapezoid with sides along an axis is not mistaken for a linear map.
     if (Cross2(g, e) != 0.0)
     {
         QuadraticRoots(Cross2(g, e), Cross2(h, g) - Cross2(e, f), Cross2(h, f), first.x, second.x);
-        first.y = OtherParameter(h, e, f, g, first.x);
-        second.y = OtherParameter(h, e, f, g, second.x);
+        firstSolves = OtherParameter(h, e, f, g, first.x, first.y);
+        secondSolves = OtherParameter(h, e, f, g, second.x, second.y);
     }
     else if (Cross2(g, f) != 0.0)
     {
         QuadraticRoots(Cross2(g, f), Cross2(h, g) + Cross2(e, f), Cross2(h, e), first.y, second.y);
-        first.x = OtherParameter(h, f, e, g, first.y);
-        second.x = OtherParameter(h, f, e, g, second.y);
+        firstSolves = OtherParameter(h, f, e, g, first.y, first.x);
+        secondSolves = OtherParameter(h, f, e, g, second.y, second.x);
     }
     else
     {
@@ -230,8 +234,10 @@ void SolveInverseBilinear2D(const Vector2d& p0, const Vector2d& p1, const Vector
         }
         second = first;
     }
+    // A root that is no solution is never taken over one that is.
     Vector2d chosen = first;
-    if (!InRootRange(first) && (InRootRange(second) || Outside(first.x) > Outside(second.x)))
+    if (secondSolves && (!firstSolves || (!InRootRange(first) &&
+                                          (InRootRange(second) || Outside(first.x) > Outside(second.x)))))
         chosen = second;
     result = Vector2d(Clamp(chosen.x, 0.0, 1.0), Clamp(chosen.y, 0.0, 1.0));
 }

@@ -39,8 +39,10 @@ void InverseBilinearNewton(const Vector& p0, const Vector& p1, const Vector& p2,
                            const Vector& q, Int32 iterations, Vector2d& result);
 
 // Closed-form (u, v) of Q = P0 + u E + v F + u v G: a quadratic in u (else in v, else the linear
-// map), the other parameter taken per root from the axis that determines it. Of two roots the one
-// inside the quad is kept. Clamped to [0, 1]; (0, 0) for a quad collapsed into a point.
+// map), the other parameter taken per root from the axis that determines it best. Of two roots the
+// one inside the quad is kept; a root whose other parameter is left free (the spurious root of a
+// collapsed side) never wins over one that is not. Clamped to [0, 1]; (0, 0) for a quad collapsed
+// into a point.
 void SolveInverseBilinear2D(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2, const Vector2d& p3,
                             const Vector2d& q, Vector2d& result);
 
