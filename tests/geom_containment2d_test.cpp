@@ -40,24 +40,28 @@ TEST(GeomContainment2D, WindingNumbers)
         Points2D({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}});
     EXPECT_EQ(WindingNumber2D({0.5, 0.5}, twice), 2);
 
+    // plain: WindingNumber2D, which counts an edge only with P strictly on its inner side; a point on
+    // the upward right side is not counted there, nor on the downward left side.
     struct Case
     {
         Vector2d p;
         Int64 winding;
         Int64 edge;
+        Int64 plain;
     };
     const Case cases[] = {
-        {{0.5, 0.5}, 1, -1}, {{1, 0.5}, 1, 1}, // on the right side
-        {{0, 0.5}, 1, 3},                      // on the left side
-        {{0.5, 0}, 1, -1},                     // horizontal edges never cross, so the bottom is not reported
-        {{0.5, 1}, 0, -1},                     // nor the top
-        {{2, 0.5}, 0, -1},
+        {{0.5, 0.5}, 1, -1, 1}, {{1, 0.5}, 1, 1, 0}, // on the right side, upward
+        {{0, 0.5}, 1, 3, 1},                         // on the left side, downward
+        {{0.5, 0}, 1, -1, 1}, // horizontal edges never cross, so the bottom is not reported
+        {{0.5, 1}, 0, -1, 0}, // nor the top
+        {{2, 0.5}, 0, -1, 0},
     };
     for (const Case& c : cases)
     {
         Int64 edge = 99;
         EXPECT_EQ(WindingNumberOrEdge2D(c.p, square, edge), c.winding) << c.p;
         EXPECT_EQ(edge, c.edge) << c.p;
+        EXPECT_EQ(WindingNumber2D(c.p, square), c.plain) << c.p;
     }
 }
 
@@ -144,6 +148,12 @@ TEST(GeomContainment2D, DoSegmentsIntersect2D)
         {"parallel", {0, 0}, {2, 0}, {0, 1}, {2, 1}, false},
         {"apart", {0, 0}, {1, 0}, {2, -1}, {2, 1}, false},
         {"short of the other", {0, 0}, {1, 1}, {0, 3}, {3, 0}, false},
+        // The crossing lies on the first segment but before or beyond the second: e outside [0, f]
+        // (f = 4) or outside [f, 0] (f = -4), while d lies inside.
+        {"before the other's start, f > 0", {0, 0}, {2, 0}, {1, 1}, {1, 3}, false},
+        {"beyond the other's end, f > 0", {2, 0}, {0, 0}, {1, 3}, {1, 1}, false},
+        {"before the other's start, f < 0", {2, 0}, {0, 0}, {1, 1}, {1, 3}, false},
+        {"beyond the other's end, f < 0", {0, 0}, {2, 0}, {1, 3}, {1, 1}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DoSegmentsIntersect2D(c.p1, c.p2, c.p3, c.p4), c.expected) << c.name;
