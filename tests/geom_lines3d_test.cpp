@@ -119,6 +119,15 @@ TEST(GeomLines3D, ComposedIntersections)
          Vector(2, 3, 0), true, Vector(2, 1, 0)},
         {"ray turned from the segment", RaySegmentIntersection, Vector(0, 1, 0), Vector(-1, 0, 0),
          Vector(2, -1, 0), Vector(2, 3, 0), false, Vector()},
+        // Passing 5e-7 above the end (2, 1, 0) of a segment of length 4: the lines meet within the
+        // tolerance, and the point found on the first line is off the segment by 5e-7 x 4 = 2e-6 in
+        // the cross product, between 1 and 10 times the tolerance.
+        {"line past the segment's end within 10 x the tolerance", LineSegmentIntersection, Vector(3, 1, 5e-7),
+         Vector(-1, 0, 0), Vector(2, -3, 0), Vector(2, 1, 0), true, Vector(2, 1, 5e-7)},
+        {"segment past the other's end within 10 x the tolerance", SegmentSegmentIntersection,
+         Vector(3, 1, 5e-7), Vector(1, 1, 5e-7), Vector(2, -3, 0), Vector(2, 1, 0), true, Vector(2, 1, 5e-7)},
+        {"ray past the segment's end within 10 x the tolerance", RaySegmentIntersection, Vector(3, 1, 5e-7),
+         Vector(-1, 0, 0), Vector(2, -3, 0), Vector(2, 1, 0), true, Vector(2, 1, 5e-7)},
     };
     for (const Case& c : cases)
     {
