@@ -104,6 +104,16 @@ TEST(GeomTriangleTests, SegmentTriangleIntersection)
         EXPECT_NEAR(bary.x + bary.y + bary.z, 1.0, 1e-15);
     }
     Vector point;
+    // Just beside each edge, by 2e-10 (4e-10 for B-C) in the barycentric coordinate across it, which
+    // the tolerance of 1e-9 would admit: the sheared areas differ in sign, so the segment misses.
+    // Looking down and up sees the triangle from either side, which flips the signs of the areas.
+    const Float e = 2e-10;
+    for (const Vector& beside : {Vector(0.5 + e, 0.5 + e, 0), Vector(-e, 0.5, 0), Vector(0.5, -e, 0)})
+    {
+        for (const Vector& up : {Vector(0, 0, 1), Vector(0, 0, -1)})
+            EXPECT_FALSE(SegmentTriangleIntersection(beside + up, beside - up, A, B, C, point, nullptr, 1e-9))
+                << Text(beside) << " " << up.z;
+    }
     // t = 0.5 for the segment from z = 1 to z = -1: the point is halfway.
     EXPECT_TRUE(SegmentTriangleIntersection(Vector(0.25, 0.25, 1), Vector(0.25, 0.25, -1), A, B, C, point,
                                             nullptr, 1e-9));
