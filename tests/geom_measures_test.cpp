@@ -261,6 +261,18 @@ TEST(GeomMeasures, ProjectPolygonToPlane2DRepair)
     const Vector v = Cross(normal, d).GetNormalized();
     for (int i = 0; i < 4; ++i)
         ExpectNear2(repaired.value[i], Vector2d(Dot(points[i], u), Dot(points[i], v)), 1e-15);
+
+    // Points off one plane are projected into the plane through their centroid (1, 1, 1) before the
+    // axis is taken: p0 = p1 = (1, 1, 3) falls onto the centroid and is passed over, and the axis
+    // runs to p2 = (0, 0, 0) projected, u = (-1, -1, 0) / sqrt 2 and v = normal x u.
+    const BaseArray<Vector> off =
+        Points({Vector(1, 1, 3), Vector(1, 1, 3), Vector(0, 0, 0), Vector(3, 0, 0), Vector(0, 3, -1)});
+    const GeomResult<Vector2d> lifted = ProjectPolygonToPlane2D(off, normal, true);
+    ASSERT_TRUE(lifted.IsOk());
+    const Float r = std::sqrt(2.0);
+    const Vector2d expected[] = {{-r, 0}, {-r, 0}, {0, 0}, {-3 / r, 3 / r}, {-3 / r, -3 / r}};
+    for (int i = 0; i < 5; ++i)
+        ExpectNear2(lifted.value[i], expected[i], 1e-15);
 }
 
 // Fewer than two points have no first axis: nothing is read past the list.
