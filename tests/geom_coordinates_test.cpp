@@ -415,6 +415,32 @@ TEST(GeomCoordinates, QuadParameterOfPoint)
             EXPECT_NEAR(QuadParameterOfPoint(m * q0, m * q1, m * q2, m * q3, q), u, 1e-6) << k;
         }
     }
+
+    // A point lifted off a tilted square by delta along its normal: each projection carries it back
+    // into the plane along its own axis k, giving u - delta a[k] / n[k] (a the side A-B, n the
+    // normal), off the iso-line in space by the measure |a|^4 delta^2 ((a[k] / n[k])^2 + 1). The
+    // first projection, in the order (x, y), (z, y), (x, z), whose measure is below 1e-5 gives u.
+    struct Case
+    {
+        const char* name;
+        Vector a, b, n; // orthogonal, of equal length
+        Float delta;
+        Float u;
+    };
+    const Case cases[] = {
+        // a / n per axis 1/2, -1, 2; |a|^4 = 81: the measures are 101.25, 162 and 405 delta^2.
+        {"(x, y) close enough: first", Vector(1, 2, 2), Vector(2, 1, -2), Vector(2, -2, 1), 1e-4, 0.4 - 2e-4},
+        {"(x, y) too far: (z, y) next", Vector(1, 2, 2), Vector(2, 1, -2), Vector(2, -2, 1), 2e-4,
+         0.4 - 1e-4},
+        // a / n per axis 2, -1/3, -3/2; |a|^4 = 2401: measures 3.0e-5, 6.7e-6, 2.0e-5 for delta 5e-5.
+        {"only (x, z) close enough", Vector(6, 2, -3), Vector(2, 3, 6), Vector(3, -6, 2), 5e-5,
+         0.4 + 5e-5 / 3},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector q = c.a * 0.4 + c.b * 0.5 + c.n * c.delta;
+        EXPECT_NEAR(QuadParameterOfPoint(Vector(), c.a, c.a + c.b, c.b, q), c.u, 2e-6) << c.name;
+    }
 }
 
 TEST(GeomCoordinates, IsPointInQuad2D)
