@@ -462,6 +462,11 @@ TEST(GeomCoordinates, IsPointInQuad2D)
         // Without bilinear the test covers the parallelogram on A, B, C, not the quad.
         {"parallelogram beyond the quad", {3, 1.5}, false, true, 0.75, 0.75},
         {"inside the quad, outside the parallelogram", {0.5, 1.5}, false, false, 0.75, -0.5},
+        // Above 1 by less than the tolerance of 1e-6 is inside, by more is not.
+        {"v above 1 within the tolerance", {1, 2 + 1e-6}, true, true, 0.5, 1 + 5e-7},
+        {"v above 1 beyond the tolerance", {1, 2 + 4e-6}, true, false, 0.5, 1 + 2e-6},
+        {"triangle: v above 1 within the tolerance", {2 + 1e-6, 0}, false, true, 0, 1 + 5e-7},
+        {"triangle: u above 1 within the tolerance", {2.5 + 1e-6, 2 + 1e-6}, false, true, 1 + 5e-7, 0.25},
     };
     for (const Case& k : cases)
     {
