@@ -219,6 +219,34 @@ TEST(GeomCoordinates, SolveInverseBilinear2DSpecialQuads)
     EXPECT_EQ(uv, Vector2d(0.25, 0.25));
 }
 
+// Q outside the quad, with both root pairs outside [0, 1]: the first pair is kept unless its u lies
+// further outside than the second's (v does not count).
+TEST(GeomCoordinates, SolveInverseBilinear2DBothRootsOutside)
+{
+    // E = (2, 0), F = (-1, 2), G = (0, -1): cross2(G, E) = 2 > 0, so the first root is the larger u.
+    const Vector2d p0(0, 0), p1(2, 0), p2(1, 1), p3(-1, 2);
+    struct Case
+    {
+        const char* name;
+        Vector2d q;
+        Vector2d first, second; // the two solutions of Q = P0 + u E + v F + u v G
+        Vector2d expected;
+    };
+    const Case cases[] = {
+        {"first u on the edge, second 0.5 outside: first", {-3, 5}, {1, 5}, {-0.5, 2}, {1, 1}},
+        {"first u 2 outside, second inside: second", {3, -3}, {3, 3}, {0.5, -2}, {0.5, 0}},
+        {"both u 1 outside: first", {-2, 0}, {2, 6}, {-1, 0}, {1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectNear2(BilinearPoint(p0, p1, p2, p3, c.first.x, c.first.y), c.q, 1e-12);
+        ExpectNear2(BilinearPoint(p0, p1, p2, p3, c.second.x, c.second.y), c.q, 1e-12);
+        Vector2d uv(9, 9);
+        SolveInverseBilinear2D(p0, p1, p2, p3, c.q, uv);
+        EXPECT_EQ(uv, c.expected) << c.name;
+    }
+}
+
 // Trapezoids whose parallel sides run along an axis: the back-substitution of one axis is 0 / 0
 // throughout, or rounding noise over noise where the corners are not integers; the other axis gives
 // the parameter (a linear solve would be wrong).
