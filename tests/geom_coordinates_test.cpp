@@ -288,6 +288,10 @@ TEST(GeomCoordinates, SolveInverseBilinear2DCollapsedSide)
     Vector2d uv(9, 9);
     SolveInverseBilinear2D(a, b, c, d, BilinearPoint(a, b, c, d, 0.25, 0.5), uv);
     ExpectNear2(uv, Vector2d(0.25, 0.5), 1e-12);
+    // Beyond the collapsed side the true root (1.5, 0.5) lies outside, the spurious one at
+    // u = 1 / (1 - 1e-9) inside the root range: the true one still wins, clamped.
+    SolveInverseBilinear2D(a, b, c, d, BilinearPoint(a, b, c, d, 1.5, 0.5), uv);
+    ExpectNear2(uv, Vector2d(1, 0.5), 1e-12);
 
     // Property: trapezoids with their parallel sides along y or x, those sides being A-D and B-C or
     // A-B and D-C, and unit squares, each with one side collapsed to 1e-12 .. 1e-4; interior

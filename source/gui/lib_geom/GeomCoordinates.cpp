@@ -19,6 +19,9 @@ constexpr Float SINGULAR_JACOBIAN = 1e-12;
 constexpr Float NUDGE = 1e-6;
 constexpr Float NEGATIVE_DISCRIMINANT = -1e-4;
 constexpr Float ON_EDGE = 1e-4;
+// An iso-line shorter than this part of the edges it is made from has shrunk to a point: what is
+// left of it is rounding of the root and of G, which grows as the two roots draw together.
+constexpr Float POINT_ISO_LINE = 1e-10;
 
 template <typename V> V Bilinear(const V& a, const V& b, const V& c, const V& d, Float u, Float v)
 {
@@ -66,9 +69,9 @@ void QuadraticRoots(Float k2, Float k1, Float k0, Float& first, Float& second)
 // The other parameter of Q = P0 + u E + v F + u v G once one is known: (H - known K) / (O + known G)
 // on one axis, K being the known parameter's edge and O the other's. It is taken on the axis where
 // that divisor is larger: where the divisor of the other axis should vanish (the iso-line runs
-// along an axis), rounding leaves it as noise that would swamp the quotient. False, with 0, when
-// both divisors are 0: the iso-line has shrunk to a point (the spurious root of a collapsed side),
-// so any value fits and the root is no solution.
+// along an axis), rounding leaves it as noise that would swamp the quotient. False when both
+// divisors are 0 but for rounding: the iso-line has shrunk to a point (the spurious root of a
+// collapsed side), so any value fits and the root is no solution.
 Bool OtherParameter(const Vector2d& h, const Vector2d& knownEdge, const Vector2d& otherEdge,
                     const Vector2d& g, Float known, Float& other)
 {
@@ -76,7 +79,8 @@ Bool OtherParameter(const Vector2d& h, const Vector2d& knownEdge, const Vector2d
     const Vector2d along = otherEdge + known * g;
     other =
         std::fabs(along.x) >= std::fabs(along.y) ? SafeDivide(rest.x, along.x) : SafeDivide(rest.y, along.y);
-    return along.x != 0.0 || along.y != 0.0;
+    const Float size = Length2(otherEdge) + std::fabs(known) * (Length2(knownEdge) + Length2(g));
+    return Length2(along) > POINT_ISO_LINE * size;
 }
 
 using Projection = Vector2d (*)(const Vector&);
