@@ -95,9 +95,14 @@ TEST_F(PointTagsTest, TheLeadTagOfThreeMarkedEntriesIsNamedAfterTheirCount)
     EXPECT_EQ(LeadFlags(), (std::vector<Int32>{-1, 1, 0, 0, 0}));
     EXPECT_GT(lead->GetDirty(DIRTYFLAGS::DESCRIPTION), description);
 
+    // Two marked entries are already counted.
+    list.GetData(0)->SetBool(ENTRY_MARK_ID, false);
+    EXPECT_TRUE(UpdatePointTags(holder, &list));
+    EXPECT_EQ(TagNames(), (std::vector<std::string>{"", "2 Elements", "D", "A", "C"}));
+    EXPECT_EQ(LeadFlags(), (std::vector<Int32>{-1, 1, 0, 0, 0}));
+
     // One marked entry: the lead keeps its source's name.
-    for (Int32 i : {0, 2})
-        list.GetData(i)->SetBool(ENTRY_MARK_ID, false);
+    list.GetData(2)->SetBool(ENTRY_MARK_ID, false);
     EXPECT_TRUE(UpdatePointTags(holder, &list));
     EXPECT_EQ(TagNames(), (std::vector<std::string>{"", "B", "D", "A", "C"}));
     EXPECT_EQ(LeadFlags(), (std::vector<Int32>{-1, 1, 0, 0, 0}));
@@ -201,6 +206,10 @@ TEST_F(PointTagsTest, TheDescriptionShowsTheSwitchesTheListAndTheLeadTagsParamet
     EXPECT_EQ(objects->settings.GetInt32(2003), 1037025);
     EXPECT_EQ(objects->settings.GetInt32(2004), 1037026);
     EXPECT_EQ(objects->settings.GetInt32(2065), 3);
+    // The tag's parameters go into the group that browsing its description reports (a plain tag's
+    // parameters sit in no group), not under the parent given for the routine's own entries.
+    for (Int32 i = 3; i < description.GetCount(); ++i)
+        EXPECT_EQ(description.GetEntry(i)->parent, DescID()) << description.GetEntry(i)->id[0].id;
 
     // Zero ids leave the switches out; no marked tag leaves the tag's parameters out.
     description.Clear();
