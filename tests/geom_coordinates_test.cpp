@@ -460,11 +460,13 @@ TEST(GeomCoordinates, QuadParameterOfPoint)
         Float u;
     };
     const Case cases[] = {
-        // a / n per axis 1/2, -1, 2; |a|^4 = 81: the measures are 101.25, 162 and 405 delta^2.
+        // a[k] / n[k] for x, y, z: 1/2, -1, 2; |a|^4 = 81, so the measures of projecting along x, y, z
+        // are 101.25, 162 and 405 delta^2.
         {"(x, y) close enough: first", Vector(1, 2, 2), Vector(2, 1, -2), Vector(2, -2, 1), 1e-4, 0.4 - 2e-4},
         {"(x, y) too far: (z, y) next", Vector(1, 2, 2), Vector(2, 1, -2), Vector(2, -2, 1), 2e-4,
          0.4 - 1e-4},
-        // a / n per axis 2, -1/3, -3/2; |a|^4 = 2401: measures 3.0e-5, 6.7e-6, 2.0e-5 for delta 5e-5.
+        // a[k] / n[k] for x, y, z: 2, -1/3, -3/2; |a|^4 = 2401, so the measures for delta 5e-5 are
+        // 3.0e-5, 6.7e-6 and 2.0e-5.
         {"only (x, z) close enough", Vector(6, 2, -3), Vector(2, 3, 6), Vector(3, -6, 2), 5e-5,
          0.4 + 5e-5 / 3},
     };
