@@ -312,7 +312,7 @@ private:
             Fail(Key(path, "type"), "unknown object type \"" + type + "\"");
         object.name = DefaultName(object.kind);
         if (const Json* name = Find(j, "name"))
-            object.name = ReadString(*name, Key(path, "name"));
+            object.name = ReadName(*name, Key(path, "name"));
         if (const Json* matrix = Find(j, "matrix"))
             object.matrix = ReadMatrix(*matrix, Key(path, "matrix"));
         if (const Json* enabled = Find(j, "enabled"))

@@ -188,6 +188,8 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
         {R"({"version": 2, "objects": []})", "scene.json: version: 2 is out of range (1..1)"},
         {R"({"objects": [{"name": "x"}]})", "scene.json: objects[0]: missing \"type\""},
         {R"({"objects": [{"type": "torus"}]})", "scene.json: objects[0].type: unknown object type \"torus\""},
+        {R"({"objects": [{"type": "null", "children": [{"type": "cube", "name": ""}]}]})",
+         "scene.json: objects[0].children[0].name: empty name"},
         {R"({"objects": [{"type": "cube", "radius": 3}]})", "scene.json: objects[0]: unknown key \"radius\""},
         {R"({"objects": [{"type": "null", "children": [{"type": "null", "children": [{"type": "mesh",
             "mesh": {"points": [[0,0,0],[1,0,0],[0,1,0]], "polygons": [[0,1,2],[0,1,2],[0,1,9]]}}]}]}]})",
