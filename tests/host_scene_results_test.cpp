@@ -74,9 +74,11 @@ TEST(HostSceneResults, NonFinitePointsAreFoundInAnyGeneratorAndAxis)
               "the scene's values overflow");
 }
 
-// The run is refused in one line naming the generator, with exit code 1; the output folder keeps
-// what it held and the scene is not saved. Just inside the range the same scene runs.
-TEST(HostSceneResults, OverflowingResultWritesNothing)
+// An overflowing scene is refused in one line naming the object, with exit code 1: when its
+// points leave the number range under their matrices, as it is read; when the values overflow
+// inside the generator, before anything is written. The output folder keeps what it held and the
+// scene is not saved. Just inside the range the same scene runs.
+TEST(HostSceneResults, OverflowingScenesWriteNothing)
 {
     TempFolder folder;
     std::filesystem::create_directories(folder / "out");
@@ -87,20 +89,34 @@ TEST(HostSceneResults, OverflowingResultWritesNothing)
     options.outDir = folder / "out";
     options.savePath = folder / "saved.json";
 
-    options.input = folder.Write("overflow.json", OffsetScene("1e308"));
-    std::ostringstream out, err;
-    EXPECT_EQ(host::RunScene(options, out, err), 1);
-    EXPECT_EQ(err.str(), "wireloom-host: " + options.input +
-                             ": objects[0].children[1]: the result of \"Loom\" holds a non-finite point: the "
-                             "scene's values overflow\n");
-    EXPECT_EQ(ReadFile(folder / "out/result.obj"), "old");
-    EXPECT_EQ(ReadFile(folder / "out/notes.txt"), "mine");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 2);
-    EXPECT_FALSE(std::filesystem::exists(folder / "saved.json"));
+    const struct
+    {
+        const char* name;
+        std::string scene;
+        const char* expected; // after the file's path
+    } cases[] = {
+        {"cube.json",
+         R"({"objects": [{"type": "wireloom", "children": [{"type": "cube", "matrix": {"v2": [0, 1e308, 0]}}]}]})",
+         ": objects[0].children[0]: the points of \"Cube\" leave the number range under its global matrix\n"},
+        {"offset.json", OffsetScene("1e308"),
+         ": objects[0].children[1]: the result of \"Loom\" holds a non-finite point: the scene's values "
+         "overflow\n"},
+    };
+    for (const auto& c : cases)
+    {
+        options.input = folder.Write(c.name, c.scene);
+        std::ostringstream out, err;
+        EXPECT_EQ(host::RunScene(options, out, err), 1) << c.name;
+        EXPECT_EQ(err.str(), "wireloom-host: " + options.input + c.expected);
+        EXPECT_EQ(ReadFile(folder / "out/result.obj"), "old") << c.name;
+        EXPECT_EQ(ReadFile(folder / "out/notes.txt"), "mine") << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 2) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "saved.json")) << c.name;
+    }
 
     options.input = folder.Write("inside.json", OffsetScene("8e307"));
-    std::ostringstream out2, err2;
-    ASSERT_EQ(host::RunScene(options, out2, err2), 0) << err2.str();
+    std::ostringstream out, err;
+    ASSERT_EQ(host::RunScene(options, out, err), 0) << err.str();
     const std::string obj = ReadFile(folder / "out/result.obj");
     EXPECT_NE(obj.find("v 1.6e+308 "), std::string::npos) << obj;
     EXPECT_EQ(obj.find("inf"), std::string::npos);
