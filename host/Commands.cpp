@@ -5,6 +5,7 @@
 #include "GeneratorParameters.h"
 #include "Picture.h"
 #include "PluginLoader.h"
+#include "ResultChecks.h"
 #include "ResultWriters.h"
 #include "SceneCapture.h"
 #include "SceneFile.h"
@@ -196,6 +197,9 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     };
     const std::filesystem::path dir(options.outDir);
     const ResultTree tree = CollectResults(session.scene, session.document, session.vocabulary.symbols);
+    error = NonFiniteResult(tree, session.scene, session.document.Generators());
+    if (!error.empty())
+        return fail();
     const ViewportDrawing viewport = DrawViewport(session.document.Document());
     PictureImages images;
     {

@@ -155,6 +155,62 @@ bool operator==(const CylinderSpec& a, const CylinderSpec& b)
            a.heightSegments == b.heightSegments && a.caps == b.caps;
 }
 
+namespace
+{
+
+Vector Extent(const std::vector<Vector>& points)
+{
+    Vector extent;
+    for (const Vector& p : points)
+    {
+        extent.x = std::max(extent.x, std::fabs(p.x));
+        extent.y = std::max(extent.y, std::fabs(p.y));
+        extent.z = std::max(extent.z, std::fabs(p.z));
+    }
+    return extent;
+}
+
+} // namespace
+
+Vector PointExtent(const ObjectSpec& object)
+{
+    switch (object.kind)
+    {
+    case ObjectKind::MESH:
+        return Extent(object.mesh.mesh.points);
+    case ObjectKind::SPLINE:
+        return Extent(object.spline.points);
+    case ObjectKind::CUBE:
+        return object.cube.size * 0.5;
+    case ObjectKind::PLANE:
+        return Vector(object.plane.width * 0.5, 0.0, object.plane.height * 0.5);
+    case ObjectKind::SPHERE:
+        return Vector(object.sphere.radius);
+    case ObjectKind::CYLINDER:
+        return Vector(object.cylinder.radius, object.cylinder.height * 0.5, object.cylinder.radius);
+    case ObjectKind::CIRCLE:
+        return Vector(object.circle.radius, object.circle.radius, 0.0);
+    case ObjectKind::MATRIX:
+    {
+        std::vector<Vector> offsets;
+        for (const MatrixCloneSpec& clone : object.matrixObject.clones)
+            offsets.push_back(clone.offset);
+        return Extent(offsets);
+    }
+    default:
+        return Vector();
+    }
+}
+
+bool KeepsPointsFinite(const Matrix& m, const Vector& extent)
+{
+    const auto bound = [&](Float off, Float a, Float b, Float c)
+    { return std::fabs(off) + std::fabs(a) * extent.x + std::fabs(b) * extent.y + std::fabs(c) * extent.z; };
+    return std::isfinite(bound(m.off.x, m.v1.x, m.v2.x, m.v3.x)) &&
+           std::isfinite(bound(m.off.y, m.v1.y, m.v2.y, m.v3.y)) &&
+           std::isfinite(bound(m.off.z, m.v1.z, m.v2.z, m.v3.z));
+}
+
 bool IsSingularMatrix(const Matrix& m)
 {
     const Float lengths = m.v1.GetLength() * m.v2.GetLength() * m.v3.GetLength();

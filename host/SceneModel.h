@@ -394,6 +394,13 @@ struct SceneSpec
 std::string ObjectPath(const SceneSpec& scene, Int32 index);
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
+// Largest magnitude along each local axis of object's own points: a mesh's or spline's points,
+// those the SDK makes for a primitive or a circle, a matrix object's clone offsets; zero for
+// objects without points.
+Vector PointExtent(const ObjectSpec& object);
+// True when every point within extent (as PointExtent gives it) stays finite through m: the
+// magnitudes of m's terms add up to finite values, so no sum or product overflows.
+bool KeepsPointsFinite(const Matrix& m, const Vector& extent);
 // True when m cannot be inverted reliably, whatever its scale: a value that is not finite, an axis
 // of length zero, or axes (nearly) in one plane.
 bool IsSingularMatrix(const Matrix& m);

@@ -6,6 +6,7 @@
 #include "SceneNames.h"
 #include "SdkMeshes.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,14 @@ const char* DefaultName(ObjectKind kind)
         "Spline", "Circle",       "Bend",   "Constant Field", "Linear Field",     "Spherical Field",
         "Camera", "QAV Wireloom", "Matrix", "Emitter",        "Particle Geometry"};
     return names[static_cast<std::size_t>(kind)];
+}
+
+bool IsFiniteMatrix(const Matrix& m)
+{
+    for (const Vector* v : {&m.off, &m.v1, &m.v2, &m.v3})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+            return false;
+    return true;
 }
 
 // A name that must resolve once every object is known.
@@ -119,6 +128,26 @@ public:
                 Fail(pending.path, fault);
         }
         CheckViewMatrix(names);
+        CheckNumberRange();
+    }
+
+    // Points pass through every matrix above them on their way to the generators and the results:
+    // a product that leaves the number range would reach them as inf or nan.
+    void CheckNumberRange()
+    {
+        std::vector<Matrix> globals(_scene.objects.size());
+        for (std::size_t i = 0; i < _scene.objects.size(); ++i)
+        {
+            const ObjectSpec& object = _scene.objects[i];
+            globals[i] =
+                object.parent < 0 ? object.matrix : globals[std::size_t(object.parent)] * object.matrix;
+            if (!IsFiniteMatrix(globals[i]))
+                Fail(ObjectPath(_scene, Int32(i)),
+                     "the global matrix of \"" + object.name + "\" leaves the number range");
+            if (!KeepsPointsFinite(globals[i], PointExtent(object)))
+                Fail(ObjectPath(_scene, Int32(i)),
+                     "the points of \"" + object.name + "\" leave the number range under its global matrix");
+        }
     }
 
     // The view looks through its own matrix or its camera's global one: that matrix must invert.
@@ -312,7 +341,7 @@ private:
             Fail(Key(path, "type"), "unknown object type \"" + type + "\"");
         object.name = DefaultName(object.kind);
         if (const Json* name = Find(j, "name"))
-            object.name = ReadString(*name, Key(path, "name"));
+            object.name = ReadName(*name, Key(path, "name"));
         if (const Json* matrix = Find(j, "matrix"))
             object.matrix = ReadMatrix(*matrix, Key(path, "matrix"));
         if (const Json* enabled = Find(j, "enabled"))

@@ -181,6 +181,29 @@ TEST_F(GrownOutlineTest, RegionOfOnePolygon)
         Prepare(in, quad);
         ExpectRunNear(Trace(in, {0})[0], {{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}, "percent 1");
     }
+    {
+        // Only 1 selects absolute growth here: 2 grows by percentage, halfway to the centre.
+        Set(WIRELOOM_GROW_ABSOLUTE, 2);
+        SetFloat(WIRELOOM_GROW_DISTANCE, 1.0);
+        SetFloat(WIRELOOM_GROW_PERCENT, 0.5);
+        SetFloat(WIRELOOM_OFFSET, 0.0);
+        GrownInputs in;
+        Prepare(in, quad);
+        ExpectRunNear(Trace(in, {0})[0], {{0.25, 0.25, 0}, {0.75, 0.25, 0}, {0.75, 0.75, 0}, {0.25, 0.75, 0}},
+                      "absolute 2");
+        // The same in a region of two: every emitted corner, not only a lone polygon's.
+        PolygonObject* strip = Grid(2, 1);
+        GrownInputs two;
+        Prepare(two, strip);
+        const Runs runs = Trace(two, {0, 1});
+        ASSERT_EQ(runs.size(), 1u);
+        const auto half = [](Vector corner, Vector centre) { return (corner + centre) * 0.5; };
+        const Vector c0(0.5, 0.5, 0), c1(1.5, 0.5, 0);
+        ExpectRunNear(runs[0],
+                      {half({1, 0, 0}, c0), half({1, 0, 0}, c1), half({2, 0, 0}, c1), half({2, 1, 0}, c1),
+                       half({1, 1, 0}, c1), half({1, 1, 0}, c0), half({0, 1, 0}, c0), half({0, 0, 0}, c0)},
+                      "absolute 2, two quads");
+    }
 }
 
 TEST_F(GrownOutlineTest, WeightedOffsetAndWeightListsThatDoNotLineUp)

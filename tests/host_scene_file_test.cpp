@@ -188,6 +188,8 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
         {R"({"version": 2, "objects": []})", "scene.json: version: 2 is out of range (1..1)"},
         {R"({"objects": [{"name": "x"}]})", "scene.json: objects[0]: missing \"type\""},
         {R"({"objects": [{"type": "torus"}]})", "scene.json: objects[0].type: unknown object type \"torus\""},
+        {R"({"objects": [{"type": "null", "children": [{"type": "cube", "name": ""}]}]})",
+         "scene.json: objects[0].children[0].name: empty name"},
         {R"({"objects": [{"type": "cube", "radius": 3}]})", "scene.json: objects[0]: unknown key \"radius\""},
         {R"({"objects": [{"type": "null", "children": [{"type": "null", "children": [{"type": "mesh",
             "mesh": {"points": [[0,0,0],[1,0,0],[0,1,0]], "polygons": [[0,1,2],[0,1,2],[0,1,9]]}}]}]}]})",
@@ -265,6 +267,14 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
         {R"({"objects": [{"type": "null"}, {"type": "null", "matrix": {"v3": [0, 0, 0]},
             "children": [{"type": "camera"}]}], "view": {"camera": "Camera"}})",
          "scene.json: objects[1].matrix: the view's camera is inside an object with a singular matrix"},
+        {R"({"objects": [{"type": "wireloom", "children": [{"type": "cube", "matrix": {"v2": [0, 1e308, 0]}}]}]})",
+         "scene.json: objects[0].children[0]: the points of \"Cube\" leave the number range under its global "
+         "matrix"},
+        {R"({"objects": [{"type": "cube", "matrix": {"offset": [0, 1.7e308, 0], "v2": [0, 1e306, 0]}}]})",
+         "scene.json: objects[0]: the points of \"Cube\" leave the number range under its global matrix"},
+        {R"({"objects": [{"type": "null", "matrix": {"v1": [1e200, 0, 0]}, "children": [
+            {"type": "camera", "matrix": {"v1": [1e200, 0, 0]}}]}]})",
+         "scene.json: objects[0].children[0]: the global matrix of \"Camera\" leaves the number range"},
         {R"({"objects": [], "document": {"time": {"numerator": 1, "denominator": 0}}})",
          "scene.json: document.time.denominator: must be positive"},
         {R"({"objects": [{"type": "wireloom", "container": [{"id": 5, "type": "Int32", "value": 1},
@@ -284,6 +294,63 @@ TEST(HostSceneFile, BadInputNamesFileAndPath)
         std::string error;
         EXPECT_FALSE(Parse(c.text, scene, error)) << c.text;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got:      " << error << "\nexpected: " << c.expected;
+    }
+}
+
+// Every kind's points reach as far as its own values say (a cube half its size, a plane nothing
+// along its Y axis, a mesh or spline its largest coordinate) and pass through the matrices of the
+// object and its parents: a scale that carries them past the number range is refused, naming the
+// object, and one just inside is read.
+TEST(HostSceneFile, PointsCarriedPastTheNumberRangeAreRefused)
+{
+    struct Case
+    {
+        const char* object; // "@" stands for the matrix
+        int axis;           // the matrix axis scaled: 0 v1 (x), 1 v2 (y), 2 v3 (z)
+        const char* fits;
+        const char* overflows; // null: no scale carries these points out
+        const char* path;
+    };
+    const Case cases[] = {
+        {R"({"type": "cube", "name": "T", "matrix": @})", 1, "1e306", "2e306", "objects[0]"},
+        {R"({"type": "cube", "name": "T", "size": [10, 2, 10], "matrix": @})", 1, "1.7e308", nullptr,
+         "objects[0]"},
+        {R"({"type": "plane", "name": "T", "matrix": @})", 0, "8e305", "1e306", "objects[0]"},
+        {R"({"type": "plane", "name": "T", "matrix": @})", 1, "1e308", nullptr, "objects[0]"},
+        {R"({"type": "sphere", "name": "T", "radius": 10, "matrix": @})", 2, "1e307", "2e307", "objects[0]"},
+        {R"({"type": "cylinder", "name": "T", "matrix": @})", 0, "3e306", "4e306", "objects[0]"},
+        {R"({"type": "cylinder", "name": "T", "matrix": @})", 1, "1e306", "2e306", "objects[0]"},
+        {R"({"type": "circle", "name": "T", "matrix": @})", 1, "1e306", "2e306", "objects[0]"},
+        {R"({"type": "circle", "name": "T", "matrix": @})", 2, "1e308", nullptr, "objects[0]"},
+        {R"({"type": "spline", "name": "T", "points": [[0, 5, 0], [0, -50, 0]], "matrix": @})", 1, "3e306",
+         "4e306", "objects[0]"},
+        {R"({"type": "mesh", "name": "T", "mesh": {"points": [[1, 0, 0], [0, -1e3, 0], [0, 0, 1]],
+            "polygons": [[0, 1, 2]]}, "matrix": @})",
+         1, "1e305", "2e305", "objects[0]"},
+        {R"({"type": "matrix", "name": "T", "clones": [{"offset": [0, 0, -10]}], "matrix": @})", 2, "1e307",
+         "2e307", "objects[0]"},
+        {R"({"type": "null", "matrix": @, "children": [{"type": "null"}, {"type": "cube", "name": "T"}]})", 1,
+         "1e306", "2e306", "objects[0].children[1]"},
+    };
+    const char* const axes[] = {R"({"v1": [S, 0, 0]})", R"({"v2": [0, S, 0]})", R"({"v3": [0, 0, S]})"};
+    auto scene = [&](const Case& c, const std::string& scale)
+    {
+        std::string matrix = axes[c.axis];
+        matrix.replace(matrix.find('S'), 1, scale);
+        std::string object = c.object;
+        object.replace(object.find('@'), 1, matrix);
+        return R"({"objects": [)" + object + "]}";
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneSpec read;
+        std::string error;
+        EXPECT_TRUE(Parse(scene(c, c.fits), read, error)) << c.object << " at " << c.fits << ": " << error;
+        if (!c.overflows)
+            continue;
+        EXPECT_FALSE(Parse(scene(c, c.overflows), read, error)) << c.object << " at " << c.overflows;
+        EXPECT_EQ(error, std::string("scene.json: ") + c.path +
+                             ": the points of \"T\" leave the number range under its global matrix");
     }
 }
 

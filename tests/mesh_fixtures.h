@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -56,6 +57,29 @@ inline PolygonObject* UnitQuadGrid(Int32 nx, Int32 ny, std::initializer_list<Int
             polygons.push_back({p, p + 1, p + nx + 2, p + nx + 1});
         }
     }
+    return MeshFromLists(points, polygons);
+}
+
+// A closed torus of m by n quadrangles (m, n >= 3), ring radius 3 and tube radius 1: point (x, y)
+// is number y * m + x, at x / m of the way round the ring and y / n round the tube; polygon (x, y)
+// is number y * m + x with corners (x, y), (x+1, y), (x+1, y+1), (x, y+1), wrapping round. Every
+// point has four polygons, every side two.
+inline PolygonObject* QuadTorus(Int32 m, Int32 n)
+{
+    const Float turn = 6.283185307179586;
+    std::vector<Vector> points;
+    for (Int32 y = 0; y < n; ++y)
+        for (Int32 x = 0; x < m; ++x)
+        {
+            const Float u = turn * x / m, v = turn * y / n;
+            points.emplace_back((3.0 + std::cos(v)) * std::cos(u), (3.0 + std::cos(v)) * std::sin(u),
+                                std::sin(v));
+        }
+    std::vector<std::vector<Int32>> polygons;
+    for (Int32 y = 0; y < n; ++y)
+        for (Int32 x = 0; x < m; ++x)
+            polygons.push_back(
+                {y * m + x, y * m + (x + 1) % m, (y + 1) % n * m + (x + 1) % m, (y + 1) % n * m + x});
     return MeshFromLists(points, polygons);
 }
 

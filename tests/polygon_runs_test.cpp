@@ -107,6 +107,22 @@ TEST_F(PolygonRunsTest, CubeThresholdJoinsNothingOrEverything)
     EXPECT_TRUE(Extract(cube).empty());
 }
 
+TEST_F(PolygonRunsTest, CubeThresholdEqualToTheAngleJoins)
+{
+    // The threshold is set to exactly the angle the join test measures between two of the cube's
+    // perpendicular unit normals (90 degrees up to rounding): "at most" and "at least" both hold,
+    // so with or without invert every face joins and the closed cube gives no run.
+    PolygonObject* cube = Keep(MakeCube(2.0));
+    const Float angle = PolygonOutlinePolyQyClass::VertexAngle(Vector(), Vector(1, 0, 0), Vector(0, 1, 0));
+    ASSERT_NEAR(angle, 90.0, 1e-12);
+    const Float radians = angle / DEGREES_PER_RADIAN;
+    ASSERT_EQ(radians * DEGREES_PER_RADIAN, angle);
+    SetFloat(WIRELOOM_ANGLE_THRESHOLD, radians);
+    EXPECT_TRUE(Extract(cube).empty());
+    Set(WIRELOOM_THRESHOLD_INVERT, 1);
+    EXPECT_TRUE(Extract(cube).empty());
+}
+
 TEST_F(PolygonRunsTest, EraseNgonsTracesTheNgonAndKeepsLooseQuads)
 {
     PolygonObject* mesh = FanAndTwoQuads();
@@ -241,6 +257,33 @@ TEST_F(PolygonRunsTest, RestrictFieldsJudgesAnNgonAsAWhole)
     EXPECT_EQ(Extract(mesh).size(), 1u);
 }
 
+TEST_F(PolygonRunsTest, RestrictFieldsCountsFourSlotsPerNgonTriangle)
+{
+    // The unit square as an n-gon of the triangles 0 1 2 and 0 2 3: slots (0 1 2 2) (0 2 3 3), 8
+    // in all. Counting each triangle's three real corners instead would turn both results round.
+    PolygonObject* mesh = Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    const Int32 ngon[] = {0, 1};
+    ASSERT_TRUE(mesh->AddNgon(ngon, 2));
+    Set(WIRELOOM_RESTRICT, RESTRICT_FIELDS);
+    const struct
+    {
+        const char* name;
+        std::vector<Float> weights;
+        size_t runs;
+    } cases[] = {
+        // 3 of 8 slots (3 of 6 real corners would pass).
+        {"points 0 and 1 reached", {1, 1, 0, 0}, 0},
+        // 5 of 8 slots, the repeated corners counted twice (3 of 8 if counted once).
+        {"points 2 and 3 reached", {0, 0, 1, 1}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        used = 0;
+        EXPECT_EQ(Extract(mesh, {}, c.weights).size(), c.runs) << c.name;
+        EXPECT_EQ(used, 1) << c.name;
+    }
+}
+
 TEST_F(PolygonRunsTest, FieldRestrictionNeedsTheGeneratorsDocument)
 {
     PolygonObject* grid = Grid(1, 1);
@@ -265,11 +308,33 @@ TEST_F(PolygonRunsTest, CornerOutsideThePointsGivesNoRunsAndReadsNothingOutside)
     EXPECT_EQ(used, 6);
 }
 
+TEST_F(PolygonRunsTest, AnyCornerOutsideThePointsStopsEveryStrategy)
+{
+    // The adjacency cannot be built when any corner, in any slot, lies outside the points: no
+    // strategy gives runs then, single polygons included, although they need no adjacency.
+    const std::vector<Int32> bad[] = {{4, 1, 2, 3}, {0, 4, 2, 3},  {0, 1, 4, 3}, {0, 1, 2, 4},
+                                      {0, 1, 4},    {-1, 1, 2, 3}, {0, 1, 2, -1}};
+    const std::vector<Vector> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const std::vector<Int32>& polygon : bad)
+    {
+        PolygonObject* mesh = Mesh(square, {{0, 1, 2, 3}, polygon});
+        const std::string what = "corners " + ::testing::PrintToString(polygon);
+        Set(WIRELOOM_TRACE_OUTLINE, 0);
+        SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 0.0);
+        EXPECT_TRUE(Extract(mesh).empty()) << what << ", single polygons";
+        Set(WIRELOOM_TRACE_OUTLINE, 1);
+        EXPECT_TRUE(Extract(mesh).empty()) << what << ", connected regions";
+        Set(WIRELOOM_TRACE_OUTLINE, 0);
+        SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 10.0);
+        EXPECT_TRUE(Extract(mesh).empty()) << what << ", joined regions";
+    }
+}
+
 struct PlacementCase
 {
     const char* name;
-    Bool absolute;
-    Float grow; // distance or percent
+    Int32 absolute; // WIRELOOM_GROW_ABSOLUTE: any value but 0 grows by distance
+    Float grow;     // distance or percent
     Float offset;
     std::vector<Vector> expected; // for the unit square (0,0)-(1,1), corners in order
 };
@@ -300,6 +365,11 @@ TEST_F(PolygonRunsTest, CornerPlacementOfAQuad)
          0.0,
          {{d, d, 0}, {1 - d, d, 0}, {1 - d, 1 - d, 0}, {d, 1 - d, 0}}},
         {"absolute 0 with offset", true, 0.0, 2.0, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}},
+        {"absolute 2 grows by distance too",
+         2,
+         1.0,
+         0.0,
+         {{-d, -d, 0}, {1 + d, -d, 0}, {1 + d, 1 + d, 0}, {-d, 1 + d, 0}}},
     };
     PolygonObject* quad = Grid(1, 1);
     for (const PlacementCase& c : cases)
@@ -325,6 +395,9 @@ TEST_F(PolygonRunsTest, TriangleCentreLeansTowardsItsFarthestCorner)
     // Farthest corner C: (A + B + C + C) / 4.
     PolygonObject* tall = Mesh({{0, 0, 0}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
     ExpectNear(Extract(tall)[0][0], Vector(0.25, 1.5, 0), "tall");
+    // A and B equally far, C nearer: the first of the two, A, is the farthest corner.
+    PolygonObject* isosceles = Mesh({{-2, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    ExpectRunNear(Extract(isosceles)[0], {{-0.5, 0.25, 0}, {-0.5, 0.25, 0}, {-0.5, 0.25, 0}}, "isosceles");
     // All three at the same distance: the centroid.
     const Float h = std::sqrt(3.0);
     PolygonObject* equilateral = Mesh({{0, 0, 0}, {2, 0, 0}, {1, h, 0}}, {{0, 1, 2}});

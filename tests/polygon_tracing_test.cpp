@@ -3,6 +3,9 @@
 // on unit-quad grids whose points and polygons are numbered row by row.
 #include "polygon_test_support.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace testsupport;
 using namespace wireloom;
 
@@ -178,6 +181,77 @@ TEST_F(OutlineTracingTest, JoinedPercentGrowAndOffset)
     const auto half = [&](Int32 point, Int32 x) { return (GridPoint(2, point) + Centre(x, 0)) * 0.5 + up; };
     ExpectRunNear(runs[0], {half(1, 0), half(2, 1), half(5, 1), half(4, 1), half(3, 0), half(0, 0)},
                   "percent");
+}
+
+TEST_F(OutlineTracingTest, APolygonOnTwoOutlinesStartsBoth)
+{
+    // The 3x3 grid without its middle, the bottom middle quadrangle listed first: it borders the
+    // outside and the hole, so both traces start from it, the hole from its top side 6-5.
+    PolygonObject* ring = Grid(3, 3, {4});
+    std::swap(ring->GetPolygonW()[0], ring->GetPolygonW()[1]);
+    UseConnected();
+    EXPECT_EQ(ExtractIndices(ring), (Indices{{2, 3, 7, 11, 15, 14, 13, 12, 8, 4, 0, 1}, {5, 9, 10, 6}}));
+    Set(WIRELOOM_TRACE_OUTLINE, 0);
+    UseJoined();
+    EXPECT_EQ(RunIndices(ring, Extract(ring), 1e-12),
+              (Indices{{2, 3, 7, 11, 15, 14, 13, 12, 8, 4, 0, 1}, {5, 5, 9, 9, 10, 10, 6, 6}}));
+}
+
+// On a torus one outside component can border two outlines of a region, so a walk round a vertex
+// meets polygons that an earlier outline stamped, and passes through them.
+TEST_F(OutlineTracingTest, TorusOutlinesMeetEachOthersStamps)
+{
+    const struct
+    {
+        const char* name;
+        Int32 m, n;
+        std::vector<Int32> outside; // the polygons not selected
+        Bool connected;
+        Indices expected;
+    } cases[] = {
+        // Two holes touching at point 0. The second outline passes polygon 8, stamped by the
+        // first, to reach polygon 11 and go on along its side 0-3.
+        {"second outline passes the first one's stamp", 4, 3, {3, 8}, true, {{1, 9, 8, 0}, {0, 3, 7, 4}}},
+        // At point 4 the second outline's walk passes the stamped polygon 4 into polygon 0, whose
+        // border sides the first outline used: the trace goes on in polygon 7, not in 0.
+        {"walk ends on a region polygon without border sides",
+         4,
+         3,
+         {1, 2, 3, 4},
+         true,
+         {{5, 4, 0, 3, 2, 1}, {6, 7, 4, 8, 9, 5}}},
+        // Traces that find one point only leave no run.
+        {"one-point outlines give no run",
+         5,
+         4,
+         {1, 3, 6, 12, 17},
+         true,
+         {{6, 11, 12, 17, 2, 1}, {3, 8, 9, 4, 3}, {12, 7}}},
+        // At point 3 the joined trace changes to polygon 2, which has no border side there: the
+        // point is processed again (3 3 3 3) and the trace goes on.
+        {"joined change of polygon that finds no side",
+         5,
+         4,
+         {1, 3, 6, 12, 17},
+         false,
+         {{6, 6, 11, 11, 11, 12, 17, 17, 2, 1, 1, 1},
+          {3, 8, 8, 8, 9, 9, 9, 4, 4, 4, 3, 3, 3, 3, 18, 18, 13, 13, 13, 12, 12, 7, 7, 2, 2}}},
+    };
+    Set(WIRELOOM_RESTRICT, RESTRICT_SELECTION);
+    for (const auto& c : cases)
+    {
+        PolygonObject* torus = Keep(QuadTorus(c.m, c.n));
+        auto* tag = static_cast<SelectionTag*>(torus->MakeTag(Tpolygonselection));
+        for (Int32 p = 0; p < c.m * c.n; ++p)
+            if (std::find(c.outside.begin(), c.outside.end(), p) == c.outside.end())
+                tag->GetBaseSelect()->Select(p);
+        BaseArray<BaseTag*> tags;
+        tags.Append(tag);
+        // Joined: neighbours on these tori are 72 to 120 degrees apart, all within 179.
+        Set(WIRELOOM_TRACE_OUTLINE, c.connected ? 1 : 0);
+        SetDegrees(WIRELOOM_ANGLE_THRESHOLD, c.connected ? 0.0 : 179.0);
+        EXPECT_EQ(RunIndices(torus, Extract(torus, tags)), c.expected) << c.name;
+    }
 }
 
 TEST_F(OutlineTracingTest, ClosedSurfaceGivesNoRun)

@@ -93,6 +93,7 @@ TEST_F(PolygonFacingTest, RangeWindowsHalveTheRangeAndWrapAtBothEnds)
         {"high above 180: 150..180 and 0..10", 170, 40, {0, 170, 180}},
         {"both ends out: the whole window", 90, 200, {0, 20, 45, 80, 100, 135, 170, 180}},
         {"inside: 70..110", 90, 40, {80, 100}},
+        {"low exactly 0: 0..40, no second window", 20, 40, {0, 20}},
         {"360 wraps to 180: 155..180 and 0..25", 360, 50, {0, 20, 170, 180}},
         {"-180 wraps to 0: 0..25 and 155..180", -180, 50, {0, 20, 170, 180}},
         {"-135 wraps to 45: 40..50", -135, 10, {45}},
@@ -150,6 +151,15 @@ TEST_F(PolygonFacingTest, ViewpointsByFacingSource)
     Set(WIRELOOM_FACING_SOURCE, 7);
     const Tilts fromOrigin = Kept();
     EXPECT_EQ(std::count(fromOrigin.begin(), fromOrigin.end(), 0.0), 1);
+}
+
+TEST_F(PolygonFacingTest, TurnedAndMovedObjectFacesByItsGlobalNormalsAndCentres)
+{
+    // Turned half round X and moved beyond the camera: every quad now faces -Z, towards the camera,
+    // at its own tilt. Read in object space, normals and centres would give 180 minus the tilt.
+    quads->SetMg(Matrix(Vector(0, 0, 2e6), Vector(1, 0, 0), Vector(0, -1, 0), Vector(0, 0, -1)));
+    MinMax(0, 90);
+    EXPECT_EQ(Kept(), (Tilts{0, 20, 45, 80}));
 }
 
 TEST_F(PolygonFacingTest, NoViewKeepsEveryMark)
@@ -236,6 +246,33 @@ TEST_F(PolygonVisibilityTest, EachSampleWithAndWithoutInvert)
     }
 }
 
+TEST_F(PolygonVisibilityTest, AnyPointSeesTheLastCornerJustInsideIt)
+{
+    // From (0, 0, 1000): polygon 1, the unit square listed from (1, 0) round to (0, 0), lies under
+    // an occluder at z = 1 (polygon 2) that covers everything with x + y >= 0.015 there. Only the
+    // sample of its last corner, 1% of the way to the centre at (0.005, 0.005), is seen: at 2% it
+    // would be covered, and at the corner itself the ray would meet the lower polygon 0, which
+    // shares that point.
+    doc->FreeBaseDraws();
+    AddView(Vector(0, 0, 1000));
+    mesh = Mesh({{-1, 0, 0},
+                 {0, 0, 0},
+                 {0, 1, 0},
+                 {-1, 1, 0},
+                 {1, 0, 0},
+                 {1, 1, 0},
+                 {0, 1, 0},
+                 {0, 0, 0},
+                 {3.015, -3, 1},
+                 {5, 5, 1},
+                 {-3, 3.015, 1}},
+                {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10}});
+    Set(WIRELOOM_VISIBILITY_SAMPLE, SAMPLE_ANY_POINT);
+    EXPECT_EQ(Kept(), (std::vector<Int32>{0, 1, 2}));
+    Set(WIRELOOM_VISIBILITY_SAMPLE, SAMPLE_ALL_POINTS);
+    EXPECT_EQ(Kept(), (std::vector<Int32>{2}));
+}
+
 TEST_F(PolygonVisibilityTest, OutlineModeUsesTheCentreAndTheHiddenInvert)
 {
     Set(WIRELOOM_MODE, MODE_OUTLINE);
@@ -273,6 +310,19 @@ TEST_F(PolygonVisibilityTest, ARayThatMeetsNothingSeesNothing)
     EXPECT_EQ(Kept(), (std::vector<Int32>{0}));
     Set(WIRELOOM_VISIBILITY_INVERT, 1);
     EXPECT_EQ(Kept(), (std::vector<Int32>{1}));
+    // The same with the flat polygon first: a miss is no hit on polygon 0 either.
+    mesh = Mesh({{3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    for (Int32 sample : {SAMPLE_CENTER, SAMPLE_ALL_POINTS, SAMPLE_ANY_POINT})
+    {
+        Set(WIRELOOM_VISIBILITY_SAMPLE, sample);
+        Set(WIRELOOM_VISIBILITY_INVERT, 0);
+        EXPECT_EQ(Kept(), (std::vector<Int32>{1})) << "sample " << sample;
+        Set(WIRELOOM_VISIBILITY_INVERT, 1);
+        EXPECT_EQ(Kept(), (std::vector<Int32>{0})) << "sample " << sample;
+    }
+    mesh = flat;
+    Set(WIRELOOM_VISIBILITY_SAMPLE, SAMPLE_CENTER);
     // Without the collider library every ray misses.
     sdktest::SetRayColliderLibraryAvailable(false);
     EXPECT_EQ(Kept(), (std::vector<Int32>{0, 1}));

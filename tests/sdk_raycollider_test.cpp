@@ -339,6 +339,66 @@ TEST_F(RayColliderTest, NearestHitPastEpsilonWithinLength)
         << "a hit at the length counts";
     EXPECT_FALSE(collider->Intersect(Vector(0.5, 0.5, 5), Vector(0, 0, -1), 2.5)) << "one beyond it does not";
     EXPECT_FALSE(collider->Intersect(Vector(0.5, 0.5, 5), Vector(0, 0, 1), RAY_TEST_DISTANCE)) << "behind";
+
+    // Hits up to t = 1e-9 (in units of the direction) do not count, the first one past it does.
+    // With a direction of length 1e9 a height h gives t = h * 1e-9, exactly 1e-9 at h = 1.
+    const struct
+    {
+        Float height; // above polygon 0
+        Int32 face;
+    } near[] = {{0.5, 1}, {1.0, 1}, {1.5, 0}, {2.0, 0}};
+    for (const auto& c : near)
+    {
+        ASSERT_TRUE(
+            collider->Intersect(Vector(0.25, 0.25, 2 + c.height), Vector(0, 0, -1e9), RAY_TEST_DISTANCE))
+            << c.height;
+        ASSERT_TRUE(collider->GetNearestIntersection(&result));
+        EXPECT_EQ(result.face_id, c.face) << "height " << c.height;
+    }
+}
+
+TEST_F(RayColliderTest, EqualDistancesGoToTheLowerPolygonThenTriangle)
+{
+    // Rays straight down from z = 4 onto polygons in z = 0 with dyadic corners, so that every hit
+    // distance is exactly 4 and ties are exact. Nested triangles are listed both ways round, so
+    // the answer cannot follow the order in which the hierarchy meets them.
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector> points;
+        std::vector<std::vector<Int32>> polygons;
+        Vector at;
+        Int32 face, triangle;
+    };
+    const std::vector<Vector> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<Vector> nested = {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {2, 0, 0}, {2, 2, 0}};
+    const Case cases[] = {
+        {"two copies of a square, below the diagonal",
+         square,
+         {{0, 1, 2, 3}, {0, 1, 2, 3}},
+         {0.75, 0.25, 4},
+         0,
+         0},
+        {"two copies of a square, above the diagonal",
+         square,
+         {{0, 1, 2, 3}, {0, 1, 2, 3}},
+         {0.25, 0.75, 4},
+         0,
+         1},
+        {"on the diagonal of two copies", square, {{0, 1, 2, 3}, {0, 1, 2, 3}}, {0.5, 0.5, 4}, 0, 0},
+        {"the large triangle first", nested, {{0, 1, 2}, {0, 3, 4}}, {1.5, 0.5, 4}, 0, 0},
+        {"the small triangle first", nested, {{0, 3, 4}, {0, 1, 2}}, {1.5, 0.5, 4}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Build(MeshFromLists(c.points, c.polygons));
+        ASSERT_TRUE(collider->Intersect(c.at, Vector(0, 0, -1), RAY_TEST_DISTANCE)) << c.name;
+        GeRayColResult result;
+        ASSERT_TRUE(collider->GetNearestIntersection(&result)) << c.name;
+        EXPECT_EQ(result.face_id, c.face) << c.name;
+        EXPECT_EQ(result.tri_face_id, c.triangle) << c.name;
+        EXPECT_EQ(result.distance, 4.0) << c.name;
+    }
 }
 
 TEST_F(RayColliderTest, MissesAndBadRaysLeaveTheResultUntouched)
