@@ -36,6 +36,12 @@ public:
     // err has the line and the exit code is returned; 0 when all went well.
     int Open(const SceneCommandOptions& options, std::ostream& err)
     {
+        std::string error;
+        if (!PluginLibraryExists(options.pluginPath, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitFailed;
+        }
         const Int32 version =
             options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
         if (version <= 0)
@@ -44,7 +50,6 @@ public:
                 << ": cannot tell the library's host generation from its name; give --host-version\n";
             return kExitUsage;
         }
-        std::string error;
         if (!plugin.Open(options.pluginPath, error) || !plugin.Start(version, error))
         {
             err << "wireloom-host: "

@@ -30,6 +30,9 @@ const char* const kUsage = R"(usage:
       Presses a button of every generator, evaluates again and reports what changed; --save
       writes the changed scene.
 
+  wireloom-host --version
+      Prints the host's version.
+
   PATH defaults to the R25 build beside this program; N defaults to the build's own minimum.
   Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
   plug-in failed, 2 a bad argument.
@@ -76,6 +79,7 @@ struct Request
     std::string hostVersion; // as given; checked after parsing
     std::vector<std::string> positional;
     bool help = false;
+    bool version = false;
 };
 
 // The options of each command, as the usage text lists them.
@@ -129,6 +133,7 @@ int main(int argc, char** argv)
     app.set_help_flag();
     app.allow_extras();
     app.add_flag("-h,--help", request.help);
+    app.add_flag("--version", request.version);
     CLI::App* info = AddCommand(app, "info", request);
     CLI::App* run = AddCommand(app, "run", request);
     CLI::App* describe = AddCommand(app, "describe", request);
@@ -145,6 +150,11 @@ int main(int argc, char** argv)
     if (request.help)
     {
         std::cout << kUsage;
+        return 0;
+    }
+    if (request.version && app.get_subcommands().empty() && app.remaining().empty())
+    {
+        std::cout << "wireloom-host " << WIRELOOM_VERSION << "\n";
         return 0;
     }
     // The command comes first: anything CLI11 left over before it is taken as the command.

@@ -343,7 +343,8 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
     blocked.outDir = folder.Write("file", "") + "/out";
     const Outcome outcome = Invoke(Command::RUN, blocked);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir + ": cannot make the output folder\n");
+    EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir +
+                               ": cannot make the output folder: " + folder / "file" + ": Not a directory\n");
 }
 
 TEST(HostCommands, CommandLineArgumentsAreChecked)
