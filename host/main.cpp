@@ -23,7 +23,11 @@ const char* const kUsage = R"(usage:
       --stats prints the time of each phase on standard error.
 
   wireloom-host describe SCENE [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
-      Prints each generator's parameters as the attribute panel shows them.
+      Prints each generator's parameters as the attribute panel shows them, by symbol.
+
+  wireloom-host params [INPUT] [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
+      Lists every parameter of each generator (without INPUT: of a new generator): symbol, kind,
+      unit, value and what --set takes. docs/parameters.md says what each one does.
 
   wireloom-host press SCENE BUTTON_SYMBOL [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
                       [--save FILE]
@@ -138,6 +142,7 @@ int main(int argc, char** argv)
     CLI::App* run = AddCommand(app, "run", request);
     CLI::App* describe = AddCommand(app, "describe", request);
     CLI::App* press = AddCommand(app, "press", request);
+    CLI::App* params = AddCommand(app, "params", request);
     app.require_subcommand(0, 1);
     try
     {
@@ -181,10 +186,16 @@ int main(int argc, char** argv)
         infoOptions.hostVersion = options.hostVersion;
         return host::RunInfo(infoOptions, std::cout, std::cerr);
     }
+    if (command == params && request.positional.size() <= 1)
+    {
+        options.input = request.positional.empty() ? std::string() : request.positional[0];
+        return host::ListSceneParameters(options, std::cout, std::cerr);
+    }
     const std::size_t wanted = command == press ? 2 : 1;
     if (request.positional.size() != wanted)
-        return Usage(command->get_name() + (command == press ? " takes a scene file and a button symbol"
-                                                             : " takes one input file"));
+        return Usage(command->get_name() + (command == press    ? " takes a scene file and a button symbol"
+                                            : command == params ? " takes at most one input file"
+                                                                : " takes one input file"));
     options.input = request.positional[0];
     if (command == press)
     {

@@ -137,11 +137,19 @@ TEST(HostSmallFaults, ErrorLinesStayReadable)
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
-TEST(HostSmallFaults, Version)
+TEST(HostSmallFaults, VersionAndParamsArguments)
 {
     TempFolder folder;
     const ProgramRun version = RunProgram(folder, "--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "wireloom-host 1.0\n");
     EXPECT_EQ(version.err, "");
+
+    const ProgramRun two = RunProgram(folder, "params a.json b.json");
+    EXPECT_EQ(two.code, 2);
+    EXPECT_EQ(two.err.rfind("wireloom-host: params takes at most one input file\n", 0), 0u) << two.err;
+
+    const ProgramRun fresh = RunProgram(folder, "params --set WIRELOOM_MODE=MODE_OUTLINE");
+    EXPECT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("* WIRELOOM_OUTLINE_METHOD "), std::string::npos) << fresh.out;
 }
