@@ -136,24 +136,24 @@ OutputFolder::~OutputFolder()
 
 bool OutputFolder::Begin(std::string& error)
 {
-    const std::string cannot = _given + ": cannot make the output folder";
+    const auto cannot = [&](const std::string& why)
+    {
+        error = _given + ": cannot make the output folder: " + why;
+        return false;
+    };
     std::error_code code;
     fs::path dir = fs::absolute(_given, code).lexically_normal();
     if (!code && !dir.has_filename())
         dir = dir.parent_path();
     if (!code)
         dir = fs::weakly_canonical(dir, code);
-    if (code || !dir.has_filename() || dir == dir.root_path())
-    {
-        error = cannot;
-        return false;
-    }
+    if (code)
+        return cannot(code.message());
+    if (!dir.has_filename() || dir == dir.root_path())
+        return cannot("the root folder cannot be replaced");
     const bool exists = fs::exists(dir, code);
     if (exists && !fs::is_directory(dir, code))
-    {
-        error = cannot;
-        return false;
-    }
+        return cannot("a file of that name is in the way");
     const fs::path current = fs::canonical(fs::current_path(code), code);
     const auto inside = std::mismatch(dir.begin(), dir.end(), current.begin(), current.end());
     if (!code && inside.first == dir.end())
@@ -163,10 +163,7 @@ bool OutputFolder::Begin(std::string& error)
     }
     fs::create_directories(dir.parent_path(), code);
     if (code)
-    {
-        error = cannot;
-        return false;
-    }
+        return cannot(dir.parent_path().string() + ": " + code.message());
     RemoveStaleTemporaries(dir, true);
     if (exists)
         for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
@@ -181,10 +178,7 @@ bool OutputFolder::Begin(std::string& error)
     _staging = TemporaryPath(dir, "new");
     fs::remove_all(_staging, code);
     if (!fs::create_directory(_staging, code))
-    {
-        error = cannot;
-        return false;
-    }
+        return cannot(code ? code.message() : std::string("a file of its name is in the way"));
     // The new folder takes the old one's permissions.
     if (exists)
         fs::permissions(_staging, fs::status(dir, code).permissions(), code);

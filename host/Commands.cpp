@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
 #include "GeneratorParameters.h"
+#include "ParameterWords.h"
 #include "Picture.h"
 #include "PluginLoader.h"
 #include "ResultChecks.h"
@@ -27,6 +28,17 @@ namespace
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// A scene of one generator with its defaults, for a command given no input.
+SceneSpec NewGeneratorScene()
+{
+    SceneSpec scene;
+    ObjectSpec generator;
+    generator.kind = ObjectKind::GENERATOR;
+    generator.name = "QAV Wireloom";
+    scene.AddObject(std::move(generator), -1);
+    return scene;
+}
+
 // One loaded plug-in, the scene and its document; the document goes before the library does.
 class Session
 {
@@ -37,6 +49,12 @@ public:
     // err has the line and the exit code is returned; 0 when all went well.
     int Open(const SceneCommandOptions& options, std::ostream& err)
     {
+        std::string error;
+        if (!PluginLibraryExists(options.pluginPath, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitFailed;
+        }
         const Int32 version =
             options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
         if (version <= 0)
@@ -45,7 +63,6 @@ public:
                 << ": cannot tell the library's host generation from its name; give --host-version\n";
             return kExitUsage;
         }
-        std::string error;
         if (!plugin.Open(options.pluginPath, error) || !plugin.Start(version, error))
         {
             err << "wireloom-host: "
@@ -54,7 +71,7 @@ public:
             return kExitFailed;
         }
         ClearConsoleLines();
-        vocabulary = LoadVocabulary(plugin.GetDirectory());
+        vocabulary = LoadVocabulary(plugin.GetDirectory(), kGeneratorPluginId);
 
         std::vector<ParameterSetting> overrides;
         for (const std::string& argument : options.sets)
@@ -65,9 +82,15 @@ public:
                 err << "wireloom-host: " << error << "\n";
                 return kExitUsage;
             }
+            const std::string note =
+                OverrideNote(vocabulary, setting, argument.substr(argument.find('=') + 1));
+            if (!note.empty())
+                err << "wireloom-host: warning: --set " << note << "\n";
             overrides.push_back(std::move(setting));
         }
-        if (!LoadInput(options.input, vocabulary, scene, error))
+        if (options.input.empty())
+            scene = NewGeneratorScene();
+        else if (!LoadInput(options.input, vocabulary, scene, error))
         {
             err << "wireloom-host: " << error << "\n";
             return kExitFailed;
@@ -245,7 +268,13 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     return 0;
 }
 
-int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+namespace
+{
+
+// Loads and evaluates, then lists each generator: its panel (describe), or every parameter
+// (params).
+int ListGenerators(const SceneCommandOptions& options, bool everyParameter, std::ostream& out,
+                   std::ostream& err)
 {
     Session session;
     if (const int code = session.Open(options, err))
@@ -256,16 +285,34 @@ int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::os
     {
         BaseObject* op = session.document.Object(index);
         Description description;
-        out << "generator \"" << session.Name(index) << "\" (" << ObjectPath(session.scene, index) << ")\n";
+        out << "generator \"" << session.Name(index) << "\" (" << ObjectPath(session.scene, index) << ")"
+            << (everyParameter ? ", * shown in its panel now:\n" : "\n");
         if (!DescribeNode(op, description))
         {
             err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
                 << ": the generator gave no description\n";
             return kExitFailed;
         }
-        out << ListDescription(description, *op->GetDataInstance(), NodeEnabling(op));
+        ListingOptions listing;
+        listing.vocabulary = &session.vocabulary;
+        out << (everyParameter
+                    ? ListParameters(DescribedForms(op), description, *op->GetDataInstance(),
+                                     session.vocabulary)
+                    : ListDescription(description, *op->GetDataInstance(), NodeEnabling(op), listing));
     }
     return 0;
+}
+
+} // namespace
+
+int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    return ListGenerators(options, false, out, err);
+}
+
+int ListSceneParameters(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    return ListGenerators(options, true, out, err);
 }
 
 int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)

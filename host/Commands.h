@@ -1,5 +1,6 @@
 // The host's scene commands: run (evaluate and write the results), describe (the attribute panel
-// of each generator) and press (a button command, then save).
+// of each generator), params (every parameter and what it takes) and press (a button command,
+// then save).
 #pragma once
 
 #include "sdk/types.h"
@@ -35,6 +36,10 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
 
 // Loads and evaluates, then prints each generator's description as the attribute panel shows it.
 int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// Loads (an empty input: one generator with its defaults) and evaluates, then lists every
+// parameter of each generator: symbol, kind, unit, value and what --set takes.
+int ListSceneParameters(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
 
 // Loads and evaluates, sends MSG_DESCRIPTION_COMMAND with the button's DescID to every generator,
 // evaluates again, reports what changed on out, and saves the scene when savePath is given.

@@ -1,5 +1,7 @@
 #include "Cycles.h"
 
+#include "GeneratorParameters.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -88,11 +90,39 @@ CycleTable LoadCycles(const std::string& pluginDirectory, const SymbolTable& sym
     return table;
 }
 
-ParameterVocabulary LoadVocabulary(const std::string& pluginDirectory)
+bool ParameterVocabulary::FormOf(const std::string& symbol, ParameterForm& form) const
+{
+    const auto it = symbols.values.find(symbol);
+    return formOf && it != symbols.values.end() && IsParameterSymbol(symbol) && formOf(it->second, form);
+}
+
+bool ParameterVocabulary::IsParameterSymbol(const std::string& symbol) const
+{
+    const auto it = symbols.values.find(symbol);
+    if (it == symbols.values.end())
+        return false;
+    const auto id = symbols.idNames.find(it->second);
+    return id != symbols.idNames.end() && id->second == symbol;
+}
+
+const std::string* ParameterVocabulary::MemberOf(const std::string& symbol, Int64 value) const
+{
+    const auto cycle = cycles.members.find(symbol);
+    if (cycle == cycles.members.end())
+        return nullptr;
+    for (const std::string& name : cycle->second)
+        if (symbols.values.at(name) == value)
+            return &name;
+    return nullptr;
+}
+
+ParameterVocabulary LoadVocabulary(const std::string& pluginDirectory, Int32 describedType)
 {
     ParameterVocabulary vocabulary;
     vocabulary.symbols = LoadSymbols(pluginDirectory);
     vocabulary.cycles = LoadCycles(pluginDirectory, vocabulary.symbols);
+    if (describedType != 0)
+        vocabulary.formOf = FormsOfType(describedType);
     return vocabulary;
 }
 

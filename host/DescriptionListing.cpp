@@ -1,12 +1,14 @@
 #include "DescriptionListing.h"
 
+#include "ParameterWords.h"
+
 #include "sdk/customdata.h"
 #include "sdk/nodedata.h"
 #include "sdk/nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +17,6 @@ namespace host
 
 namespace
 {
-
-constexpr Float kDegreesPerRadian = 57.29577951308232;
 
 std::string Number(Float value, const char* format = "%.10g")
 {
@@ -33,11 +33,7 @@ std::string Quoted(const String& text)
 // The shortest text that reads back as value, always marked as a Float: 5.0, not 5.
 std::string FloatSetting(Float value)
 {
-    std::string text = Number(value, "%.15g");
-    if (std::strtod(text.c_str(), nullptr) != value)
-        text = Number(value, "%.16g");
-    if (std::strtod(text.c_str(), nullptr) != value)
-        text = Number(value, "%.17g");
+    std::string text = NumberWord(value, ParameterUnit::NONE);
     if (text.find_first_of(".eEni") == std::string::npos)
         text += ".0";
     return text;
@@ -98,19 +94,16 @@ std::string SettingsText(const BaseContainer& settings)
     return text + "}";
 }
 
-std::string RealValue(Float value, Int32 unit)
+// The panel's form of a stored number; for a user, an angle or percentage with its stored value.
+std::string RealValue(Float value, Int32 unit, Bool forUser)
 {
-    switch (unit)
-    {
-    case DESC_UNIT_DEGREE:
-        return Number(value * kDegreesPerRadian) + "\xC2\xB0";
-    case DESC_UNIT_PERCENT:
-        return Number(value * 100.0) + "%";
-    case DESC_UNIT_METER:
-        return Number(value) + " cm";
-    default:
-        return Number(value);
-    }
+    const ParameterUnit shown = UnitOfCode(unit);
+    std::string text = ShownNumber(value, shown);
+    if (forUser && shown == ParameterUnit::DEGREES)
+        text += " (" + Number(value) + " rad)";
+    else if (forUser && shown == ParameterUnit::PERCENT)
+        text += " (" + Number(value) + ")";
+    return text;
 }
 
 std::string CycleValue(Int32 value, const BaseContainer& cycle)
@@ -121,6 +114,27 @@ std::string CycleValue(Int32 value, const BaseContainer& cycle)
     return "?" + std::to_string(value);
 }
 
+// The symbol of id, or the id in decimal.
+std::string NameOf(Int32 id, const ListingOptions& options)
+{
+    return options.vocabulary ? options.vocabulary->symbols.NameOf(id) : std::to_string(id);
+}
+
+// " (members A "Label", B "Label")": a cycle's members in display order, by the names --set takes.
+std::string MemberWords(const std::string& symbol, const BaseContainer& cycle,
+                        const ParameterVocabulary& vocabulary)
+{
+    std::string text;
+    for (Int32 k = 0; k < cycle.GetCount(); ++k)
+    {
+        const Int32 value = cycle.GetIndexId(k);
+        const std::string* name = vocabulary.MemberOf(symbol, value);
+        text += (k ? ", " : " (members ") + (name ? *name : std::to_string(value)) + " \"" +
+                DisplayLabel(CycleValue(value, cycle)) + "\"";
+    }
+    return text.empty() ? text : text + ")";
+}
+
 Bool IsGroup(const Description::Entry& entry)
 {
     return entry.id[0].dtype == DTYPE_GROUP;
@@ -128,7 +142,7 @@ Bool IsGroup(const Description::Entry& entry)
 
 // Kind word and value of one entry; the value is empty for entries that show none.
 void KindAndValue(const Description::Entry& entry, const BaseContainer& data, Bool topLevel,
-                  std::string& kind, std::string& value)
+                  const ListingOptions& options, std::string& kind, std::string& value)
 {
     const Int32 id = entry.id[0].id;
     const BaseContainer& settings = entry.settings;
@@ -153,6 +167,12 @@ void KindAndValue(const Description::Entry& entry, const BaseContainer& data, Bo
         {
             kind = "cycle";
             value = CycleValue(data.GetInt32(id), *cycle);
+            if (options.vocabulary)
+            {
+                const std::string* name =
+                    options.vocabulary->MemberOf(options.vocabulary->symbols.NameOf(id), data.GetInt32(id));
+                value = name ? *name : DisplayLabel(value);
+            }
             return;
         }
         kind = "integer";
@@ -160,7 +180,7 @@ void KindAndValue(const Description::Entry& entry, const BaseContainer& data, Bo
         return;
     case DTYPE_REAL:
         kind = settings.GetInt32(DESC_CUSTOMGUI) == CUSTOMGUI_REALSLIDER ? "slider" : "real";
-        value = RealValue(data.GetFloat(id), settings.GetInt32(DESC_UNIT));
+        value = RealValue(data.GetFloat(id), settings.GetInt32(DESC_UNIT), options.vocabulary != nullptr);
         return;
     case DTYPE_BOOL:
         kind = "check";
@@ -212,10 +232,16 @@ std::string EntryLine(const Description::Entry& entry, const BaseContainer& data
     const BaseContainer& settings = entry.settings;
     std::string kind;
     std::string value;
-    KindAndValue(entry, data, topLevel, kind, value);
-    std::string line = kind + " " + std::to_string(entry.id[0].id);
+    KindAndValue(entry, data, topLevel, options, kind, value);
+    std::string line = kind + " " + NameOf(entry.id[0].id, options);
     if (settings.HasData(DESC_NAME))
-        line += " " + Quoted(settings.GetString(DESC_NAME));
+    {
+        const String& label = settings.GetString(DESC_NAME);
+        if (!options.vocabulary)
+            line += " " + Quoted(label);
+        else if (!DisplayLabel(label.GetStdString()).empty())
+            line += " \"" + DisplayLabel(label.GetStdString()) + "\"";
+    }
     if (!value.empty())
         line += " = " + value;
     if (IsGroup(entry))
@@ -233,12 +259,15 @@ std::string EntryLine(const Description::Entry& entry, const BaseContainer& data
         if (foldParent == 0)
             line += settings.GetBool(DESC_GUIOPEN) ? " [fold open]" : " [fold closed]";
         else
-            line += " [in fold " + std::to_string(foldParent) + "]";
+            line += " [in fold " + NameOf(foldParent, options) + "]";
     }
     if (greyed)
         line += " [greyed]";
     if (unplaced)
-        line += " [unplaced: parent " + std::to_string(entry.parent[0].id) + "]";
+        line += " [unplaced: parent " + NameOf(entry.parent[0].id, options) + "]";
+    const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE);
+    if (options.vocabulary && cycle && entry.id[0].dtype == DTYPE_LONG)
+        line += MemberWords(NameOf(entry.id[0].id, options), *cycle, *options.vocabulary);
     if (options.settings)
         line += " " + SettingsText(settings);
     return line;
@@ -317,6 +346,129 @@ std::string ListDescription(const Description& description, const BaseContainer&
             continue;
         const Bool greyed = enabled && !enabled(entry.id, entry.settings);
         text += EntryLine(entry, data, false, greyed, true, options) + "\n";
+    }
+    return text;
+}
+
+ParameterRow RowOf(const ParameterForm& form, const BaseContainer& data,
+                   const ParameterVocabulary& vocabulary)
+{
+    ParameterRow row;
+    row.symbol = vocabulary.symbols.NameOf(form.id);
+    row.kind = KindName(form.kind);
+    row.unit = WordsOf(form.unit).name;
+    // Labels that differ only by their padding are one.
+    std::vector<std::string> labels;
+    for (const std::string& label : form.labels)
+    {
+        const std::string shown = DisplayLabel(label);
+        if (!shown.empty() && std::find(labels.begin(), labels.end(), shown) == labels.end())
+        {
+            row.label += (labels.empty() ? "" : " / ") + shown;
+            labels.push_back(shown);
+        }
+    }
+    if (labels.empty())
+        row.label = "(no label)";
+    const auto range = [&](ParameterUnit unit)
+    {
+        const auto word = [&](Float v)
+        { return form.kind == ParameterKind::INTEGER ? std::to_string(Int64(v)) : NumberWord(v, unit); };
+        return form.hasMin && form.hasMax ? "; " + word(form.min) + " to " + word(form.max)
+               : form.hasMin              ? "; " + word(form.min) + " or more"
+               : form.hasMax              ? "; at most " + word(form.max)
+                                          : std::string();
+    };
+    switch (form.kind)
+    {
+    case ParameterKind::CYCLE:
+    {
+        const std::string* name = vocabulary.MemberOf(row.symbol, data.GetInt32(form.id));
+        row.value = name ? *name : std::to_string(data.GetInt32(form.id));
+        for (const auto& [value, label] : form.members)
+        {
+            const std::string* member = vocabulary.MemberOf(row.symbol, value);
+            row.takes += (row.takes.empty() ? "" : ", ") + (member ? *member : std::to_string(value)) + " (" +
+                         DisplayLabel(label) + ")";
+        }
+        break;
+    }
+    case ParameterKind::INTEGER:
+        row.value = std::to_string(data.GetInt32(form.id));
+        row.takes = "an integer" + range(ParameterUnit::NONE);
+        break;
+    case ParameterKind::NUMBER:
+        row.value = NumberWord(data.GetFloat(form.id), form.unit);
+        row.takes = WordsOf(form.unit).takes;
+        row.takes += range(form.unit);
+        break;
+    case ParameterKind::CHECK_BOX:
+        row.value = data.GetBool(form.id) ? "true" : "false";
+        row.takes = "true or false";
+        break;
+    case ParameterKind::LINK:
+    {
+        BaseList2D* node = data.GetLink(form.id);
+        row.value = node ? Quoted(node->GetName()) : "none";
+        row.takes = "{\"link\": \"NAME\"}";
+        break;
+    }
+    case ParameterKind::OBJECT_LIST:
+    case ParameterKind::FIELD_LIST:
+    {
+        const bool objects = form.kind == ParameterKind::OBJECT_LIST;
+        const GeData* stored = data.GetDataPointer(form.id);
+        Int32 count = 0;
+        if (const auto* list =
+                stored ? static_cast<InExcludeData*>(stored->GetCustomDataType(CUSTOMDATATYPE_INEXCLUDE_LIST))
+                       : nullptr)
+            count = list->GetObjectCount();
+        if (const auto* list =
+                stored ? static_cast<FieldList*>(stored->GetCustomDataType(CUSTOMDATATYPE_FIELDLIST))
+                       : nullptr)
+            count = list->GetCount();
+        row.value = count == 0 ? "empty" : std::to_string(count) + (objects ? " entries" : " layers");
+        row.takes = objects ? "\"objects\" of a scene file" : "\"fields\" of a scene file";
+        break;
+    }
+    case ParameterKind::TEXT:
+        row.value = Quoted(data.GetString(form.id));
+        row.takes = "{\"text\": \"...\"}";
+        break;
+    case ParameterKind::BUTTON:
+        row.takes = "press";
+        break;
+    case ParameterKind::NONE:
+        break;
+    }
+    return row;
+}
+
+std::string ListParameters(const std::vector<ParameterForm>& forms, const Description& current,
+                           const BaseContainer& data, const ParameterVocabulary& vocabulary)
+{
+    std::vector<std::vector<std::string>> cells = {{"", "SYMBOL", "KIND", "UNIT", "VALUE", "LABEL", "TAKES"}};
+    for (const ParameterForm& form : forms)
+    {
+        if (form.kind == ParameterKind::NONE)
+            continue;
+        ParameterRow row = RowOf(form, data, vocabulary);
+        cells.push_back({current.FindEntry(form.id) ? "*" : "", std::move(row.symbol), std::move(row.kind),
+                         std::move(row.unit), std::move(row.value), std::move(row.label),
+                         std::move(row.takes)});
+    }
+    std::vector<std::size_t> width(cells[0].size(), 0);
+    for (const std::vector<std::string>& line : cells)
+        for (std::size_t c = 0; c < line.size(); ++c)
+            width[c] = std::max(width[c], line[c].size());
+    std::string text;
+    for (const std::vector<std::string>& line : cells)
+    {
+        std::string out;
+        for (std::size_t c = 0; c < line.size(); ++c)
+            out += line[c] +
+                   (c + 1 < line.size() ? std::string(width[c] - line[c].size() + (c ? 2 : 1), ' ') : "");
+        text += out.substr(0, out.find_last_not_of(' ') + 1) + "\n";
     }
     return text;
 }

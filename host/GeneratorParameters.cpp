@@ -1,5 +1,7 @@
 #include "GeneratorParameters.h"
 
+#include "ParameterWords.h"
+
 #include "sdk/customdata.h"
 #include "sdk/description.h"
 #include "sdk/messages.h"
@@ -73,31 +75,15 @@ bool IsListSymbol(const std::string& symbol, std::string& kindName)
     return true;
 }
 
-// One entry of a description in one state: id, data type and, for a cycle, its member values.
-struct ShownEntry
+std::vector<ParameterForm> ShownForms(BaseObject* op)
 {
-    Int32 id = 0;
-    Int32 dtype = 0;
-    std::vector<Int32> members;
-};
-
-std::vector<ShownEntry> ShownEntries(BaseObject* op)
-{
-    std::vector<ShownEntry> shown;
+    std::vector<ParameterForm> shown;
     Description description;
     if (!DescribeNode(op, description))
         return shown;
+    shown.reserve(std::size_t(description.GetCount()));
     for (Int32 i = 0; i < description.GetCount(); ++i)
-    {
-        const Description::Entry* entry = description.GetEntry(i);
-        ShownEntry item;
-        item.id = entry->id[0].id;
-        item.dtype = entry->id[0].dtype;
-        if (const BaseContainer* cycle = entry->settings.GetContainerInstance(DESC_CYCLE))
-            for (Int32 k = 0; k < cycle->GetCount(); ++k)
-                item.members.push_back(cycle->GetIndexId(k));
-        shown.push_back(std::move(item));
-    }
+        shown.push_back(FormOfEntry(*description.GetEntry(i)));
     return shown;
 }
 
@@ -105,20 +91,53 @@ std::vector<ShownEntry> ShownEntries(BaseObject* op)
 struct DescribedState
 {
     BaseContainer data;
-    std::vector<ShownEntry> shown;
+    std::vector<ParameterForm> shown;
     std::vector<std::pair<Int32, Int32>> changes; // (id, value) to try from here, once listed
 };
 
-// What the descriptions of one plug-in type showed so far: the data type of every id seen, the
-// states that showed something new, and where the exploration stopped; complete when every
-// state was explored.
+// What the descriptions of one plug-in type showed so far: the form of every id seen, in panel
+// order, the states that showed something new, and where the exploration stopped; complete when
+// every state was explored.
 struct DescribedTypes
 {
-    std::unordered_map<Int32, Int32> types;
+    std::vector<ParameterForm> forms;
+    std::unordered_map<Int32, std::size_t> index; // position of each id in forms
     std::vector<DescribedState> states;
     std::size_t state = 0;  // the state whose changes are tried next
     std::size_t change = 0; // the next of its changes
     bool complete = false;
+
+    // Takes in what one description showed: a new id goes after the entry before it there, and
+    // labels not seen yet join their id's. True when an id was new.
+    bool Absorb(const std::vector<ParameterForm>& shown)
+    {
+        bool grew = false;
+        std::unordered_set<Int32> here;
+        for (const ParameterForm& form : shown)
+            here.insert(form.id);
+        std::size_t at = 0; // where an id new here goes: after the entries other states put there
+        for (const ParameterForm& form : shown)
+        {
+            const auto found = index.find(form.id);
+            if (found != index.end())
+            {
+                std::vector<std::string>& labels = forms[found->second].labels;
+                for (const std::string& label : form.labels)
+                    if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                        labels.push_back(label);
+                at = found->second + 1;
+                continue;
+            }
+            while (at < forms.size() && !here.count(forms[at].id))
+                ++at;
+            forms.insert(forms.begin() + std::ptrdiff_t(at), form);
+            for (std::size_t i = at; i < forms.size(); ++i)
+                index[forms[i].id] = i;
+            ++at;
+            grew = true;
+        }
+        return grew;
+    }
 };
 
 // The changes to try from a state: each member of a shown cycle, both values of a shown check
@@ -128,11 +147,11 @@ std::vector<std::pair<Int32, Int32>> ChangesFrom(const DescribedState& state)
 {
     std::vector<std::pair<Int32, Int32>> changes;
     std::unordered_set<Int32> shownIds;
-    for (const ShownEntry& entry : state.shown)
+    for (const ParameterForm& entry : state.shown)
     {
         shownIds.insert(entry.id);
-        for (Int32 member : entry.members)
-            changes.emplace_back(entry.id, member);
+        for (const auto& member : entry.members)
+            changes.emplace_back(entry.id, member.first);
         if (entry.dtype == DTYPE_BOOL)
             changes.insert(changes.end(), {{entry.id, 0}, {entry.id, 1}});
     }
@@ -154,28 +173,21 @@ std::vector<std::pair<Int32, Int32>> ChangesFrom(const DescribedState& state)
     return changes;
 }
 
-// Explores the descriptions of the type until one shows wanted, going on where the last
-// exploration stopped: from a new object's state, every state one change away whose description
-// shows an id not seen yet is explored in turn (breadth first).
-void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
+// Explores the descriptions of the type until one shows wanted (all of them for null), going on
+// where the last exploration stopped: from a new object's state, every state one change away
+// whose description shows an id not seen yet is explored in turn (breadth first).
+void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
 {
     BaseObject* probe = BaseObject::Alloc(type);
     if (!probe)
         return;
-    const auto absorb = [&](const std::vector<ShownEntry>& shown)
-    {
-        bool grew = false;
-        for (const ShownEntry& entry : shown)
-            grew = known.types.emplace(entry.id, entry.dtype).second || grew;
-        return grew;
-    };
     if (known.states.empty())
     {
-        known.states.push_back({*probe->GetDataInstance(), ShownEntries(probe), {}});
+        known.states.push_back({*probe->GetDataInstance(), ShownForms(probe), {}});
         known.states[0].changes = ChangesFrom(known.states[0]);
-        absorb(known.states[0].shown);
+        known.Absorb(known.states[0].shown);
     }
-    while (!known.types.count(wanted) && known.state < known.states.size())
+    while (!(wanted && known.index.count(*wanted)) && known.state < known.states.size())
     {
         DescribedState& from = known.states[known.state];
         if (known.change >= from.changes.size())
@@ -188,8 +200,8 @@ void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
         BaseContainer& data = *probe->GetDataInstance();
         data = from.data;
         data.SetInt32(id, value);
-        std::vector<ShownEntry> shown = ShownEntries(probe);
-        if (absorb(shown))
+        std::vector<ParameterForm> shown = ShownForms(probe);
+        if (known.Absorb(shown))
         {
             DescribedState next{data, std::move(shown), {}};
             next.changes = ChangesFrom(next);
@@ -200,20 +212,19 @@ void ExploreDescription(Int32 type, Int32 wanted, DescribedTypes& known)
     BaseObject::Free(probe);
 }
 
-// The data type with which some state of op's type describes id, or 0. The states are explored
-// once per plug-in type as far as the ids asked for need (all of them for an id none shows).
-Int32 TypeInSomeState(BaseObject* op, Int32 id)
+// What has been explored of op's type (one record per plug-in type and process).
+DescribedTypes& KnownTypes(BaseObject* op)
 {
     static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
     NodeData* data = op->GetNodeData();
-    DescribedTypes& types = known[{op->GetType(), data ? typeid(*data).name() : ""}];
-    auto found = types.types.find(id);
-    if (found == types.types.end() && !types.complete)
-    {
-        ExploreDescription(op->GetType(), id, types);
-        found = types.types.find(id);
-    }
-    return found == types.types.end() ? 0 : found->second;
+    return known[{op->GetType(), data ? typeid(*data).name() : ""}];
+}
+
+// The data type with which some state of op's type describes id, or 0.
+Int32 TypeInSomeState(BaseObject* op, Int32 id)
+{
+    ParameterForm form;
+    return DescribedForm(op, id, form) ? form.dtype : 0;
 }
 
 std::string DescriptionKindName(Int32 dtype)
@@ -332,6 +343,92 @@ bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeO
                     std::string& error);
 
 } // namespace
+
+ParameterForm FormOfEntry(const Description::Entry& entry)
+{
+    // What an entry of each data type holds; any other type holds nothing a user sets.
+    static const std::pair<Int32, ParameterKind> kinds[] = {
+        {DTYPE_LONG, ParameterKind::INTEGER},
+        {DTYPE_REAL, ParameterKind::NUMBER},
+        {DTYPE_BOOL, ParameterKind::CHECK_BOX},
+        {DTYPE_BASELISTLINK, ParameterKind::LINK},
+        {CUSTOMDATATYPE_INEXCLUDE_LIST, ParameterKind::OBJECT_LIST},
+        {CUSTOMDATATYPE_FIELDLIST, ParameterKind::FIELD_LIST},
+        {DTYPE_STATICTEXT, ParameterKind::TEXT},
+        {DTYPE_BUTTON, ParameterKind::BUTTON},
+    };
+    ParameterForm form;
+    const BaseContainer& settings = entry.settings;
+    form.id = entry.id[0].id;
+    form.dtype = entry.id[0].dtype;
+    if (settings.HasData(DESC_NAME))
+        form.labels.push_back(settings.GetString(DESC_NAME).GetStdString());
+    for (const auto& [dtype, kind] : kinds)
+        if (dtype == form.dtype)
+            form.kind = kind;
+    // An empty text only fills a cell of a grid.
+    if (form.kind == ParameterKind::TEXT && form.labels.empty())
+        form.kind = ParameterKind::NONE;
+    const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE);
+    if (form.kind == ParameterKind::INTEGER && cycle)
+    {
+        form.kind = ParameterKind::CYCLE;
+        for (Int32 k = 0; k < cycle->GetCount(); ++k)
+        {
+            const GeData* label = cycle->GetIndexData(k);
+            form.members.emplace_back(cycle->GetIndexId(k),
+                                      label->GetType() == DA_STRING ? label->GetString().GetStdString() : "");
+        }
+    }
+    if (form.kind == ParameterKind::NUMBER)
+        form.unit = UnitOfCode(settings.GetInt32(DESC_UNIT));
+    if (form.kind == ParameterKind::INTEGER || form.kind == ParameterKind::NUMBER)
+    {
+        form.hasMin = settings.HasData(DESC_MIN);
+        form.hasMax = settings.HasData(DESC_MAX);
+        form.min = settings.GetFloat(DESC_MIN);
+        form.max = settings.GetFloat(DESC_MAX);
+    }
+    return form;
+}
+
+bool DescribedForm(BaseObject* op, Int32 id, ParameterForm& form)
+{
+    if (!op || !op->GetNodeData())
+        return false;
+    DescribedTypes& types = KnownTypes(op);
+    auto found = types.index.find(id);
+    if (found == types.index.end() && !types.complete)
+    {
+        ExploreDescription(op->GetType(), &id, types);
+        found = types.index.find(id);
+    }
+    if (found == types.index.end())
+        return false;
+    form = types.forms[found->second];
+    return true;
+}
+
+std::vector<ParameterForm> DescribedForms(BaseObject* op)
+{
+    if (!op || !op->GetNodeData())
+        return {};
+    DescribedTypes& types = KnownTypes(op);
+    if (!types.complete)
+        ExploreDescription(op->GetType(), nullptr, types);
+    return types.forms;
+}
+
+std::function<bool(Int32, ParameterForm&)> FormsOfType(Int32 type)
+{
+    return [type](Int32 id, ParameterForm& form)
+    {
+        BaseObject* probe = BaseObject::Alloc(type);
+        const bool found = probe && DescribedForm(probe, id, form);
+        BaseObject::Free(probe);
+        return found;
+    };
+}
 
 Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
 {
@@ -533,6 +630,9 @@ bool SetParameterOf(BaseObject* op, const ParameterSetting& setting, const NodeO
     if (!ParameterToGeData(setting.value, holds, nodeOf, data))
     {
         error = setting.symbol + " takes " + kHoldsNames[static_cast<int>(holds)];
+        if (holds == Holds::INTEGER && setting.value.kind == ParameterValue::Kind::INTEGER)
+            error += " from -2147483648 to 2147483647; " + std::to_string(setting.value.integer) +
+                     " is out of range";
         return false;
     }
     if (!SetAndAnnounce(op, setting.id, data))

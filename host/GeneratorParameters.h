@@ -2,9 +2,11 @@
 // as typed entries, and the scene's settings applied through the host's parameter path.
 #pragma once
 
+#include "Cycles.h"
 #include "SceneModel.h"
 #include "Symbols.h"
 
+#include "sdk/description.h"
 #include "sdk/nodes.h"
 
 #include <functional>
@@ -28,6 +30,23 @@ bool DescribeNode(BaseObject* op, Description& description);
 // anyState) as some other state does (explored once per plug-in type, see docs/host.md); 0 when
 // none shows id.
 Int32 DescribedType(BaseObject* op, Int32 id, bool anyState);
+
+// The form of a description entry: what it holds, its unit, limits and cycle members, and its
+// label as given.
+ParameterForm FormOfEntry(const Description::Entry& entry);
+
+// The form of id as some state of op's type's description shows it (explored once per plug-in
+// type, as far as the ids asked about need); false when no state shows id.
+bool DescribedForm(BaseObject* op, Int32 id, ParameterForm& form);
+
+// Every id that some state of op's type's description shows, with its form and every label the
+// states give it, in panel order: an id that only a later state shows follows the entry before it
+// there. The states are explored completely (once per plug-in type).
+std::vector<ParameterForm> DescribedForms(BaseObject* op);
+
+// DescribedForm on a new object of type (ParameterVocabulary::formOf); false while no plug-in
+// registers the type.
+std::function<bool(Int32 id, ParameterForm& form)> FormsOfType(Int32 type);
 
 // The GeData of a saved container value, links resolved through nodeOf. False with why set when
 // a list names an object twice.

@@ -33,6 +33,12 @@ void PrintConsole(std::ostream& out)
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
 {
+    std::string error;
+    if (!PluginLibraryExists(options.pluginPath, error))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return 1;
+    }
     const Int32 version =
         options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
     if (version <= 0)
@@ -43,7 +49,6 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
     }
 
     LoadedPlugin plugin;
-    std::string error;
     if (!plugin.Open(options.pluginPath, error))
     {
         err << "wireloom-host: " << error << "\n";

@@ -1,6 +1,7 @@
 #include "JsonRead.h"
 
 #include <limits>
+#include <vector>
 
 namespace host
 {
@@ -58,6 +59,46 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
+// A path of many levels (a deeply nested scene) with its middle levels left out, so that the
+// message stays readable: "objects[0].children[0].children[0]...(994 more)...children[0].children".
+std::string ShortPath(const std::string& path)
+{
+    constexpr std::size_t kLongPath = 200;
+    constexpr std::size_t kKept = 3; // levels kept at each end
+    if (path.size() <= kLongPath)
+        return path;
+    std::vector<std::size_t> dots;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (path[i] == '.')
+            dots.push_back(i);
+    if (dots.size() < 2 * kKept + 1)
+        return path;
+    const std::size_t headEnd = dots[kKept - 1];
+    const std::size_t tailStart = dots[dots.size() - kKept] + 1;
+    return path.substr(0, headEnd) + "...(" + std::to_string(dots.size() + 1 - 2 * kKept) + " more)..." +
+           path.substr(tailStart);
+}
+
+// line cut to a readable length, its start and end kept.
+std::string Readable(const std::string& line)
+{
+    constexpr std::size_t kLongLine = 1000;
+    constexpr std::size_t kHead = 600;
+    constexpr std::size_t kTail = 300;
+    if (line.size() <= kLongLine)
+        return line;
+    // Cuts fall before a byte that starts a character, so no UTF-8 sequence is split.
+    const auto starts = [&](std::size_t i) { return (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80; };
+    std::size_t head = kHead;
+    while (head > 0 && !starts(head))
+        --head;
+    std::size_t tail = line.size() - kTail;
+    while (tail < line.size() && !starts(tail))
+        ++tail;
+    return line.substr(0, head) + " ...(" + std::to_string(tail - head) + " bytes left out)... " +
+           line.substr(tail);
+}
+
 } // namespace
 
 bool JsonReader::Run(const std::string& text, std::string& error,
@@ -82,7 +123,7 @@ bool JsonReader::Run(const std::string& text, std::string& error,
         const std::size_t tagEnd = what.find("] ");
         if (what.rfind("[json.exception", 0) == 0 && tagEnd != std::string::npos)
             what = what.substr(tagEnd + 2);
-        error = _file + ": " + NumberPlace(text, what) + what;
+        error = Readable(_file + ": " + NumberPlace(text, what) + what);
     }
     catch (const std::bad_alloc&)
     {
@@ -93,7 +134,7 @@ bool JsonReader::Run(const std::string& text, std::string& error,
 
 void JsonReader::Fail(const std::string& path, const std::string& message) const
 {
-    throw JsonFault{OneLine(_file + ": " + (path.empty() ? "" : path + ": ") + message)};
+    throw JsonFault{Readable(OneLine(_file + ": " + (path.empty() ? "" : ShortPath(path) + ": ") + message))};
 }
 
 const Json& JsonReader::Member(const Json& j, const char* key, const std::string& path) const

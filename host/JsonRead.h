@@ -30,7 +30,8 @@ public:
     const std::string& File() const { return _file; }
 
     // Ends the reading with "FILE: PATH: message" ("FILE: message" for an empty path), control
-    // characters written as JSON escapes ("\n").
+    // characters written as JSON escapes ("\n"); the middle levels of a very deep path and the
+    // middle of a line over 1000 bytes are left out.
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const;
 
     static std::string Key(const std::string& path, const char* key)

@@ -48,15 +48,22 @@ LoadedPlugin::~LoadedPlugin()
     }
 }
 
-Bool LoadedPlugin::Open(const std::string& libraryPath, std::string& error)
+Bool PluginLibraryExists(const std::string& libraryPath, std::string& error)
 {
     std::error_code fsError;
     const std::filesystem::path path = std::filesystem::weakly_canonical(libraryPath, fsError);
-    if (fsError || !std::filesystem::is_regular_file(path, fsError))
-    {
-        error = libraryPath + ": no such plug-in library";
+    if (!fsError && std::filesystem::is_regular_file(path, fsError))
+        return true;
+    error = libraryPath + ": no such plug-in library";
+    return false;
+}
+
+Bool LoadedPlugin::Open(const std::string& libraryPath, std::string& error)
+{
+    if (!PluginLibraryExists(libraryPath, error))
         return false;
-    }
+    std::error_code fsError;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(libraryPath, fsError);
     _handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!_handle)
     {

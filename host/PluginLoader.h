@@ -12,6 +12,10 @@ namespace host
 // Returns 0 when the library name names no known generation ("..._r25.so").
 Int32 DefaultHostVersionForLibrary(const std::string& libraryPath);
 
+// Whether a plug-in library file is at libraryPath; false with error naming it otherwise. Checked
+// before the file's name is read for its generation, so a mistyped path is called missing.
+Bool PluginLibraryExists(const std::string& libraryPath, std::string& error);
+
 // One loaded plug-in library. Start() runs actions 1, 6 (message 1) and 2; the destructor runs
 // action 3 and unloads the library.
 class LoadedPlugin

@@ -2,6 +2,7 @@
 // JSON path of the first fault.
 #include "JsonRead.h"
 #include "MeshImport.h"
+#include "ParameterWords.h"
 #include "SceneFile.h"
 #include "SceneNames.h"
 #include "SdkMeshes.h"
@@ -196,17 +197,9 @@ public:
         }
         else if (j.is_string())
         {
-            value.kind = ParameterValue::Kind::MEMBER;
-            value.text = j.get<std::string>();
-            const auto member = _vocabulary.symbols.values.find(value.text);
-            if (member == _vocabulary.symbols.values.end() || IsParameterSymbol(value.text))
-                Fail(path, "unknown enumeration member \"" + value.text + "\"");
-            if (cycles.IsCycle(symbol) && !cycles.Accepts(symbol, value.text))
-                Fail(path,
-                     "\"" + value.text + "\" is no member of " + symbol + " (" + MemberList(symbol) + ")");
-            if (!cycles.members.empty() && !cycles.IsCycle(symbol))
-                Fail(path, symbol + " is no cycle and takes no member name");
-            value.integer = member->second;
+            std::string why;
+            if (!ReadParameterWord(_vocabulary, symbol, j.get<std::string>(), value, why))
+                Fail(path, why);
         }
         else if (j.is_object() && j.size() >= 1)
         {
@@ -226,6 +219,9 @@ public:
             {
                 value.kind = ParameterValue::Kind::REAL;
                 value.real = ReadAngle(j, path);
+                std::string why;
+                if (!TakesUnit(_vocabulary, symbol, ParameterUnit::DEGREES, "{\"degrees\": ...}", why))
+                    Fail(path, why);
             }
             else
                 Fail(path, "expected {\"link\": ...}, {\"text\": ...} or {\"degrees\": ...}");
@@ -248,17 +244,10 @@ public:
     void RequireParameterSymbol(const std::string& symbol, const std::string& path)
     {
         if (!IsParameterSymbol(symbol))
-            Fail(path, "unknown parameter symbol \"" + symbol + "\"");
+            Fail(path, "unknown parameter symbol \"" + symbol + "\"" + SymbolSuggestion(_vocabulary, symbol));
     }
 
-    bool IsParameterSymbol(const std::string& symbol) const
-    {
-        const auto it = _vocabulary.symbols.values.find(symbol);
-        if (it == _vocabulary.symbols.values.end())
-            return false;
-        const auto id = _vocabulary.symbols.idNames.find(it->second);
-        return id != _vocabulary.symbols.idNames.end() && id->second == symbol;
-    }
+    bool IsParameterSymbol(const std::string& symbol) const { return _vocabulary.IsParameterSymbol(symbol); }
 
     const std::vector<PendingLink>& Links() const { return _links; }
 

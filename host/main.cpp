@@ -23,12 +23,19 @@ const char* const kUsage = R"(usage:
       --stats prints the time of each phase on standard error.
 
   wireloom-host describe SCENE [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
-      Prints each generator's parameters as the attribute panel shows them.
+      Prints each generator's parameters as the attribute panel shows them, by symbol.
+
+  wireloom-host params [INPUT] [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
+      Lists every parameter of each generator (without INPUT: of a new generator): symbol, kind,
+      unit, value and what --set takes. docs/parameters.md says what each one does.
 
   wireloom-host press SCENE BUTTON_SYMBOL [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
                       [--save FILE]
       Presses a button of every generator, evaluates again and reports what changed; --save
       writes the changed scene.
+
+  wireloom-host --version
+      Prints the host's version.
 
   PATH defaults to the R25 build beside this program; N defaults to the build's own minimum.
   Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
@@ -76,6 +83,7 @@ struct Request
     std::string hostVersion; // as given; checked after parsing
     std::vector<std::string> positional;
     bool help = false;
+    bool version = false;
 };
 
 // The options of each command, as the usage text lists them.
@@ -129,10 +137,12 @@ int main(int argc, char** argv)
     app.set_help_flag();
     app.allow_extras();
     app.add_flag("-h,--help", request.help);
+    app.add_flag("--version", request.version);
     CLI::App* info = AddCommand(app, "info", request);
     CLI::App* run = AddCommand(app, "run", request);
     CLI::App* describe = AddCommand(app, "describe", request);
     CLI::App* press = AddCommand(app, "press", request);
+    CLI::App* params = AddCommand(app, "params", request);
     app.require_subcommand(0, 1);
     try
     {
@@ -145,6 +155,11 @@ int main(int argc, char** argv)
     if (request.help)
     {
         std::cout << kUsage;
+        return 0;
+    }
+    if (request.version && app.get_subcommands().empty() && app.remaining().empty())
+    {
+        std::cout << "wireloom-host " << WIRELOOM_VERSION << "\n";
         return 0;
     }
     // The command comes first: anything CLI11 left over before it is taken as the command.
@@ -171,10 +186,16 @@ int main(int argc, char** argv)
         infoOptions.hostVersion = options.hostVersion;
         return host::RunInfo(infoOptions, std::cout, std::cerr);
     }
+    if (command == params && request.positional.size() <= 1)
+    {
+        options.input = request.positional.empty() ? std::string() : request.positional[0];
+        return host::ListSceneParameters(options, std::cout, std::cerr);
+    }
     const std::size_t wanted = command == press ? 2 : 1;
     if (request.positional.size() != wanted)
-        return Usage(command->get_name() + (command == press ? " takes a scene file and a button symbol"
-                                                             : " takes one input file"));
+        return Usage(command->get_name() + (command == press    ? " takes a scene file and a button symbol"
+                                            : command == params ? " takes at most one input file"
+                                                                : " takes one input file"));
     options.input = request.positional[0];
     if (command == press)
     {

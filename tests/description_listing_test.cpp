@@ -232,3 +232,56 @@ TEST_F(DescriptionListingTest, NodeEnablingAsksThePluginData)
     BaseObject::Free(node);
     BaseObject::Free(plain);
 }
+
+// For a user: entries by symbol, labels without their padding, cycles by member name with every
+// member, angles and percentages with their stored value.
+TEST_F(DescriptionListingTest, ListsForAUserBySymbol)
+{
+    host::ParameterVocabulary vocabulary;
+    vocabulary.symbols.values = {{"T_MAIN", 1},  {"T_MODE", 2},  {"T_ANGLE", 3},
+                                 {"T_SHARE", 4}, {"M_FIRST", 0}, {"M_SECOND", 5}};
+    vocabulary.symbols.idNames = {{1, "T_MAIN"}, {2, "T_MODE"}, {3, "T_ANGLE"}, {4, "T_SHARE"}};
+    vocabulary.cycles.members["T_MODE"] = {"M_FIRST", "M_SECOND"};
+
+    Add(1, DTYPE_GROUP, 999, Labelled("Main "));
+    BaseContainer cycle = Labelled("Mode    ");
+    BaseContainer members;
+    members.SetString(5, "Second ");
+    members.SetString(0, "First");
+    members.SetString(7, "Seventh");
+    cycle.SetContainer(DESC_CYCLE, members);
+    cycle.SetInt32(DESC_PARENT_COLLAPSE, DESC_PARENT_COLLAPSE_PARENT);
+    Add(2, DTYPE_LONG, 1, cycle);
+    BaseContainer angle = Labelled("Angle  ");
+    angle.SetInt32(DESC_UNIT, DESC_UNIT_DEGREE);
+    angle.SetInt32(DESC_PARENT_COLLAPSE, 2);
+    Add(3, DTYPE_REAL, 1, angle);
+    BaseContainer share = Labelled("   ");
+    share.SetInt32(DESC_UNIT, DESC_UNIT_PERCENT);
+    Add(4, DTYPE_REAL, 1, share);
+    Add(5, DTYPE_BUTTON, 1, Labelled("No symbol "));
+    data.SetInt32(2, 5);
+    data.SetFloat(3, std::acos(-1.0) / 6.0);
+    data.SetFloat(4, 0.25);
+
+    host::ListingOptions options;
+    options.vocabulary = &vocabulary;
+    EXPECT_EQ(
+        host::ListDescription(description, data, nullptr, options),
+        "tab T_MAIN \"Main\"\n"
+        "  cycle T_MODE \"Mode\" = M_SECOND [fold closed] (members M_SECOND \"Second\", M_FIRST \"First\", "
+        "7 \"Seventh\")\n"
+        "  real T_ANGLE \"Angle\" = 30\xC2\xB0 (0.5235987756 rad) [in fold T_MODE]\n"
+        "  real T_SHARE = 25% (0.25)\n"
+        "  button 5 \"No symbol\"\n");
+    // A value no member has is shown by its label, else by its number.
+    data.SetInt32(2, 7);
+    EXPECT_NE(host::ListDescription(description, data, nullptr, options).find("T_MODE \"Mode\" = Seventh"),
+              std::string::npos);
+    data.SetInt32(2, 9);
+    EXPECT_NE(host::ListDescription(description, data, nullptr, options).find("T_MODE \"Mode\" = ?9"),
+              std::string::npos);
+    // Without a vocabulary the listing is the panel's own, padding kept.
+    EXPECT_EQ(host::ListDescription(description, data).substr(0, 37),
+              "tab 1 \"Main \"\n  cycle 2 \"Mode    \" = ");
+}

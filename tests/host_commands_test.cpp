@@ -148,16 +148,18 @@ TEST(HostCommands, DescribeShowsThePanelOfEachGenerator)
     const Outcome polygon = Invoke(Command::DESCRIBE, options);
     ASSERT_EQ(polygon.code, 0) << polygon.err;
     const std::string& text = polygon.out;
-    EXPECT_EQ(text.rfind("generator \"Grid Cells\" (objects[0])\ntab 100001 \"Wireloom\"", 0), 0u) << text;
-    EXPECT_NE(text.find("cycle 100108 \"Mode\" = Polygon"), std::string::npos) << text;
-    EXPECT_NE(text.find("integer 100162 \"Point Cap     \" = 50000"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("generator \"Grid Cells\" (objects[0])\ntab WIRELOOM_GROUP_MAIN \"Wireloom\"", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("cycle WIRELOOM_MODE \"Mode\" = MODE_POLYGON"), std::string::npos) << text;
+    EXPECT_NE(text.find("integer WIRELOOM_POINT_CAP \"Point Cap\" = 50000"), std::string::npos) << text;
     EXPECT_NE(text.find("\n  group "), std::string::npos) << "groups indent their content";
 
     options.sets = {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_POINT_CAP=77"};
     const Outcome edge = Invoke(Command::DESCRIBE, options);
     ASSERT_EQ(edge.code, 0) << edge.err;
-    EXPECT_NE(edge.out.find("cycle 100108 \"Mode\" = Edge"), std::string::npos) << edge.out;
-    EXPECT_NE(edge.out.find("\"Point Cap     \" = 77"), std::string::npos) << edge.out;
+    EXPECT_NE(edge.out.find("cycle WIRELOOM_MODE \"Mode\" = MODE_EDGE"), std::string::npos) << edge.out;
+    EXPECT_NE(edge.out.find("\"Point Cap\" = 77"), std::string::npos) << edge.out;
     EXPECT_NE(edge.out.find("[greyed]"), std::string::npos) << "the enabling rules are asked";
     EXPECT_FALSE(std::filesystem::exists(folder / "out")) << "describe writes nothing";
 }
@@ -343,7 +345,8 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
     blocked.outDir = folder.Write("file", "") + "/out";
     const Outcome outcome = Invoke(Command::RUN, blocked);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir + ": cannot make the output folder\n");
+    EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir +
+                               ": cannot make the output folder: " + folder / "file" + ": Not a directory\n");
 }
 
 TEST(HostCommands, CommandLineArgumentsAreChecked)

@@ -190,7 +190,8 @@ TEST(HostOutputs, OtherFilesStayAndFoldersAreRefused)
         {out.string(), out.string() + ": the output folder holds a folder of its own (\"sub\"), and outputs "
                                       "replace it as a whole; give a folder for the outputs alone"},
         {".", ".: the output folder holds the current folder, and outputs replace it as a whole"},
-        {folder / "notes/out", folder / "notes/out" + ": cannot make the output folder"},
+        {folder / "notes/out",
+         folder / "notes/out" + ": cannot make the output folder: " + folder / "notes" + ": Not a directory"},
     };
     std::ofstream(folder / "notes") << "a file where a folder would go";
     for (const Case& c : cases)

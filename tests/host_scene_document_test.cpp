@@ -229,7 +229,8 @@ TEST_F(HostSceneTest, ParametersThatDoNotFitNameTheirPlace)
         {R"("parameters": {"WIRELOOM_MODE": {"text": "x"}})",
          "scene.json: objects[1]: WIRELOOM_MODE takes an integer"},
         {R"("parameters": {"WIRELOOM_POINT_CAP": 3000000000})",
-         "scene.json: objects[1]: WIRELOOM_POINT_CAP takes an integer"},
+         "scene.json: objects[1]: WIRELOOM_POINT_CAP takes an integer from -2147483648 to 2147483647; "
+         "3000000000 is out of range"},
         // The camera link is described only while the facing angle uses a camera, which is set
         // later in the file's (sorted) key order.
         {R"("parameters": {"WIRELOOM_CAMERA_LINK": 5, "WIRELOOM_FACING_SOURCE": "FACING_CAMERA"})",
