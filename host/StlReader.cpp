@@ -1,5 +1,7 @@
-// The ASCII STL reader (binary STL goes to assimp).
+// The STL readers, ASCII and binary.
 #include "MeshText.h"
+
+#include <cstring>
 
 namespace host
 {
@@ -63,8 +65,9 @@ bool StartsWithSolid(const char* data, std::size_t size)
     return words.Next(word) && IsWord(word, "solid");
 }
 
-bool ReadAsciiStl(const char* data, std::size_t size, RawMesh& raw, std::string& fault)
+bool ReadAsciiStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault)
 {
+    mesh.Clear();
     TextWords words(data, data + size);
     std::string_view word;
     long long facet = 0;
@@ -91,11 +94,13 @@ bool ReadAsciiStl(const char* data, std::size_t size, RawMesh& raw, std::string&
     if (!words.Next(word) || !IsWord(word, "solid"))
         return expected("\"solid\"");
     // A facet takes at least 85 bytes ("facet normal 0 0 0 outer loop vertex 0 0 0 ..."): room
-    // for as many as the file can hold, only the part used ever being touched.
+    // for as many as the file can hold, only the part used ever being touched. A closed surface
+    // has about half as many points as triangles.
     const std::size_t most = size / 85;
-    raw.points.reserve(most * 3);
-    raw.corners.reserve(most * 3);
-    raw.starts.reserve(most + 1);
+    mesh.corners.reserve(most * 3);
+    mesh.polygonStarts.reserve(most + 1);
+    PointWelder welder(mesh.points, mesh.corners);
+    welder.Expect(most / 2);
     for (;;)
     {
         words.SkipRestOfLine(); // the solid's name
@@ -135,14 +140,12 @@ bool ReadAsciiStl(const char* data, std::size_t size, RawMesh& raw, std::string&
                         AtLine(words.Line(), "facet " + std::to_string(facet) + ": non-finite coordinate");
                     return false;
                 }
-                if (Int64(raw.points.size()) >= kMaxCount)
+                if (Int64(mesh.corners.size()) >= kMaxCount)
                 {
-                    fault = AtLine(words.Line(), "more than 2^31 - 1 points");
+                    fault = AtLine(words.Line(), "more than 2^31 - 1 polygon corners");
                     return false;
                 }
-                if (!Push(raw, Int32(raw.points.size()), fault))
-                    return false;
-                raw.points.push_back(point);
+                welder.AddCorner(point);
             }
             word = {};
             if (words.Next(word) && IsWord(word, "vertex"))
@@ -154,16 +157,88 @@ bool ReadAsciiStl(const char* data, std::size_t size, RawMesh& raw, std::string&
                 return expected("\"endloop\"");
             if (!expect("endfacet"))
                 return false;
-            EndPolygon(raw);
+            mesh.polygonStarts.push_back(Int32(mesh.corners.size()));
             ++facet;
         }
         words.SkipRestOfLine(); // the name again, when given
         word = {};
         if (!words.Next(word))
+        {
+            welder.Finish();
             return true;
+        }
         if (!IsWord(word, "solid"))
             return expected("\"solid\" or the end of the file");
     }
+}
+
+} // namespace host
+
+namespace host
+{
+
+namespace
+{
+
+std::uint32_t LittleUint32(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
+}
+
+double LittleFloat(const char* bytes)
+{
+    const std::uint32_t bits = LittleUint32(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+std::uint64_t BinaryStlSize(const char* data, std::size_t size)
+{
+    return size < 84 ? 0 : 84 + 50 * std::uint64_t(LittleUint32(data + 80));
+}
+
+bool ReadBinaryStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault)
+{
+    mesh.Clear();
+    const std::uint64_t triangles = size < 84 ? 0 : LittleUint32(data + 80);
+    if (size < 84 || BinaryStlSize(data, size) != size)
+    {
+        fault = AtByte(size < 84 ? size : 80, "the header's triangle count does not match the file's size");
+        return false;
+    }
+    if (3 * triangles > std::uint64_t(kMaxCount))
+    {
+        fault = AtByte(80, "more than 2^31 - 1 polygon corners");
+        return false;
+    }
+    mesh.corners.reserve(std::size_t(3 * triangles));
+    mesh.polygonStarts.reserve(std::size_t(triangles) + 1);
+    PointWelder welder(mesh.points, mesh.corners);
+    welder.Expect(std::size_t(triangles / 2));
+    for (std::size_t t = 0; t < triangles; ++t)
+    {
+        // normal (3 floats), three corners (9 floats), 2 attribute bytes
+        const char* corner = data + 84 + 50 * t + 12;
+        for (int k = 0; k < 3; ++k, corner += 12)
+        {
+            const Vector point{LittleFloat(corner), LittleFloat(corner + 4), LittleFloat(corner + 8)};
+            if (!IsFinite(point))
+            {
+                fault = AtByte(std::size_t(corner - data),
+                               "triangle " + std::to_string(t) + ": non-finite coordinate");
+                return false;
+            }
+            welder.AddCorner(point);
+        }
+        mesh.polygonStarts.push_back(Int32(3 * (t + 1)));
+    }
+    welder.Finish();
+    return true;
 }
 
 } // namespace host
