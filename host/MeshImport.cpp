@@ -7,11 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host
 {
@@ -25,20 +25,6 @@ std::string Lower(std::string text)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
-
-// A file's bytes in the SDK's array memory, given back when it goes.
-struct FileMemory
-{
-    explicit FileMemory(std::size_t size) : bytes(static_cast<char*>(AllocateArrayMemory(size))), size(size)
-    {
-    }
-    ~FileMemory() { FreeArrayMemory(bytes, size); }
-    FileMemory(const FileMemory&) = delete;
-    FileMemory& operator=(const FileMemory&) = delete;
-
-    char* bytes;
-    std::size_t size;
-};
 
 } // namespace
 
@@ -64,57 +50,88 @@ bool IsMeshFile(const std::string& path)
     return MeshFormatOf(path, format);
 }
 
-bool ReadMesh(const char* data, std::size_t size, MeshFormat format, const std::string& name, PlainMesh& mesh,
-              std::string& error)
+namespace
 {
-    mesh.Clear();
-    std::string fault;
+
+// Whether source's first 84 bytes (a binary STL's header and count) hold a zero byte, as text
+// does not. Leaves source at its start.
+bool HeaderHoldsZero(MeshSource& source)
+{
+    const char* header = source.Take(84);
+    const bool zero = header && std::memchr(header, '\0', 84);
+    source.Rewind();
+    return zero;
+}
+
+bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::string& fault)
+{
     RawMesh raw;
     bool read = false;
     switch (format)
     {
     case MeshFormat::OBJ:
-        read = ReadObj(data, size, raw, fault);
+        read = ReadObj(source, raw, fault);
         break;
     case MeshFormat::OFF:
-        read = ReadOff(data, size, raw, fault);
+        read = ReadOff(source, raw, fault);
         break;
     case MeshFormat::PLY:
-        read = ReadPly(data, size, raw, fault);
+        read = ReadPly(source, raw, fault);
         break;
     case MeshFormat::STL:
-        if (BinaryStlSize(data, size) == size)
-            read = ReadBinaryStl(data, size, mesh, fault);
-        else if (StartsWithSolid(data, size))
-        {
-            read = ReadAsciiStl(data, size, mesh, fault);
-            // Binary headers may begin with "solid" too: one cut short reads as broken text.
-            if (!read && size >= 84 && std::memchr(data, '\0', size))
-                fault = "neither an ASCII STL (" + fault +
-                        ") nor a binary STL (the header's triangle count needs " +
-                        std::to_string(BinaryStlSize(data, size)) + " bytes, the file has " +
-                        std::to_string(size) + ")";
-        }
-        else
-            fault = "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (" +
-                    (size < 84
-                         ? std::string("shorter than 84 bytes")
-                         : "the header's triangle count needs " + std::to_string(BinaryStlSize(data, size)) +
-                               " bytes, the file has " + std::to_string(size)) +
-                    ")";
-        break;
-    }
-    if (read && format != MeshFormat::STL)
-        GatherMesh(raw, mesh);
-    if (read && mesh.PolygonCount() == 0)
-        fault = "holds no polygons";
-    if (!read || mesh.PolygonCount() == 0)
     {
-        error = name + ": " + fault;
-        mesh.Clear();
+        const std::uint64_t binarySize = BinaryStlSize(source);
+        const std::string binary = source.Size() < 84
+                                       ? std::string("shorter than 84 bytes")
+                                       : "the header's triangle count needs " + std::to_string(binarySize) +
+                                             " bytes, the file has " + std::to_string(source.Size());
+        if (binarySize == source.Size())
+            return ReadBinaryStl(source, mesh, fault);
+        if (!StartsWithSolid(source))
+        {
+            fault = "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (" + binary + ")";
+            return false;
+        }
+        // Binary headers may begin with "solid" too: one cut short reads as broken text.
+        const bool zero = HeaderHoldsZero(source);
+        if (ReadAsciiStl(source, mesh, fault))
+            return true;
+        if (zero)
+            fault = "neither an ASCII STL (" + fault + ") nor a binary STL (" + binary + ")";
         return false;
     }
-    return true;
+    }
+    if (read)
+        GatherMesh(raw, mesh);
+    return read;
+}
+
+// ReadSource with the fault put as one line naming the file, and mesh left empty on failure.
+bool ReadNamedSource(MeshSource& source, MeshFormat format, const std::string& name, PlainMesh& mesh,
+                     std::string& error)
+{
+    mesh.Clear();
+    std::string fault;
+    const bool read = ReadSource(source, format, mesh, fault);
+    if (source.CutShort())
+        error = name + ": cannot be read: the file changed or a read failed while it was read";
+    else if (!read)
+        error = name + ": " + fault;
+    else if (mesh.PolygonCount() == 0)
+        error = name + ": holds no polygons";
+    else
+        return true;
+    mesh.Clear();
+    return false;
+}
+
+} // namespace
+
+bool ReadMesh(const char* data, std::size_t size, MeshFormat format, const std::string& name, PlainMesh& mesh,
+              std::string& error)
+{
+    MeshSource source(data, size);
+    return ReadNamedSource(source, format, name, mesh, error);
 }
 
 bool ImportMesh(const std::string& path, PlainMesh& mesh, std::string& error)
@@ -132,22 +149,23 @@ bool ImportMesh(const std::string& path, PlainMesh& mesh, std::string& error)
         error = path + ": no such file";
         return false;
     }
-    // The whole file in memory: the readers check counts against its size. The block is the
-    // SDK's array memory, so that once read it serves the arrays made next.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (!file || code)
+    // Read a block at a time: the readers check counts against the size it has now.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
+        if (fd >= 0)
+            ::close(fd);
         error = path + ": cannot be read";
         return false;
     }
-    const FileMemory data{std::size_t(size)};
-    if (!data.bytes || std::fread(data.bytes, 1, std::size_t(size), file.get()) != size)
+    bool read = false;
     {
-        error = path + ": cannot be read";
-        return false;
+        MeshSource source(fd, std::size_t(status.st_size));
+        read = ReadNamedSource(source, format, path, mesh, error);
     }
-    return ReadMesh(data.bytes, std::size_t(size), format, path, mesh, error);
+    ::close(fd);
+    return read;
 }
 
 } // namespace host

@@ -1,9 +1,10 @@
-// Strict readers of mesh file contents held in memory (OBJ, OFF, PLY, ASCII and binary STL), all
-// in double precision, and the welding of read points into one plain mesh. Every count a file
-// declares is checked against the bytes that can hold it before anything is allocated, so memory
-// stays within a small multiple of the file's size.
+// Strict readers of mesh files (OBJ, OFF, PLY, ASCII and binary STL), all in double precision,
+// and the welding of read points into one plain mesh. Every count a file declares is checked
+// against the bytes that can hold it before anything is allocated, so memory stays within a small
+// multiple of the file's size.
 #pragma once
 
+#include "MeshSource.h"
 #include "PlainMesh.h"
 
 #include "sdk/basearray.h"
@@ -27,26 +28,26 @@ struct RawMesh
     std::vector<Int32> corners;
 };
 
-// Each reader parses [data, data + size). False on the first fault, with fault set to
+// Each reader parses source from its start. False on the first fault, with fault set to
 // "line N: ..." (text) or "byte N: ..." (binary data) and the result unspecified.
 
 // OBJ: "v x y z [w]" (also "v x y z r g b"), "vt" and "vn" lines (counted, so that their indices
 // are checked), "f" corners as v, v/vt, v//vn or v/vt/vn (1..count, or -1..-k for the k listed
 // before the line), "l" and "p" checked and dropped, grouping, smoothing and material statements
 // ignored, '#' comments, a '\\' at the end of a line joining the next.
-bool ReadObj(const char* data, std::size_t size, RawMesh& raw, std::string& fault);
+bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault);
 
 // OFF: optional [ST][C][N]OFF keyword, the vertex, face and edge counts, one vertex per line
 // (3 coordinates and exactly the extra values the keyword announces), one face per line (corner
 // count, that many indices, up to 4 colour values); '#' starts a comment.
-bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& fault);
+bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault);
 
 // PLY, ASCII or binary of either byte order: a validated header up to an exact end_header, an
 // element "vertex" with scalar x, y, z, an optional element "face" with an integer list
 // "vertex_indices" (or "vertex_index"); other elements and properties are read and dropped. In
 // ASCII each element item is one line holding exactly its values. Nothing may follow the last
 // element but white space (ASCII) or nothing at all (binary).
-bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& fault);
+bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault);
 
 // The STL readers weld as they read, straight into mesh (started anew): a triangle soup lists
 // each point once per corner.
@@ -54,19 +55,20 @@ bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& faul
 // ASCII STL: one or more "solid NAME ... endsolid [NAME]" blocks of facets, each exactly
 // "facet normal N N N outer loop vertex X Y Z (three times) endloop endfacet" (keywords in any
 // letter case), white space only after the last block.
-bool ReadAsciiStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault);
+bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault);
 
 // Binary STL: an 80-byte header, a little-endian triangle count that the file's size must match
 // (BinaryStlSize), then 50 bytes a triangle: normal, three corners (12 floats), 2 attribute bytes.
 // Coordinates must be finite; the normal and attribute bytes are not used.
-bool ReadBinaryStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault);
+bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault);
 
-// The size a binary STL of data's triangle count has: 84 + 50 per triangle. 0 when data is too
-// short to hold a count.
-std::uint64_t BinaryStlSize(const char* data, std::size_t size);
+// The size a binary STL of source's triangle count has: 84 + 50 per triangle. 0 when source is
+// too short to hold a count. Leaves source at its start.
+std::uint64_t BinaryStlSize(MeshSource& source);
 
-// Whether data begins (after white space) with the word "solid", as an ASCII STL does.
-bool StartsWithSolid(const char* data, std::size_t size);
+// Whether source begins (after white space) with the word "solid", as an ASCII STL does. Leaves
+// source at its start.
+bool StartsWithSolid(MeshSource& source);
 
 // Makes mesh (started anew) of raw, which it takes apart: polygons under 3 corners are skipped,
 // points enter in the order polygons first use them (unused points are dropped, the position kept

@@ -129,23 +129,20 @@ bool ReadNumbers(Words& words, std::size_t line, std::size_t& values, double (&c
 
 // Room for the points and polygons of the file at once, counted from lines that start with "v "
 // and "f " (a corner takes at least 2 bytes); statements spread over lines grow the arrays later.
-void Reserve(const char* data, std::size_t size, RawMesh& raw)
+// Leaves source at its start.
+void Reserve(MeshSource& source, RawMesh& raw)
 {
     std::size_t vertices = 0;
     std::size_t faces = 0;
     std::size_t faceBytes = 0;
-    for (const char* p = data; p < data + size;)
-    {
-        const char* newline = static_cast<const char*>(std::memchr(p, '\n', std::size_t(data + size - p)));
-        const char* end = newline ? newline : data + size;
-        if (end - p >= 2 && IsBlank(p[1]))
+    for (std::string_view line; source.NextLine(line);)
+        if (line.size() >= 2 && IsBlank(line[1]))
         {
-            vertices += p[0] == 'v' ? 1 : 0;
-            faces += p[0] == 'f' ? 1 : 0;
-            faceBytes += p[0] == 'f' ? std::size_t(end - p) : 0;
+            vertices += line[0] == 'v' ? 1 : 0;
+            faces += line[0] == 'f' ? 1 : 0;
+            faceBytes += line[0] == 'f' ? line.size() : 0;
         }
-        p = end + 1;
-    }
+    source.Rewind();
     raw.points.reserve(vertices);
     raw.starts.reserve(faces + 1);
     raw.corners.reserve(faceBytes / 2);
@@ -153,21 +150,20 @@ void Reserve(const char* data, std::size_t size, RawMesh& raw)
 
 } // namespace
 
-bool ReadObj(const char* data, std::size_t size, RawMesh& raw, std::string& fault)
+bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault)
 {
-    Reserve(data, size, raw);
+    Reserve(source, raw);
     Listed listed[3] = {
         {"vertex", "vertices"}, {"texture coordinate", "texture coordinates"}, {"normal", "normals"}};
-    Lines lines(data, data + size);
     std::string_view line;
     std::string joined;
-    while (lines.Next(line))
+    while (source.NextLine(line))
     {
-        const std::size_t number = lines.Number();
+        const std::size_t number = source.LineNumber();
         if (Continues(line))
         {
             joined.assign(line);
-            for (bool more = true; more && lines.Next(line);)
+            for (bool more = true; more && source.NextLine(line);)
             {
                 more = Continues(line);
                 joined.append(" ").append(line);

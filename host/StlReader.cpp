@@ -11,41 +11,33 @@ using namespace meshtext;
 namespace
 {
 
-bool IsSpace(char c)
-{
-    return IsBlank(c) || c == '\n';
-}
-
-// Words of a whole text, with the line each one is on.
+// Words of a whole text, with the line each one is on; a word is valid until the next call.
 class TextWords
 {
 public:
-    TextWords(const char* begin, const char* end) : _p(begin), _end(end) {}
+    explicit TextWords(MeshSource& source) : _source(source) {}
     bool Next(std::string_view& word)
     {
-        while (_p != _end && IsSpace(*_p))
-            _line += *_p++ == '\n' ? 1 : 0;
-        _wordLine = _line;
-        if (_p == _end)
-            return false;
-        const char* start = _p;
-        while (_p != _end && !IsSpace(*_p))
-            ++_p;
-        word = std::string_view(start, std::size_t(_p - start));
+        while (!_words.Next(word))
+        {
+            std::string_view line;
+            if (!_source.NextLine(line))
+            {
+                _wordLine = _source.EndLine();
+                return false;
+            }
+            _words = Words(line);
+        }
+        _wordLine = _source.LineNumber();
         return true;
     }
-    void SkipRestOfLine()
-    {
-        while (_p != _end && *_p != '\n')
-            ++_p;
-    }
+    void SkipRestOfLine() { _words = Words(); }
     // The line of the last word (or of the end, when Next found none).
     std::size_t Line() const { return _wordLine; }
 
 private:
-    const char* _p;
-    const char* _end;
-    std::size_t _line = 1;
+    MeshSource& _source;
+    Words _words;
     std::size_t _wordLine = 1;
 };
 
@@ -58,17 +50,19 @@ bool IsWord(std::string_view word, std::string_view keyword)
 
 } // namespace
 
-bool StartsWithSolid(const char* data, std::size_t size)
+bool StartsWithSolid(MeshSource& source)
 {
     std::string_view word;
-    TextWords words(data, data + size);
-    return words.Next(word) && IsWord(word, "solid");
+    TextWords words(source);
+    const bool solid = words.Next(word) && IsWord(word, "solid");
+    source.Rewind();
+    return solid;
 }
 
-bool ReadAsciiStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault)
+bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
 {
     mesh.Clear();
-    TextWords words(data, data + size);
+    TextWords words(source);
     std::string_view word;
     long long facet = 0;
     auto expected = [&](const char* what)
@@ -96,7 +90,7 @@ bool ReadAsciiStl(const char* data, std::size_t size, PlainMesh& mesh, std::stri
     // A facet takes at least 85 bytes ("facet normal 0 0 0 outer loop vertex 0 0 0 ..."): room
     // for as many as the file can hold, only the part used ever being touched. A closed surface
     // has about half as many points as triangles.
-    const std::size_t most = size / 85;
+    const std::size_t most = source.Size() / 85;
     mesh.corners.reserve(most * 3);
     mesh.polygonStarts.reserve(most + 1);
     PointWelder welder(mesh.points, mesh.corners);
@@ -197,18 +191,22 @@ double LittleFloat(const char* bytes)
 
 } // namespace
 
-std::uint64_t BinaryStlSize(const char* data, std::size_t size)
+std::uint64_t BinaryStlSize(MeshSource& source)
 {
-    return size < 84 ? 0 : 84 + 50 * std::uint64_t(LittleUint32(data + 80));
+    const char* header = source.Take(84);
+    const std::uint64_t size = header ? 84 + 50 * std::uint64_t(LittleUint32(header + 80)) : 0;
+    source.Rewind();
+    return size;
 }
 
-bool ReadBinaryStl(const char* data, std::size_t size, PlainMesh& mesh, std::string& fault)
+bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
 {
     mesh.Clear();
-    const std::uint64_t triangles = size < 84 ? 0 : LittleUint32(data + 80);
-    if (size < 84 || BinaryStlSize(data, size) != size)
+    const char* header = source.Take(84);
+    const std::uint64_t triangles = header ? LittleUint32(header + 80) : 0;
+    if (!header || 84 + 50 * triangles != source.Size())
     {
-        fault = AtByte(size < 84 ? size : 80, "the header's triangle count does not match the file's size");
+        fault = AtByte(header ? 80 : 0, "the header's triangle count does not match the file's size");
         return false;
     }
     if (3 * triangles > std::uint64_t(kMaxCount))
@@ -223,13 +221,19 @@ bool ReadBinaryStl(const char* data, std::size_t size, PlainMesh& mesh, std::str
     for (std::size_t t = 0; t < triangles; ++t)
     {
         // normal (3 floats), three corners (9 floats), 2 attribute bytes
-        const char* corner = data + 84 + 50 * t + 12;
+        const char* record = source.Take(50);
+        if (!record)
+        {
+            fault = AtByte(source.Offset(), "the file ends inside triangle " + std::to_string(t));
+            return false;
+        }
+        const char* corner = record + 12;
         for (int k = 0; k < 3; ++k, corner += 12)
         {
             const Vector point{LittleFloat(corner), LittleFloat(corner + 4), LittleFloat(corner + 8)};
             if (!IsFinite(point))
             {
-                fault = AtByte(std::size_t(corner - data),
+                fault = AtByte(source.Offset() - 50 + std::size_t(corner - record),
                                "triangle " + std::to_string(t) + ": non-finite coordinate");
                 return false;
             }

@@ -1,12 +1,19 @@
 #include "Commands.h"
 #include "MeshImport.h"
+#include "MeshText.h"
 #include "host_test_support.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <random>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::TempFolder;
@@ -652,4 +659,95 @@ TEST(MeshImport, HouseGableComesBackExactlyInTheResults)
     const std::string json = testsupport::ReadFile(folder / "out/result.json");
     EXPECT_NE(json.find("[0.0, 1.6, -1.0]"), std::string::npos) << json;
     EXPECT_EQ(json.find("1.6000"), std::string::npos) << json;
+}
+
+TEST(MeshImport, FilesReadInBlocksReadAsInMemory)
+{
+    // Files of several read blocks, an OBJ with a comment line longer than a block and a statement
+    // continued across blocks: read from the file, each gives the mesh it gives from memory, and
+    // every format the same one.
+    TempFolder folder;
+    const host::PlainMesh grid = testsupport::PlainQuadGrid(200, 200);
+    std::string obj = "# " + std::string(1500000, 'c') + "\n" + testsupport::MeshFileText(grid, "obj");
+    obj.insert(obj.rfind("\nf ") + 1, "f 1 2 \\\n 3\n");
+    host::PlainMesh reference;
+    for (const char* format : {"obj", "off", "ply", "ply-le", "ply-be", "stl", "stl-bin"})
+    {
+        const std::string text = std::string(format) == "obj" ? obj : testsupport::MeshFileText(grid, format);
+        const std::string path = folder.Write(FileName("grid", format), text);
+        host::MeshFormat kind;
+        ASSERT_TRUE(host::MeshFormatOf(path, kind));
+        host::PlainMesh fromFile;
+        host::PlainMesh fromMemory;
+        std::string error;
+        ASSERT_TRUE(host::ImportMesh(path, fromFile, error)) << error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), kind, "memory", fromMemory, error)) << error;
+        EXPECT_EQ(fromFile, fromMemory) << format;
+        EXPECT_EQ(fromFile.PointCount(), grid.PointCount()) << format;
+        if (std::string(format) == "obj")
+        {
+            EXPECT_EQ(fromFile.PolygonCount(), grid.PolygonCount() + 1);
+            // The grid's polygons as the other formats give them: without the continued triangle
+            // before the last quad, whose points are all used before it.
+            reference = fromFile;
+            reference.corners.erase(reference.corners.end() - 7, reference.corners.end() - 4);
+            reference.polygonStarts.erase(reference.polygonStarts.end() - 2);
+            reference.polygonStarts.back() -= 3;
+        }
+        else if (std::string(format).rfind("stl", 0) != 0)
+            EXPECT_EQ(fromFile, reference) << format;
+        else
+            EXPECT_EQ(fromFile.PolygonCount(), 2 * grid.PolygonCount()) << format;
+    }
+}
+
+TEST(MeshImport, SourceTellsAFileThatEndsBeforeItsSize)
+{
+    // As when the file is cut while it is read: the source gives what there is and says so.
+    TempFolder folder;
+    const std::string path = folder.Write("cut.off", "OFF\n3 1 0\n");
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    host::MeshSource source(fd, 40);
+    std::string_view line;
+    EXPECT_TRUE(source.NextLine(line));
+    EXPECT_EQ(line, "OFF");
+    EXPECT_TRUE(source.NextLine(line));
+    EXPECT_EQ(line, "3 1 0");
+    EXPECT_FALSE(source.NextLine(line));
+    EXPECT_TRUE(source.CutShort());
+    EXPECT_EQ(source.Take(1), nullptr);
+    ::close(fd);
+}
+
+TEST(MeshImport, ShortDecimalsReadAsFromCharsReadsThem)
+{
+    // The quick path for plain decimals gives the very double the full parser gives.
+    std::mt19937_64 random(7);
+    const char* const shapes[] = {"%d", "-%d", "%d.%d", "-%d.%d", "%d.", "0.000%d", "%d.%d0000", "-0.%d"};
+    for (int i = 0; i < 200000; ++i)
+    {
+        char text[64];
+        const int whole = int(random() % 1000000000);
+        const int part = int(random() % 10000000);
+        std::snprintf(text, sizeof text, shapes[i % 8], i % 3 ? whole : whole % 100, part);
+        double quick = 0.0;
+        double full = 0.0;
+        const std::string_view token(text);
+        ASSERT_TRUE(host::meshtext::ParseReal(token, quick)) << text;
+        std::from_chars(token.data(), token.data() + token.size(), full);
+        ASSERT_EQ(std::memcmp(&quick, &full, sizeof quick), 0) << text;
+    }
+    for (const char* text : {"-0", "-0.0", "0.1", "1e5", "+2.5", "123456789012345.6", ".5", "1.5e-3"})
+    {
+        double quick = 0.0;
+        double full = 0.0;
+        ASSERT_TRUE(host::meshtext::ParseReal(text, quick)) << text;
+        const std::string_view token(text[0] == '+' ? text + 1 : text);
+        std::from_chars(token.data(), token.data() + token.size(), full);
+        EXPECT_EQ(std::memcmp(&quick, &full, sizeof quick), 0) << text;
+    }
+    double value = 0.0;
+    for (const char* text : {"", "-", ".", "1.2.3", "1e", "0x1", "1,5", "--1"})
+        EXPECT_FALSE(host::meshtext::ParseReal(text, value)) << text;
 }
