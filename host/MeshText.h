@@ -22,9 +22,12 @@ namespace meshtext
 
 constexpr long long kMaxCount = std::numeric_limits<Int32>::max();
 
+// ' ', '\t', '\r', '\f' or '\v': every one at most ' ', so that most bytes take one comparison.
 inline bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    constexpr std::uint64_t kBlanks = 1ULL << ' ' | 1ULL << '\t' | 1ULL << '\r' | 1ULL << '\f' | 1ULL << '\v';
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (kBlanks >> byte & 1) != 0;
 }
 
 inline bool IsBlankText(std::string_view text)

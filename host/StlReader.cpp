@@ -89,12 +89,14 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
         return expected("\"solid\"");
     // A facet takes at least 85 bytes ("facet normal 0 0 0 outer loop vertex 0 0 0 ..."): room
     // for as many as the file can hold, only the part used ever being touched. A closed surface
-    // has about half as many points as triangles.
+    // has about half as many points as triangles; the welding table, which is written whole, is
+    // sized for fewer (most files write longer numbers) and grows when it must.
     const std::size_t most = source.Size() / 85;
     mesh.corners.reserve(most * 3);
     mesh.polygonStarts.reserve(most + 1);
+    mesh.points.reserve(most / 2);
     PointWelder welder(mesh.points, mesh.corners);
-    welder.Expect(most / 2);
+    welder.Expect(most / 4);
     for (;;)
     {
         words.SkipRestOfLine(); // the solid's name
@@ -217,6 +219,7 @@ bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
     mesh.corners.reserve(std::size_t(3 * triangles));
     mesh.polygonStarts.reserve(std::size_t(triangles) + 1);
     PointWelder welder(mesh.points, mesh.corners);
+    mesh.points.reserve(std::size_t(triangles / 2));
     welder.Expect(std::size_t(triangles / 2));
     for (std::size_t t = 0; t < triangles; ++t)
     {
