@@ -23,7 +23,8 @@ MeshSource::MeshSource(const char* data, std::size_t size)
 MeshSource::MeshSource(int fd, std::size_t size)
     : _begin(nullptr), _p(nullptr), _end(nullptr), _size(size), _fd(fd)
 {
-    _buffer.resize(size < kBlock ? size : kBlock);
+    _capacity = size < kBlock ? size : kBlock;
+    _buffer.reset(new char[_capacity]);
     Rewind();
 }
 
@@ -37,7 +38,7 @@ void MeshSource::Rewind()
         return;
     }
     _offset = 0;
-    _begin = _p = _end = _buffer.data();
+    _begin = _p = _end = _buffer.get();
     _cut = _cut || ::lseek(_fd, 0, SEEK_SET) != 0;
 }
 
@@ -49,25 +50,26 @@ bool MeshSource::Fill(std::size_t count)
         return false;
     // Keep the bytes not yet taken at the front, then read behind them.
     const std::size_t kept = std::size_t(_end - _p);
-    if (_buffer.size() < count)
+    if (_capacity < count)
     {
         // A line longer than the buffer.
-        std::vector<char> larger(count < 2 * _buffer.size() ? 2 * _buffer.size() : count);
-        std::memcpy(larger.data(), _p, kept);
-        _buffer.swap(larger);
+        _capacity = count < 2 * _capacity ? 2 * _capacity : count;
+        std::unique_ptr<char[]> larger(new char[_capacity]);
+        std::memcpy(larger.get(), _p, kept);
+        _buffer = std::move(larger);
     }
     else
-        std::memmove(_buffer.data(), _p, kept);
+        std::memmove(_buffer.get(), _p, kept);
     _offset = Offset();
-    _begin = _p = _buffer.data();
+    _begin = _p = _buffer.get();
     _end = _begin + kept;
     const std::size_t fileLeft = _size - _offset - kept;
-    std::size_t room = _buffer.size() - kept;
+    std::size_t room = _capacity - kept;
     if (room > fileLeft)
         room = fileLeft;
     while (room > 0)
     {
-        const ssize_t got = ::read(_fd, _buffer.data() + (_end - _begin), room);
+        const ssize_t got = ::read(_fd, _buffer.get() + (_end - _begin), room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace host
 {
@@ -59,8 +59,9 @@ private:
     const char* _end;   // past the buffer's last byte read
     std::size_t _offset = 0;
     std::size_t _size;
-    int _fd = -1; // -1: all of it in memory
-    std::vector<char> _buffer;
+    int _fd = -1;                    // -1: all of it in memory
+    std::unique_ptr<char[]> _buffer; // not zeroed: reading fills it
+    std::size_t _capacity = 0;
     std::size_t _line = 0;
     bool _newline = false;
     bool _cut = false;
