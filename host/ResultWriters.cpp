@@ -130,14 +130,25 @@ private:
     bool _failed = false;
 };
 
+// v's coordinates apart by separator, as JSON or OBJ numbers.
+void PutCoordinates(TextOut& out, const Vector& v, std::string_view separator, bool json)
+{
+    const Float coordinates[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (k)
+            out << separator;
+        if (json)
+            out.JsonNumber(coordinates[k]);
+        else
+            out.ObjNumber(coordinates[k]);
+    }
+}
+
 void PutVector(TextOut& out, const Vector& v)
 {
     out << '[';
-    out.JsonNumber(v.x);
-    out << ", ";
-    out.JsonNumber(v.y);
-    out << ", ";
-    out.JsonNumber(v.z);
+    PutCoordinates(out, v, ", ", true);
     out << ']';
 }
 
@@ -243,11 +254,7 @@ void PutObj(TextOut& out, const ResultTree& tree)
             for (const Vector& p : object.points)
             {
                 out << "v ";
-                out.ObjNumber(p.x);
-                out << ' ';
-                out.ObjNumber(p.y);
-                out << ' ';
-                out.ObjNumber(p.z);
+                PutCoordinates(out, p, " ", false);
                 out << '\n';
             }
             std::size_t first = written + 1;
