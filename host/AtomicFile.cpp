@@ -189,7 +189,14 @@ bool OutputFolder::Begin(std::string& error)
 
 bool OutputFolder::Write(const std::string& name, const std::string& content, std::string& error)
 {
-    const std::string fault = _begun ? WriteWhole((_staging / name).string(), content) : "no output folder";
+    return Write(
+        name, [&](const std::string& path) { return WriteWhole(path, content); }, error);
+}
+
+bool OutputFolder::Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
+                         std::string& error)
+{
+    const std::string fault = _begun ? write((_staging / name).string()) : "no output folder";
     if (!fault.empty())
     {
         error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;

@@ -41,6 +41,10 @@ public:
     bool Begin(std::string& error);
     // Writes content as file name of the new set. False with error naming the file.
     bool Write(const std::string& name, const std::string& content, std::string& error);
+    // The same for writers that make the file themselves: write(path) returns an empty string, or
+    // what went wrong.
+    bool Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
+               std::string& error);
     // Puts the new set in place of the folder. False with error naming the folder, which is then
     // as it was.
     bool Publish(std::string& error);

@@ -241,10 +241,11 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
 
     // The new set replaces the output folder whole; the saved scene follows it.
     OutputFolder folder(options.outDir);
-    if (!folder.Begin(error) || !folder.Write("result.json", ResultJsonText(tree), error) ||
-        !folder.Write("result.obj", ResultObjText(tree), error) ||
-        !folder.Write("picture.svg", images.svg, error) || !folder.Write("picture.png", images.png, error) ||
-        !folder.Publish(error))
+    const auto json = [&](const std::string& path) { return WriteResultJsonFile(tree, path); };
+    const auto obj = [&](const std::string& path) { return WriteResultObjFile(tree, path); };
+    if (!folder.Begin(error) || !folder.Write("result.json", json, error) ||
+        !folder.Write("result.obj", obj, error) || !folder.Write("picture.svg", images.svg, error) ||
+        !folder.Write("picture.png", images.png, error) || !folder.Publish(error))
         return fail();
     if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
         return fail();

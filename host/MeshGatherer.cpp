@@ -1,13 +1,12 @@
-// Gathering read polygons into one plain mesh, identical positions welded by a hash table.
-#include "MeshText.h"
+// Welding read points into one plain mesh: identical positions found by an open-addressing hash
+// table whose slots are fetched a few points ahead, so that a million points do not wait for a
+// million cache misses one after another.
+#include "MeshReaders.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace host
 {
-
-using meshtext::kMaxCount;
 
 namespace
 {
@@ -29,97 +28,180 @@ std::uint64_t HashOf(const Vector& p)
     return Mix(bits[0] ^ Mix(bits[1] ^ Mix(bits[2])));
 }
 
-} // namespace
-
-MeshGatherer::MeshGatherer(PlainMesh& mesh) : _mesh(mesh)
+bool SamePosition(const Vector& a, const Vector& b)
 {
-    _mesh.Clear();
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-void MeshGatherer::Reserve(std::size_t points)
+// A slot holds a point's index + 1 in its low half (0: empty) and its hash's high half above.
+std::uint64_t SlotOf(std::size_t index, std::uint64_t hash)
+{
+    return (hash & 0xffffffff00000000ULL) | std::uint64_t(index + 1);
+}
+
+// A table of at least twice as many slots as points, a power of two.
+std::size_t TableSize(std::size_t points)
 {
     std::size_t size = 64;
-    while (size < 2 * (points + 1))
+    while (size < 2 * points)
         size *= 2;
-    if (size <= _slots.size())
-        return;
-    _slots.assign(size, Slot{-1, 0});
-    const std::size_t mask = size - 1;
-    for (std::size_t i = 0; i < _mesh.points.size(); ++i)
-    {
-        const std::uint64_t hash = HashOf(_mesh.points[i]);
-        std::size_t slot = hash & mask;
-        while (_slots[slot].index >= 0)
-            slot = (slot + 1) & mask;
-        _slots[slot] = Slot{Int32(i), std::uint32_t(hash >> 32)};
-    }
+    return size;
 }
 
-Int32 MeshGatherer::Weld(const Vector& point)
+void Prefetch(const void* address)
 {
-    if (2 * (_mesh.points.size() + 1) > _slots.size())
-        Reserve(_mesh.points.size() + 1); // doubles the table
-    const std::size_t mask = _slots.size() - 1;
-    const std::uint64_t hash = HashOf(point);
-    const auto check = std::uint32_t(hash >> 32);
+    __builtin_prefetch(address, 1, 1);
+}
+
+// The index of the point at point's position found first in slots (points holds them), inserting
+// index when there is none.
+template <typename Points>
+std::size_t FindOrInsert(std::uint64_t* slots, std::size_t mask, const Points& points, const Vector& point,
+                         std::size_t index, std::uint64_t hash)
+{
+    const std::uint64_t check = hash & 0xffffffff00000000ULL;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
-        const Slot found = _slots[slot];
-        if (found.index < 0)
+        const std::uint64_t found = slots[slot];
+        if (found == 0)
         {
-            _slots[slot] = Slot{_mesh.PointCount(), check};
-            _mesh.points.push_back(point);
-            return _slots[slot].index;
+            slots[slot] = SlotOf(index, hash);
+            return index;
         }
-        if (found.check != check)
-            continue;
-        const Vector& other = _mesh.points[std::size_t(found.index)];
-        if (other.x == point.x && other.y == point.y && other.z == point.z)
-            return found.index;
+        const std::size_t other = std::size_t(found & 0xffffffffULL) - 1;
+        if ((found & 0xffffffff00000000ULL) == check && SamePosition(points[other], point))
+            return other;
     }
 }
 
-void MeshGatherer::BeginSource(std::size_t points, bool shared)
+} // namespace
+
+void GatherMesh(RawMesh& raw, PlainMesh& mesh)
 {
-    if (shared)
+    mesh.Clear();
+    const std::size_t count = raw.points.size();
+    const Vector* points = raw.points.data();
+
+    // Each file point's representative: the first point of the file at its position. Points are
+    // taken in file order, which the slots' fetching ahead needs.
+    std::vector<Int32, ArrayAllocator<Int32>> mark(count);
+    std::size_t distinct = 0;
     {
-        _mesh.points.reserve(_mesh.points.size() + points);
-        Reserve(_mesh.points.size() + points);
+        std::vector<std::uint64_t, ArrayAllocator<std::uint64_t>> slots(TableSize(count), 0);
+        const std::size_t mask = slots.size() - 1;
+        std::uint64_t ahead[kWeldAhead];
+        for (std::size_t i = 0; i < count && i < kWeldAhead; ++i)
+        {
+            ahead[i] = HashOf(points[i]);
+            Prefetch(&slots[ahead[i] & mask]);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::uint64_t hash = ahead[i % kWeldAhead];
+            if (i + kWeldAhead < count)
+            {
+                ahead[i % kWeldAhead] = HashOf(points[i + kWeldAhead]);
+                Prefetch(&slots[ahead[i % kWeldAhead] & mask]);
+            }
+            const std::size_t first = FindOrInsert(slots.data(), mask, points, points[i], i, hash);
+            mark[i] = Int32(first);
+            distinct += first == i ? 1 : 0;
+        }
     }
-    _remap.assign(points, -1);
-}
 
-bool MeshGatherer::CanAdd(std::size_t corners, std::string& fault) const
-{
-    if (Int64(_mesh.corners.size() + corners) <= kMaxCount)
-        return true;
-    fault = "more than 2^31 - 1 polygon corners";
-    return false;
-}
-
-bool MeshGatherer::Add(const RawMesh& raw, std::string& fault)
-{
-    if (!CanAdd(raw.corners.size(), fault))
-        return false;
-    // Files that share points (fewer points than corners) seldom list a position twice; triangle
-    // soups (STL) grow the table as they go.
-    BeginSource(raw.points.size(), raw.points.size() < raw.corners.size());
-    _mesh.corners.reserve(_mesh.corners.size() + raw.corners.size());
-    _mesh.polygonStarts.reserve(_mesh.polygonStarts.size() + raw.starts.size() - 1);
-    for (std::size_t p = 0; p + 1 < raw.starts.size(); ++p)
+    // Points numbered in the order polygons first use them, corners rewritten in place; mark[i]
+    // becomes -(new index + 1) once point i (or its representative) has its number.
+    mesh.points.reserve(distinct);
+    std::vector<Int32>& starts = raw.starts;
+    std::vector<Int32>& corners = raw.corners;
+    std::size_t written = 0;
+    std::size_t polygons = 0;
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p)
     {
-        const Int32 begin = raw.starts[p];
-        const Int32 end = raw.starts[p + 1];
+        const std::size_t begin = std::size_t(starts[p]);
+        const std::size_t end = std::size_t(starts[p + 1]);
         if (end - begin < 3)
             continue;
-        for (Int32 k = begin; k < end; ++k)
+        for (std::size_t k = begin; k < end; ++k)
         {
-            const std::size_t source = std::size_t(raw.corners[std::size_t(k)]);
-            Corner(source, [&] { return raw.points[source]; });
+            const Int32 corner = corners[k];
+            Int32 number = mark[std::size_t(corner)];
+            if (number >= 0)
+            {
+                const Int32 first = number;
+                number = mark[std::size_t(first)];
+                if (number >= 0)
+                {
+                    number = -Int32(mesh.points.size()) - 1;
+                    mesh.points.push_back(points[corner]);
+                    mark[std::size_t(first)] = number;
+                }
+                mark[std::size_t(corner)] = number;
+            }
+            corners[written++] = -number - 1;
         }
-        EndPolygon();
+        starts[++polygons] = Int32(written);
     }
-    return true;
+    starts.resize(polygons + 1);
+    corners.resize(written);
+    mesh.polygonStarts = std::move(starts);
+    mesh.corners = std::move(corners);
+    raw = RawMesh();
+}
+
+PointWelder::PointWelder(std::vector<Vector>& points, std::vector<Int32>& corners)
+    : _points(points), _corners(corners)
+{
+    Expect(0);
+}
+
+void PointWelder::Expect(std::size_t distinct)
+{
+    const std::size_t size = TableSize(distinct);
+    if (size <= _slots.size())
+        return;
+    _slots.assign(size, 0);
+    _mask = size - 1;
+    for (std::size_t i = 0; i < _points.size(); ++i)
+    {
+        const std::uint64_t hash = HashOf(_points[i]);
+        std::size_t slot = hash & _mask;
+        while (_slots[slot] != 0)
+            slot = (slot + 1) & _mask;
+        _slots[slot] = SlotOf(i, hash);
+    }
+}
+
+void PointWelder::AddCorner(const Vector& p)
+{
+    if (_queued == kWeldAhead)
+    {
+        Resolve(_queue[_resolved % kWeldAhead]);
+        --_queued;
+    }
+    Pending& pending = _queue[(_resolved + _queued) % kWeldAhead];
+    pending.point = p;
+    pending.hash = HashOf(p);
+    Prefetch(&_slots[pending.hash & _mask]);
+    ++_queued;
+    _corners.push_back(-1);
+}
+
+void PointWelder::Finish()
+{
+    for (; _queued > 0; --_queued)
+        Resolve(_queue[_resolved % kWeldAhead]);
+}
+
+void PointWelder::Resolve(const Pending& pending)
+{
+    if (2 * (_points.size() + 1) > _slots.size())
+        Expect(_points.size() + 1); // doubles the table
+    const std::size_t index = _points.size();
+    const std::size_t first = FindOrInsert(_slots.data(), _mask, _points, pending.point, index, pending.hash);
+    if (first == index)
+        _points.push_back(pending.point);
+    _corners[_resolved++] = Int32(first);
 }
 
 } // namespace host

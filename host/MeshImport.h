@@ -1,6 +1,5 @@
-// Reading polygon meshes from OBJ, OFF, PLY and STL files into plain meshes. OFF, PLY and ASCII
-// STL are read by our own strict readers (MeshReaders.h); OBJ and binary STL by assimp, after a
-// check of the OBJ's indices.
+// Reading polygon meshes from OBJ, OFF, PLY and STL files into plain meshes, by our own strict
+// readers (MeshReaders.h) in double precision.
 #pragma once
 
 #include "PlainMesh.h"
@@ -25,9 +24,9 @@ bool IsMeshFile(const std::string& path);
 // The format of path by its extension; false when it is not a mesh file.
 bool MeshFormatOf(const std::string& path, MeshFormat& format);
 
-// Reads every polygon of every mesh in the file into one mesh, moved by the file's own node
-// matrices. Quads stay quads and n-gons stay single polygons (nothing is triangulated); points and
-// lines are skipped; points at exactly the same position become one point. False, with error
+// Reads every polygon of the file into one mesh, coordinates as the file gives them. Quads stay
+// quads and n-gons stay single polygons (nothing is triangulated); points and lines are skipped,
+// faces of fewer than 3 corners too; points at exactly the same position become one point. False, with error
 // naming the file and the place of the fault (line or byte), when the file is missing, cannot be
 // read, holds no polygon or has a fault: a count beyond what the file can hold, an index out of
 // range, a non-finite coordinate, a break of the format's grammar.

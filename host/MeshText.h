@@ -1,12 +1,14 @@
-// Text scanning shared by the strict mesh readers (MeshReaders.h): lines and words with their
-// line numbers, whole-token numbers, and messages that stay one line whatever the file holds.
+// Text scanning shared by the strict mesh readers (MeshReaders.h): the words of a line,
+// whole-token numbers, and messages that stay one line whatever the file holds.
 #pragma once
 
 #include "MeshReaders.h"
+#include "MeshSource.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,9 +22,12 @@ namespace meshtext
 
 constexpr long long kMaxCount = std::numeric_limits<Int32>::max();
 
+// ' ', '\t', '\r', '\f' or '\v': every one at most ' ', so that most bytes take one comparison.
 inline bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    constexpr std::uint64_t kBlanks = 1ULL << ' ' | 1ULL << '\t' | 1ULL << '\r' | 1ULL << '\f' | 1ULL << '\v';
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (kBlanks >> byte & 1) != 0;
 }
 
 inline bool IsBlankText(std::string_view text)
@@ -57,6 +62,19 @@ inline std::string AtByte(std::size_t offset, const std::string& what)
 // The whole of token as a decimal integer (an optional sign); false on anything else or overflow.
 inline bool ParseInteger(std::string_view token, long long& value)
 {
+    // Most indices are a few plain digits.
+    if (!token.empty() && token.size() <= 18)
+    {
+        long long digits = 0;
+        std::size_t i = 0;
+        for (; i < token.size() && unsigned(token[i] - '0') < 10; ++i)
+            digits = digits * 10 + (token[i] - '0');
+        if (i == token.size())
+        {
+            value = digits;
+            return true;
+        }
+    }
     const char* begin = token.data();
     const char* end = begin + token.size();
     if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
@@ -65,10 +83,43 @@ inline bool ParseInteger(std::string_view token, long long& value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// A plain decimal [-]D+[.D*] of at most 15 significant digits and 22 decimals, as most mesh files
+// write coordinates, read by one exact division: both operands are exact doubles, so the quotient
+// is the correctly rounded value from_chars gives. False for any other form.
+inline bool ParseShortDecimal(std::string_view token, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    const char* const digits = p;
+    std::uint64_t mantissa = 0;
+    for (; p != end && unsigned(*p - '0') < 10; ++p)
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+    std::size_t count = std::size_t(p - digits);
+    std::size_t decimals = 0;
+    if (count == 0)
+        return false;
+    if (p != end && *p == '.')
+        for (++p; p != end && unsigned(*p - '0') < 10; ++p, ++decimals)
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+    count += decimals;
+    if (p != end || count > 15 || decimals > 22)
+        return false;
+    const double magnitude = decimals ? double(mantissa) / kPowers[decimals] : double(mantissa);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // The whole of token as a real number (decimal, exponent, inf or nan allowed; a value beyond the
 // double range reads as infinite, one below it as zero).
 inline bool ParseReal(std::string_view token, double& value)
 {
+    if (ParseShortDecimal(token, value))
+        return true;
     const char* begin = token.data();
     const char* end = begin + token.size();
     if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
@@ -88,43 +139,6 @@ inline bool IsFinite(const Vector& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
-
-// The lines of a text, numbered from 1, each without its '\n'.
-class Lines
-{
-public:
-    Lines(const char* begin, const char* end) : _p(begin), _end(end) {}
-    // The next line; false at the end of the text.
-    bool Next(std::string_view& line)
-    {
-        if (_p == _end)
-            return false;
-        const char* newline = static_cast<const char*>(std::memchr(_p, '\n', std::size_t(_end - _p)));
-        const char* stop = newline ? newline : _end;
-        line = std::string_view(_p, std::size_t(stop - _p));
-        _p = newline ? newline + 1 : _end;
-        _newline = newline != nullptr;
-        ++_number;
-        return true;
-    }
-    // The next line holding more than white space; false at the end of the text.
-    bool NextFilled(std::string_view& line)
-    {
-        while (Next(line))
-            if (!IsBlankText(line))
-                return true;
-        return false;
-    }
-    std::size_t Number() const { return _number; }
-    const char* Rest() const { return _p; }
-    bool EndedWithNewline() const { return _newline; }
-
-private:
-    const char* _p;
-    const char* _end;
-    std::size_t _number = 0;
-    bool _newline = false;
-};
 
 // The words of one line, split at blanks.
 class Words

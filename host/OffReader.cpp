@@ -15,9 +15,9 @@ std::string_view Uncommented(std::string_view line)
     return hash == std::string_view::npos ? line : line.substr(0, hash);
 }
 
-bool NextOffLine(Lines& lines, std::string_view& line)
+bool NextOffLine(MeshSource& source, std::string_view& line)
 {
-    while (lines.Next(line))
+    while (source.NextLine(line))
     {
         line = Uncommented(line);
         if (!IsBlankText(line))
@@ -74,11 +74,10 @@ OffKeyword ReadOffKeyword(std::string_view word, int& extra, bool& colours)
 
 } // namespace
 
-bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& fault)
+bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault)
 {
-    Lines lines(data, data + size);
     std::string_view line;
-    if (!NextOffLine(lines, line))
+    if (!NextOffLine(source, line))
     {
         fault = "empty: no OFF header";
         return false;
@@ -91,7 +90,8 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     const OffKeyword keyword = ReadOffKeyword(word, extra, colours);
     if (keyword == OffKeyword::UNSUPPORTED)
     {
-        fault = AtLine(lines.Number(), Quoted(word) + ": homogeneous or n-dimensional OFF is not supported");
+        fault =
+            AtLine(source.LineNumber(), Quoted(word) + ": homogeneous or n-dimensional OFF is not supported");
         return false;
     }
     if (keyword == OffKeyword::NONE)
@@ -99,7 +99,7 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
         // The keyword is optional: then this line holds the counts.
         if (word[0] < '0' || word[0] > '9')
         {
-            fault = AtLine(lines.Number(),
+            fault = AtLine(source.LineNumber(),
                            "expected OFF or the vertex, face and edge counts, found " + Quoted(word));
             return false;
         }
@@ -107,9 +107,9 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     }
     else if (words.Left() == 0)
     {
-        if (!NextOffLine(lines, line))
+        if (!NextOffLine(source, line))
         {
-            fault = AtLine(lines.Number(), "the file ends before the vertex, face and edge counts");
+            fault = AtLine(source.LineNumber(), "the file ends before the vertex, face and edge counts");
             return false;
         }
         words = Words(line);
@@ -118,7 +118,7 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     long long counts[3] = {0, 0, 0};
     if (words.Left() != 3)
     {
-        fault = AtLine(lines.Number(), "expected the vertex, face and edge counts (3 integers)");
+        fault = AtLine(source.LineNumber(), "expected the vertex, face and edge counts (3 integers)");
         return false;
     }
     for (long long& count : counts)
@@ -126,7 +126,7 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
         words.Next(word);
         if (!ParseInteger(word, count) || count < 0)
         {
-            fault = AtLine(lines.Number(), "bad count " + Quoted(word));
+            fault = AtLine(source.LineNumber(), "bad count " + Quoted(word));
             return false;
         }
     }
@@ -134,17 +134,17 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     const long long faceCount = counts[1];
     // Before anything is allocated: a vertex line takes at least 6 bytes ("0 0 0\n"), a face
     // line at least 4 ("1 0\n"); the last line may lack its '\n'.
-    const long long left = data + size - lines.Rest();
+    const long long left = Int64(source.Left());
     if (vertexCount > left || faceCount > left || vertexCount * 6 + faceCount * 4 > left + 1)
     {
-        fault = AtLine(lines.Number(), std::to_string(vertexCount) + " vertices and " +
-                                           std::to_string(faceCount) + " faces cannot fit in the " +
-                                           std::to_string(left) + " bytes that follow");
+        fault = AtLine(source.LineNumber(), std::to_string(vertexCount) + " vertices and " +
+                                                std::to_string(faceCount) + " faces cannot fit in the " +
+                                                std::to_string(left) + " bytes that follow");
         return false;
     }
     if (vertexCount > kMaxCount || faceCount > kMaxCount)
     {
-        fault = AtLine(lines.Number(), "more than 2^31 - 1 vertices or faces");
+        fault = AtLine(source.LineNumber(), "more than 2^31 - 1 vertices or faces");
         return false;
     }
 
@@ -153,10 +153,10 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     raw.points.resize(std::size_t(vertexCount));
     for (long long v = 0; v < vertexCount; ++v)
     {
-        if (!NextOffLine(lines, line))
+        if (!NextOffLine(source, line))
         {
-            fault = AtLine(lines.Number(), "the file ends after " + std::to_string(v) + " of " +
-                                               std::to_string(vertexCount) + " vertices");
+            fault = AtLine(source.LineNumber(), "the file ends after " + std::to_string(v) + " of " +
+                                                    std::to_string(vertexCount) + " vertices");
             return false;
         }
         words = Words(line);
@@ -167,7 +167,7 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
             double value = 0.0;
             if (!ParseReal(word, value))
             {
-                fault = AtLine(lines.Number(),
+                fault = AtLine(source.LineNumber(),
                                "vertex " + std::to_string(v) + ": " + Quoted(word) + " is not a number");
                 return false;
             }
@@ -176,15 +176,16 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
         }
         if (values < least || values > most)
         {
-            fault = AtLine(lines.Number(), "vertex " + std::to_string(v) + ": " + std::to_string(values) +
-                                               " values, expected " + std::to_string(least) +
-                                               (most > least ? " or " + std::to_string(most) : ""));
+            fault =
+                AtLine(source.LineNumber(), "vertex " + std::to_string(v) + ": " + std::to_string(values) +
+                                                " values, expected " + std::to_string(least) +
+                                                (most > least ? " or " + std::to_string(most) : ""));
             return false;
         }
         const Vector point{c[0], c[1], c[2]};
         if (!IsFinite(point))
         {
-            fault = AtLine(lines.Number(), "vertex " + std::to_string(v) + ": non-finite coordinate");
+            fault = AtLine(source.LineNumber(), "vertex " + std::to_string(v) + ": non-finite coordinate");
             return false;
         }
         raw.points[std::size_t(v)] = point;
@@ -195,10 +196,10 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     for (long long f = 0; f < faceCount; ++f)
     {
         auto face = [f] { return "face " + std::to_string(f) + ": "; };
-        if (!NextOffLine(lines, line))
+        if (!NextOffLine(source, line))
         {
-            fault = AtLine(lines.Number(), "the file ends after " + std::to_string(f) + " of " +
-                                               std::to_string(faceCount) + " faces");
+            fault = AtLine(source.LineNumber(), "the file ends after " + std::to_string(f) + " of " +
+                                                    std::to_string(faceCount) + " faces");
             return false;
         }
         words = Words(line);
@@ -206,7 +207,7 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
         long long corners = 0;
         if (!ParseInteger(word, corners) || corners < 1)
         {
-            fault = AtLine(lines.Number(), face() + "bad corner count " + Quoted(word));
+            fault = AtLine(source.LineNumber(), face() + "bad corner count " + Quoted(word));
             return false;
         }
         for (long long k = 0; k < corners; ++k)
@@ -214,14 +215,16 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
             long long index = 0;
             if (!words.Next(word))
             {
-                fault = AtLine(lines.Number(), face() + std::to_string(corners) +
-                                                   " corners declared, the line lists " + std::to_string(k));
+                fault =
+                    AtLine(source.LineNumber(), face() + std::to_string(corners) +
+                                                    " corners declared, the line lists " + std::to_string(k));
                 return false;
             }
             if (!ParseInteger(word, index) || index < 0 || index >= vertexCount)
             {
-                fault = AtLine(lines.Number(), face() + "vertex index " + Quoted(word) + " out of range (" +
-                                                   std::to_string(vertexCount) + " vertices)");
+                fault =
+                    AtLine(source.LineNumber(), face() + "vertex index " + Quoted(word) + " out of range (" +
+                                                    std::to_string(vertexCount) + " vertices)");
                 return false;
             }
             if (!Push(raw, Int32(index), fault))
@@ -234,16 +237,16 @@ bool ReadOff(const char* data, std::size_t size, RawMesh& raw, std::string& faul
             double value = 0.0;
             if (colourValues == 4 || !ParseReal(word, value))
             {
-                fault = AtLine(lines.Number(), face() + "unexpected " + Quoted(word) + " after " +
-                                                   std::to_string(corners) + " corners");
+                fault = AtLine(source.LineNumber(), face() + "unexpected " + Quoted(word) + " after " +
+                                                        std::to_string(corners) + " corners");
                 return false;
             }
         }
         EndPolygon(raw);
     }
-    if (NextOffLine(lines, line))
+    if (NextOffLine(source, line))
     {
-        fault = AtLine(lines.Number(), "text after the last face");
+        fault = AtLine(source.LineNumber(), "text after the last face");
         return false;
     }
     return true;

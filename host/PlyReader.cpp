@@ -106,21 +106,27 @@ struct PlyItem
     std::string Name() const { return *element + " " + std::to_string(index); }
 };
 
+// The next line of source holding more than white space; false at the end.
+bool NextFilledLine(MeshSource& source, std::string_view& line)
+{
+    while (source.NextLine(line))
+        if (!IsBlankText(line))
+            return true;
+    return false;
+}
+
 // The ASCII body: each element item on one line of its own.
 class PlyTextSource
 {
 public:
-    PlyTextSource(const char* begin, const char* end, std::size_t firstLine)
-        : _lines(begin, end), _lineOffset(firstLine - 1)
-    {
-    }
+    explicit PlyTextSource(MeshSource& source) : _source(source) {}
     // Where the reading is, for At.
-    std::size_t Mark() const { return _lines.Number() + _lineOffset; }
+    std::size_t Mark() const { return _source.LineNumber(); }
     std::string At(std::size_t mark, const std::string& what) const { return AtLine(mark, what); }
     bool BeginItem(const PlyItem& item, std::string& fault)
     {
         std::string_view line;
-        if (_lines.NextFilled(line))
+        if (NextFilledLine(_source, line))
         {
             _words = Words(line);
             return true;
@@ -172,15 +178,14 @@ public:
     bool Finish(std::string& fault)
     {
         std::string_view line;
-        if (!_lines.NextFilled(line))
+        if (!NextFilledLine(_source, line))
             return true;
         fault = At(Mark(), "text after the last element");
         return false;
     }
 
 private:
-    Lines _lines;
-    std::size_t _lineOffset;
+    MeshSource& _source;
     Words _words;
 };
 
@@ -188,26 +193,23 @@ private:
 class PlyBinarySource
 {
 public:
-    PlyBinarySource(const char* file, const char* begin, const char* end, bool big)
-        : _file(file), _p(begin), _end(end), _big(big)
-    {
-    }
-    std::size_t Mark() const { return std::size_t(_p - _file); }
+    PlyBinarySource(MeshSource& source, bool big) : _source(source), _big(big) {}
+    std::size_t Mark() const { return _source.Offset(); }
     std::string At(std::size_t mark, const std::string& what) const { return AtByte(mark, what); }
     bool BeginItem(const PlyItem&, std::string&) { return true; }
     bool Read(PlyType type, PlyNumber& number, const PlyItem& item, std::string& fault)
     {
         const int size = Info(type).size;
-        if (_end - _p < size)
+        const char* taken = _source.Take(std::size_t(size));
+        if (!taken)
         {
             fault = At(Mark(), "the file ends inside " + item.Name());
             return false;
         }
         std::uint64_t bits = 0;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(_p);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(taken);
         for (int k = 0; k < size; ++k)
             bits = bits << 8 | bytes[_big ? k : size - 1 - k];
-        _p += size;
         switch (type)
         {
         case PlyType::INT8:
@@ -241,7 +243,7 @@ public:
     }
     bool ListFits(long long count, PlyType type, const PlyItem& item, std::string& fault) const
     {
-        const long long left = _end - _p;
+        const long long left = Int64(_source.Left());
         if (count <= left / Info(type).size)
             return true;
         fault = At(Mark(), item.Name() + ": a list of " + std::to_string(count) + " values, " +
@@ -251,16 +253,14 @@ public:
     bool EndItem(const PlyItem&, std::string&) { return true; }
     bool Finish(std::string& fault)
     {
-        if (_p == _end)
+        if (_source.Left() == 0)
             return true;
-        fault = At(Mark(), std::to_string(_end - _p) + " bytes after the last element");
+        fault = At(Mark(), std::to_string(_source.Left()) + " bytes after the last element");
         return false;
     }
 
 private:
-    const char* _file;
-    const char* _p;
-    const char* _end;
+    MeshSource& _source;
     bool _big;
 };
 
@@ -343,12 +343,10 @@ bool ReadPlyBody(Source& source, const std::vector<PlyElement>& elements, long l
 
 } // namespace
 
-bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& fault)
+bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
 {
-    const char* const end = data + size;
-    Lines lines(data, end);
     std::string_view line;
-    if (!lines.Next(line) || !lines.EndedWithNewline() || (line != "ply" && line != "ply\r"))
+    if (!source.NextLine(line) || !source.EndedWithNewline() || (line != "ply" && line != "ply\r"))
     {
         fault = AtLine(1, "not a PLY file (the first line is not \"ply\")");
         return false;
@@ -357,12 +355,12 @@ bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     std::vector<PlyElement> elements;
     for (;;)
     {
-        if (!lines.Next(line) || !lines.EndedWithNewline())
+        if (!source.NextLine(line) || !source.EndedWithNewline())
         {
-            fault = AtLine(lines.Number(), "the header ends before \"end_header\"");
+            fault = AtLine(source.LineNumber(), "the header ends before \"end_header\"");
             return false;
         }
-        const std::size_t number = lines.Number();
+        const std::size_t number = source.LineNumber();
         Words words(line);
         std::string_view keyword;
         words.Next(keyword);
@@ -451,9 +449,8 @@ bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& faul
         return false;
     }
 
-    const std::size_t bodyLine = lines.Number() + 1;
-    const char* body = lines.Rest();
-    const long long left = end - body;
+    const std::size_t bodyLine = source.LineNumber() + 1;
+    const long long left = Int64(source.Left());
     const bool binary = format != PlyFormat::ASCII;
     long long vertexCount = -1;
     long long faceCount = 0;
@@ -514,11 +511,11 @@ bool ReadPly(const char* data, std::size_t size, RawMesh& raw, std::string& faul
     raw.corners.reserve(std::size_t(std::min(faceCount * 4, left / 2)));
     if (!binary)
     {
-        PlyTextSource source(body, end, bodyLine);
-        return ReadPlyBody(source, elements, vertexCount, raw, fault);
+        PlyTextSource text(source);
+        return ReadPlyBody(text, elements, vertexCount, raw, fault);
     }
-    PlyBinarySource source(data, body, end, format == PlyFormat::BIG);
-    return ReadPlyBody(source, elements, vertexCount, raw, fault);
+    PlyBinarySource bytes(source, format == PlyFormat::BIG);
+    return ReadPlyBody(bytes, elements, vertexCount, raw, fault);
 }
 
 } // namespace host

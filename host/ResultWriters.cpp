@@ -4,8 +4,14 @@
 #include "JsonWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string_view>
+#include <unistd.h>
 
 namespace host
 {
@@ -24,47 +30,126 @@ Int32 GeneratorResult::AddObject(ResultObject object, Int32 parent)
 namespace
 {
 
-// Result files may hold millions of points: they are written as text directly, each number in its
-// shortest form that reads back exactly.
-void AppendNumber(std::string& text, Float value)
+// Result text handed to a sink a buffer at a time, so that millions of points never stand as
+// one text in fresh memory. Numbers are written in their shortest form that reads back exactly.
+class TextOut
 {
-    if (!std::isfinite(value))
+public:
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+
+    explicit TextOut(Sink sink) : _sink(std::move(sink)) {}
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    TextOut& operator<<(std::string_view text)
     {
-        text += "null"; // JSON has no such numbers
-        return;
+        if (kSize - _used < text.size())
+        {
+            Flush();
+            if (text.size() > kSize)
+            {
+                _failed = _failed || !_sink(text.data(), text.size());
+                return *this;
+            }
+        }
+        std::memcpy(_buffer + _used, text.data(), text.size());
+        _used += text.size();
+        return *this;
     }
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    text.append(buffer, end);
-    // Kept a floating-point number for readers that type numbers by their form.
-    if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
-        text += ".0";
+    TextOut& operator<<(char c)
+    {
+        if (_used == kSize)
+            Flush();
+        _buffer[_used++] = c;
+        return *this;
+    }
+    // A JSON number: a floating-point form always, null for what JSON cannot hold.
+    void JsonNumber(Float value)
+    {
+        if (!std::isfinite(value))
+        {
+            *this << "null";
+            return;
+        }
+        char* start = Room(32);
+        char* end = Shortest(start, value);
+        // Kept a floating-point number for readers that type numbers by their form.
+        if (std::find_if(start, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+        {
+            std::memcpy(end, ".0", 2);
+            end += 2;
+        }
+        _used = std::size_t(end - _buffer);
+    }
+    // An OBJ number, which has no notion of integers.
+    void ObjNumber(Float value)
+    {
+        char* start = Room(32);
+        _used = std::size_t(Shortest(start, value) - _buffer);
+    }
+    void Integer(std::size_t value)
+    {
+        char* start = Room(24);
+        _used = std::size_t(std::to_chars(start, start + 24, value).ptr - _buffer);
+    }
+    // Hands over what is left; false when the sink failed at any point.
+    bool Finish()
+    {
+        Flush();
+        return !_failed;
+    }
+
+private:
+    static constexpr std::size_t kSize = std::size_t(64) << 10;
+
+    char* Room(std::size_t bytes)
+    {
+        if (kSize - _used < bytes)
+            Flush();
+        return _buffer + _used;
+    }
+    void Flush()
+    {
+        if (_used > 0)
+            _failed = _failed || !_sink(_buffer, _used);
+        _used = 0;
+    }
+    // to_chars's shortest form; whole numbers below 100000, the most common kind, without it (the
+    // same text: their fixed form is never longer than the scientific one).
+    static char* Shortest(char* out, Float value)
+    {
+        if (value > -1e5 && value < 1e5 && value == Float(Int64(value)) &&
+            !(value == 0.0 && std::signbit(value)))
+            return std::to_chars(out, out + 24, Int64(value)).ptr;
+        return std::to_chars(out, out + 32, value).ptr;
+    }
+
+    Sink _sink;
+    char _buffer[kSize];
+    std::size_t _used = 0;
+    bool _failed = false;
+};
+
+// v's coordinates apart by separator, as JSON or OBJ numbers.
+void PutCoordinates(TextOut& out, const Vector& v, std::string_view separator, bool json)
+{
+    const Float coordinates[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (k)
+            out << separator;
+        if (json)
+            out.JsonNumber(coordinates[k]);
+        else
+            out.ObjNumber(coordinates[k]);
+    }
 }
 
-void AppendInteger(std::string& text, std::size_t value)
+void PutVector(TextOut& out, const Vector& v)
 {
-    char buffer[24];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    text.append(buffer, end);
-}
-
-// The shortest text of value for OBJ, which has no notion of integers.
-void AppendObjNumber(std::string& text, Float value)
-{
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    text.append(buffer, end);
-}
-
-void AppendVector(std::string& text, const Vector& v)
-{
-    text += '[';
-    AppendNumber(text, v.x);
-    text += ", ";
-    AppendNumber(text, v.y);
-    text += ", ";
-    AppendNumber(text, v.z);
-    text += ']';
+    out << '[';
+    PutCoordinates(out, v, ", ", true);
+    out << ']';
 }
 
 std::string Quoted(const std::string& s)
@@ -88,99 +173,89 @@ std::string CounterText(const ResultCounter& counter)
 
 // Writes object index of generator (and its children) at the given indentation, without a
 // trailing newline.
-void AppendObject(std::string& text, const GeneratorResult& generator, Int32 index, const std::string& indent)
+void PutObject(TextOut& out, const GeneratorResult& generator, Int32 index, const std::string& indent)
 {
     const ResultObject& object = generator.objects[std::size_t(index)];
     const std::string in = indent + "  ";
-    text += "{\n" + in + "\"type\": " + Quoted(object.type) + ",\n" + in + "\"name\": " + Quoted(object.name);
+    out << "{\n"
+        << in << "\"type\": " << Quoted(object.type) << ",\n"
+        << in << "\"name\": " << Quoted(object.name);
     if (object.type == "spline")
     {
-        text += ",\n" + in + "\"colour\": ";
-        AppendVector(text, Vector(object.colour.r, object.colour.g, object.colour.b));
-        text +=
-            ",\n" + in + "\"closed\": " + (object.closed ? "true" : "false") + ",\n" + in + "\"segments\": [";
+        out << ",\n" << in << "\"colour\": ";
+        PutVector(out, Vector(object.colour.r, object.colour.g, object.colour.b));
+        out << ",\n"
+            << in << "\"closed\": " << (object.closed ? "true" : "false") << ",\n"
+            << in << "\"segments\": [";
         // One segment a line: {"points": [[x, y, z], ...]}.
         std::size_t at = 0;
         for (std::size_t s = 0; s < object.segmentCounts.size(); ++s)
         {
-            text += (s ? ",\n" : "\n") + in + "  {\"points\": [";
+            out << (s ? ",\n" : "\n") << in << "  {\"points\": [";
             const Int32 count = object.segmentCounts[s];
             for (Int32 k = 0; k < count && at < object.points.size(); ++k, ++at)
             {
                 if (k)
-                    text += ", ";
-                AppendVector(text, object.points[at]);
+                    out << ", ";
+                PutVector(out, object.points[at]);
             }
-            text += "]}";
+            out << "]}";
         }
-        text += object.segmentCounts.empty() ? "]" : "\n" + in + "]";
+        if (object.segmentCounts.empty())
+            out << "]";
+        else
+            out << "\n" << in << "]";
     }
-    text += ",\n" + in + "\"children\": [";
+    out << ",\n" << in << "\"children\": [";
     for (std::size_t c = 0; c < object.children.size(); ++c)
     {
-        text += (c ? ",\n" : "\n") + in + "  ";
-        AppendObject(text, generator, object.children[c], in + "  ");
+        out << (c ? ",\n" : "\n") << in << "  ";
+        PutObject(out, generator, object.children[c], in + "  ");
     }
-    text += object.children.empty() ? "]" : "\n" + in + "]";
-    text += "\n" + indent + "}";
+    if (object.children.empty())
+        out << "]";
+    else
+        out << "\n" << in << "]";
+    out << "\n" << indent << "}";
 }
 
-// The spline points of tree, to size the text once instead of growing it through copies.
-std::size_t PointCount(const ResultTree& tree)
+void PutJson(TextOut& out, const ResultTree& tree)
 {
-    std::size_t count = 0;
-    for (const GeneratorResult& generator : tree.generators)
-        for (const ResultObject& object : generator.objects)
-            count += object.points.size();
-    return count;
-}
-
-} // namespace
-
-std::string ResultJsonText(const ResultTree& tree)
-{
-    std::string text = "{\n  \"generators\": [";
-    text.reserve(4096 + PointCount(tree) * 40);
+    out << "{\n  \"generators\": [";
     for (std::size_t g = 0; g < tree.generators.size(); ++g)
     {
         const GeneratorResult& generator = tree.generators[g];
-        text += g ? ",\n    {\n" : "\n    {\n";
-        text += "      \"name\": " + Quoted(generator.name) + ",\n      \"counters\": {";
+        out << (g ? ",\n    {\n" : "\n    {\n");
+        out << "      \"name\": " << Quoted(generator.name) << ",\n      \"counters\": {";
         for (std::size_t c = 0; c < generator.counters.size(); ++c)
-            text += (c ? ",\n        " : "\n        ") + Quoted(generator.counters[c].symbol) + ": " +
-                    CounterText(generator.counters[c]);
-        text += generator.counters.empty() ? "},\n" : "\n      },\n";
-        text += "      \"result\": ";
+            out << (c ? ",\n        " : "\n        ") << Quoted(generator.counters[c].symbol) << ": "
+                << CounterText(generator.counters[c]);
+        out << (generator.counters.empty() ? "},\n" : "\n      },\n");
+        out << "      \"result\": ";
         if (generator.objects.empty())
-            text += "null";
+            out << "null";
         else
-            AppendObject(text, generator, 0, "      ");
-        text += "\n    }";
+            PutObject(out, generator, 0, "      ");
+        out << "\n    }";
     }
-    text += tree.generators.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return text;
+    out << (tree.generators.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
-std::string ResultObjText(const ResultTree& tree)
+void PutObj(TextOut& out, const ResultTree& tree)
 {
-    std::string text = "# wireloom-host result: splines as polylines\n";
-    text.reserve(4096 + PointCount(tree) * 40);
+    out << "# wireloom-host result: splines as polylines\n";
     std::size_t written = 0; // OBJ vertex numbers run through the whole file from 1
     for (const GeneratorResult& generator : tree.generators)
         for (const ResultObject& object : generator.objects)
         {
             if (object.type != "spline")
                 continue;
-            text += "o " + generator.name + "/" + object.name + "\n";
+            out << "o " << generator.name << "/" << object.name << "\n";
             for (const Vector& p : object.points)
             {
-                text += "v ";
-                AppendObjNumber(text, p.x);
-                text += ' ';
-                AppendObjNumber(text, p.y);
-                text += ' ';
-                AppendObjNumber(text, p.z);
-                text += '\n';
+                out << "v ";
+                PutCoordinates(out, p, " ", false);
+                out << '\n';
             }
             std::size_t first = written + 1;
             std::size_t left = object.points.size();
@@ -192,34 +267,104 @@ std::string ResultObjText(const ResultTree& tree)
                 left -= std::size_t(count);
                 if (count >= 2)
                 {
-                    text += 'l';
+                    out << 'l';
                     for (Int32 k = 0; k < count; ++k)
                     {
-                        text += ' ';
-                        AppendInteger(text, first + std::size_t(k));
+                        out << ' ';
+                        out.Integer(first + std::size_t(k));
                     }
                     if (object.closed)
                     {
-                        text += ' ';
-                        AppendInteger(text, first);
+                        out << ' ';
+                        out.Integer(first);
                     }
-                    text += '\n';
+                    out << '\n';
                 }
                 first += std::size_t(count);
             }
             written += object.points.size();
         }
+}
+
+std::string Text(void (*put)(TextOut&, const ResultTree&), const ResultTree& tree)
+{
+    std::string text;
+    TextOut out(
+        [&](const char* data, std::size_t size)
+        {
+            text.append(data, size);
+            return true;
+        });
+    put(out, tree);
+    out.Finish();
     return text;
+}
+
+// Writes the text into a new file at path; empty, or what went wrong.
+std::string WriteText(void (*put)(TextOut&, const ResultTree&), const ResultTree& tree,
+                      const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot create the file";
+    int failure = 0;
+    TextOut out(
+        [&](const char* data, std::size_t size)
+        {
+            while (size > 0)
+            {
+                const ssize_t wrote = ::write(fd, data, size);
+                if (wrote < 0 && errno == EINTR)
+                    continue;
+                if (wrote <= 0)
+                {
+                    failure = wrote < 0 ? errno : ENOSPC;
+                    return false;
+                }
+                data += wrote;
+                size -= std::size_t(wrote);
+            }
+            return true;
+        });
+    put(out, tree);
+    const bool written = out.Finish();
+    if (::close(fd) != 0 && written)
+        failure = errno;
+    return written && failure == 0 ? std::string() : std::string("write failed: ") + std::strerror(failure);
+}
+
+} // namespace
+
+std::string ResultJsonText(const ResultTree& tree)
+{
+    return Text(PutJson, tree);
+}
+
+std::string ResultObjText(const ResultTree& tree)
+{
+    return Text(PutObj, tree);
+}
+
+std::string WriteResultJsonFile(const ResultTree& tree, const std::string& path)
+{
+    return WriteText(PutJson, tree, path);
+}
+
+std::string WriteResultObjFile(const ResultTree& tree, const std::string& path)
+{
+    return WriteText(PutObj, tree, path);
 }
 
 bool WriteResultJson(const ResultTree& tree, const std::string& path, std::string& error)
 {
-    return WriteFileAtomically(path, ResultJsonText(tree), error);
+    return WriteFileAtomically(
+        path, [&](const std::string& temporary) { return WriteResultJsonFile(tree, temporary); }, error);
 }
 
 bool WriteResultObj(const ResultTree& tree, const std::string& path, std::string& error)
 {
-    return WriteFileAtomically(path, ResultObjText(tree), error);
+    return WriteFileAtomically(
+        path, [&](const std::string& temporary) { return WriteResultObjFile(tree, temporary); }, error);
 }
 
 } // namespace host

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev
-    nlohmann-json3-dev libassimp-dev libcairo2-dev libcli11-dev clang libclang-rt-14-dev)
+    nlohmann-json3-dev libcairo2-dev libcli11-dev clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -281,7 +281,7 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          {},
          1,
          ": line 1, column 58: number overflow parsing '1e999'"},
-        {"nan.obj", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", {}, 1, ": vertex 1: non-finite coordinate"},
+        {"nan.obj", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", {}, 1, ": line 2: vertex 2: non-finite coordinate"},
         {"view.json",
          R"({"objects": [{"type": "cube"}], "view": {"matrix": {"offset": [0, 0, -500], "v1": [0, 0, 0]}}})",
          {},

@@ -1,9 +1,19 @@
+#include "Commands.h"
 #include "MeshImport.h"
+#include "MeshText.h"
 #include "host_test_support.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <random>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::TempFolder;
@@ -188,6 +198,17 @@ TEST(MeshImport, IdenticalPositionsMergeAndUnusedPointsGo)
     expected.AddPolygon({0, 1, 2});
     expected.AddPolygon({0, 2, 3});
     EXPECT_EQ(mesh, expected);
+    EXPECT_FALSE(std::signbit(mesh.points[0].x));
+
+    // A merged point keeps the position its first use gives it, here the -0 listed second.
+    const std::string reversed = "OFF\n7 2 0\n0 0 0\n1 0 0\n1 1 0\n-0 0 0\n1 1 0\n0 1 0\n5 5 5\n"
+                                 "3 3 4 5\n3 0 1 2\n";
+    ASSERT_TRUE(host::ReadMesh(reversed.data(), reversed.size(), host::MeshFormat::OFF, "m.off", mesh, error))
+        << error;
+    expected.points = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}};
+    expected.corners = {0, 1, 2, 0, 3, 1};
+    EXPECT_EQ(mesh, expected);
+    EXPECT_TRUE(std::signbit(mesh.points[0].x));
 }
 
 TEST(MeshImport, PointsAndLinesAreSkipped)
@@ -232,7 +253,24 @@ TEST(MeshImport, FileVariantsLoad)
          "OUTER LOOP VERTEX 0 0 1 VERTEX 1 0 1 VERTEX 0 1 1 ENDLOOP ENDFACET ENDSOLID\n",
          2},
         {"continued.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n 3\n", 1},
+        {"continued comment.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 \\ # a note\n2 \\\n3\n# not continued \\\nf 1 2 3\n", 2},
         {"texture.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n", 1},
+        {"index forms.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0\nvt 0 1\nvt 0 1 0\nvn 0 0 1\n"
+         "f 1 2 3\nf 1/1 2/2 4/3\nf 1//1 2//1 4//1\nf 1/3/1 4/2/1 3/1/1\nf -4/-3/-1 -3/-2/-1 -2/-1/-1\n",
+         5},
+        {"w and colours.obj", "v 0 0 0 1\nv 1 0 0 0.5\nv 0 1 0 0.2 0.4 0.6\nf 1 2 3\n", 1},
+        {"statements ignored.obj",
+         "mtllib house.mtl\no house\ng walls roof\ns 1\nusemtl brick\nv 0 0 0\nv 1 0 0\nv 0 1 0\ns off\n"
+         "f 1 2 3 # trailing comment\n",
+         1},
+        {"lines and points.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3 1\nl 1/1 2/1\np 1 2\nf 1 2\nf 3\nf 1 2 3\nvt 0 0\n", 1},
+        {"forward.obj", "f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", 1},
+        {"crlf.obj", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", 1},
+        {"hexagon.obj", "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 2 0\nv -1 1 0\nf 1 2 3 4 5 6\n", 1},
+        {"binary.stl", testsupport::MeshFileText(testsupport::MixedPolygonMesh(), "stl-bin"), 6},
     };
     for (const Case& c : cases)
     {
@@ -267,10 +305,10 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
     const Case cases[] = {
         {"missing.obj", nullptr, "no such file"},
         {"mesh.json", "{}", "not a mesh file"},
-        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", ""},
-        {"empty.obj", "# nothing\n", ""},
-        {"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", ""},
-        {"nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", ""},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "holds no polygons"},
+        {"empty.obj", "# nothing\n", "holds no polygons"},
+        {"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "line 4: vertex index 9 out of range"},
+        {"nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", "line 2: vertex 2: non-finite coordinate"},
         {"broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ""},
         {"short.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n", ""},
     };
@@ -303,6 +341,32 @@ std::string BinaryTriangle(const char* endHeader, std::uint8_t count, std::vecto
     for (std::int32_t index : indices)
         testsupport::meshfiles::PutBinary(text, index, false);
     return text + after;
+}
+
+// A binary STL of one triangle whose last corner (at byte 84 + 12 + 2 * 12) has x.
+std::string BinaryStlTriangle(float x)
+{
+    std::string text(80, ' ');
+    testsupport::meshfiles::PutBinary(text, std::uint32_t(1), false);
+    for (float c : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, x, 1.f, 0.f})
+        testsupport::meshfiles::PutBinary(text, c, false);
+    testsupport::meshfiles::PutBinary(text, std::uint16_t(0), false);
+    return text;
+}
+
+// A binary STL whose header begins with "solid", as some writers make it, cut short by 20 bytes.
+std::string CutBinaryWithSolidHeader()
+{
+    std::string text = "solid part";
+    text.resize(80, ' ');
+    testsupport::meshfiles::PutBinary(text, std::uint32_t(2), false);
+    for (int t = 0; t < 2; ++t)
+    {
+        for (float c : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f})
+            testsupport::meshfiles::PutBinary(text, c, false);
+        testsupport::meshfiles::PutBinary(text, std::uint16_t(0), false);
+    }
+    return text.substr(0, text.size() - 20);
 }
 
 TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
@@ -367,10 +431,49 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
         {"before.obj", "v 0 0 0\nv 1 0 0\nf -1 -2 -3\nv 0 1 0\n",
          "line 3: index \"-3\" reaches before the first vertex"},
         {"zero.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "line 4: bad index \"0\""},
-        // Faults only assimp finds (it must not leak on them either)
-        {"comment in face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 # c\n", "OBJ"},
-        {"no triangles.stl", std::string(84, '\0'), ""},
         {"parts.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1/1 2 3\n", "line 4: bad index \"1/1/1/1\""},
+        {"empty texture.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/ 2 3\n", "line 4: bad index \"1/\""},
+        {"empty normal.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1/ 2/1/ 3/1/\n",
+         "line 5: bad index \"1/1/\""},
+        {"no vertex.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf //1 2 3\n", "line 5: bad index \"//1\""},
+        {"texture range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/99 2/1 3/1\n",
+         "line 5: texture coordinate index 99 out of range (1 texture coordinates)"},
+        {"no textures.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1 2/1 3/1\n",
+         "line 4: texture coordinate index 1 out of range (0 texture coordinates)"},
+        {"normal range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//2 3//1\n",
+         "line 5: normal index 2 out of range (1 normals)"},
+        {"normal before.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//-2 2//1 3//1\n",
+         "line 5: index \"1//-2\" reaches before the first normal"},
+        {"line index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 7\n",
+         "line 5: vertex index 7 out of range (3 vertices)"},
+        {"point index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\np 0\n", "line 5: bad index \"0\""},
+        {"continued range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n 9\n",
+         "line 4: vertex index 9 out of range (3 vertices)"},
+        // OBJ statements
+        {"two coordinates.obj", "v 0 0 0\nv 1 0\nv 0 1 0\nf 1 2 3\n",
+         "line 2: a vertex needs 3 coordinates, the line gives 2"},
+        {"five values.obj", "v 0 0 0 1 1\n",
+         "line 1: a vertex is x y z, x y z w or x y z r g b, the line gives 5 values"},
+        {"word.obj", "v 0 0 0\nv 1 0 zero\n", "line 2: \"zero\" is not a number"},
+        {"texture values.obj", "vt 0 0 0 0\n",
+         "line 1: a texture coordinate takes 1 to 3 values, the line gives 4"},
+        {"normal values.obj", "vn 0 1\n", "line 1: a normal takes 3 values, the line gives 2"},
+        {"normal word.obj", "vn 0 1 x\n", "line 1: \"x\" is not a number"},
+        {"unknown.obj", "v 0 0 0\nvertex 1 2 3\n", "line 2: unknown statement \"vertex\""},
+        {"binary.obj", std::string("v 0 0 0\n\x7f\x01\x02 1\n", 14), "line 2: unknown statement \"???\""},
+        {"infinite.obj", "v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n",
+         "line 2: vertex 2: non-finite coordinate"},
+        {"two corners.obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", "holds no polygons"},
+        // Binary STL
+        {"no triangles.stl", std::string(84, '\0'), "holds no polygons"},
+        {"nan binary.stl", BinaryStlTriangle(std::nanf("")), "byte 120: triangle 0: non-finite coordinate"},
+        {"infinite binary.stl", BinaryStlTriangle(HUGE_VALF), "byte 120: triangle 0: non-finite coordinate"},
+        {"cut binary.stl", CutBinaryWithSolidHeader(),
+         "neither an ASCII STL (line 1: expected \"facet\" or \"endsolid\", found the end of the file) nor a "
+         "binary "
+         "STL (the header's triangle count needs 184 bytes, the file has 164)"},
+        {"obj named stl.stl", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (shorter than 84 bytes)"},
         // Lists and lines that hold more or less than they say
         {"list 255.ply", triangleHeader + triangle + "255 0 1 2\n",
          "line 13: face 0: a list of 255 values, the line holds 3"},
@@ -496,19 +599,155 @@ TEST(Primitives, ClosedSolidsAreClosedOutwardAndNearTheirVolume)
     EXPECT_EQ(host::ObjectMesh(camera).PolygonCount(), 0) << "no polygons off polygon kinds";
 }
 
-TEST(MeshImport, OurReadersKeepDoublePrecision)
+TEST(MeshImport, TextCoordinatesAreReadInDoublePrecision)
 {
-    // OFF, PLY and ASCII STL coordinates are read as doubles (assimp would round them to float).
+    // Each text format's coordinates are the doubles nearest their decimal text, not floats.
     const std::string off = "OFF\n3 1 0\n0.1 0 0\n1 0 0\n0 1 0.3\n3 0 1 2\n";
+    const std::string obj = "v 0.1 0 0 1\nv 1 0 0\nv 0 1 0.3\nf 1 2 3\n";
+    const std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty double x\nproperty double y\n"
+                            "property double z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                            "end_header\n0.1 0 0\n1 0 0\n0 1 0.3\n3 0 1 2\n";
     const std::string stl = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0.1 0 0\nvertex 1 0 0\n"
                             "vertex 0 1 0.3\nendloop\nendfacet\nendsolid s\n";
     for (const auto& [format, text] :
-         {std::pair{host::MeshFormat::OFF, off}, std::pair{host::MeshFormat::STL, stl}})
+         {std::pair{host::MeshFormat::OFF, off}, std::pair{host::MeshFormat::OBJ, obj},
+          std::pair{host::MeshFormat::PLY, ply}, std::pair{host::MeshFormat::STL, stl}})
     {
         host::PlainMesh mesh;
         std::string error;
         ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), format, "m", mesh, error)) << error;
-        EXPECT_EQ(mesh.points[0].x, 0.1);
-        EXPECT_EQ(mesh.points[2].z, 0.3);
+        EXPECT_EQ(mesh.points[0].x, 0.1) << text;
+        EXPECT_EQ(mesh.points[2].z, 0.3) << text;
     }
+}
+
+TEST(MeshImport, BinaryStlCoordinatesAreWidenedExactly)
+{
+    // A float widens to a double without change; the normal and attribute bytes are not used.
+    std::string stl(80, ' ');
+    testsupport::meshfiles::PutBinary(stl, std::uint32_t(1), false);
+    for (float c : {std::nanf(""), 7.f, 7.f, 0.1f, 0.f, 0.f, 1e30f, -2.5e-30f, 0.f, 0.f, 1.f, 16777217.f})
+        testsupport::meshfiles::PutBinary(stl, c, false);
+    testsupport::meshfiles::PutBinary(stl, std::uint16_t(0xffff), false);
+    host::PlainMesh mesh;
+    std::string error;
+    ASSERT_TRUE(host::ReadMesh(stl.data(), stl.size(), host::MeshFormat::STL, "m.stl", mesh, error)) << error;
+    host::PlainMesh expected;
+    expected.points = {
+        {double(0.1f), 0.0, 0.0}, {double(1e30f), double(-2.5e-30f), 0.0}, {0.0, 1.0, double(16777217.f)}};
+    expected.AddPolygon({0, 1, 2});
+    EXPECT_EQ(mesh, expected);
+}
+
+TEST(MeshImport, HouseGableComesBackExactlyInTheResults)
+{
+    // The example's ridge at 1.6 reads as the double 1.6 and is written back as 1.6.
+    TempFolder folder;
+    host::PlainMesh mesh;
+    std::string error;
+    const std::string house = std::string(WIRELOOM_SOURCE_DIR) + "/examples/house.obj";
+    ASSERT_TRUE(host::ImportMesh(house, mesh, error)) << error;
+    EXPECT_EQ(
+        std::count_if(mesh.points.begin(), mesh.points.end(), [](const Vector& p) { return p.y == 1.6; }), 2);
+
+    host::SceneCommandOptions options;
+    options.input = house;
+    options.outDir = folder / "out";
+    options.pluginPath = testsupport::PluginLibrary(25);
+    std::ostringstream out, err;
+    ASSERT_EQ(host::RunScene(options, out, err), 0) << err.str();
+    const std::string json = testsupport::ReadFile(folder / "out/result.json");
+    EXPECT_NE(json.find("[0.0, 1.6, -1.0]"), std::string::npos) << json;
+    EXPECT_EQ(json.find("1.6000"), std::string::npos) << json;
+}
+
+TEST(MeshImport, FilesReadInBlocksReadAsInMemory)
+{
+    // Files of several read blocks, an OBJ with a comment line longer than a block and a statement
+    // continued across blocks: read from the file, each gives the mesh it gives from memory, and
+    // every format the same one.
+    TempFolder folder;
+    const host::PlainMesh grid = testsupport::PlainQuadGrid(200, 200);
+    std::string obj = "# " + std::string(1500000, 'c') + "\n" + testsupport::MeshFileText(grid, "obj");
+    obj.insert(obj.rfind("\nf ") + 1, "f 1 2 \\\n 3\n");
+    host::PlainMesh reference;
+    for (const char* format : {"obj", "off", "ply", "ply-le", "ply-be", "stl", "stl-bin"})
+    {
+        const std::string text = std::string(format) == "obj" ? obj : testsupport::MeshFileText(grid, format);
+        const std::string path = folder.Write(FileName("grid", format), text);
+        host::MeshFormat kind;
+        ASSERT_TRUE(host::MeshFormatOf(path, kind));
+        host::PlainMesh fromFile;
+        host::PlainMesh fromMemory;
+        std::string error;
+        ASSERT_TRUE(host::ImportMesh(path, fromFile, error)) << error;
+        ASSERT_TRUE(host::ReadMesh(text.data(), text.size(), kind, "memory", fromMemory, error)) << error;
+        EXPECT_EQ(fromFile, fromMemory) << format;
+        EXPECT_EQ(fromFile.PointCount(), grid.PointCount()) << format;
+        if (std::string(format) == "obj")
+        {
+            EXPECT_EQ(fromFile.PolygonCount(), grid.PolygonCount() + 1);
+            // The grid's polygons as the other formats give them: without the continued triangle
+            // before the last quad, whose points are all used before it.
+            reference = fromFile;
+            reference.corners.erase(reference.corners.end() - 7, reference.corners.end() - 4);
+            reference.polygonStarts.erase(reference.polygonStarts.end() - 2);
+            reference.polygonStarts.back() -= 3;
+        }
+        else if (std::string(format).rfind("stl", 0) != 0)
+            EXPECT_EQ(fromFile, reference) << format;
+        else
+            EXPECT_EQ(fromFile.PolygonCount(), 2 * grid.PolygonCount()) << format;
+    }
+}
+
+TEST(MeshImport, SourceTellsAFileThatEndsBeforeItsSize)
+{
+    // As when the file is cut while it is read: the source gives what there is and says so.
+    TempFolder folder;
+    const std::string path = folder.Write("cut.off", "OFF\n3 1 0\n");
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    host::MeshSource source(fd, 40);
+    std::string_view line;
+    EXPECT_TRUE(source.NextLine(line));
+    EXPECT_EQ(line, "OFF");
+    EXPECT_TRUE(source.NextLine(line));
+    EXPECT_EQ(line, "3 1 0");
+    EXPECT_FALSE(source.NextLine(line));
+    EXPECT_TRUE(source.CutShort());
+    EXPECT_EQ(source.Take(1), nullptr);
+    ::close(fd);
+}
+
+TEST(MeshImport, ShortDecimalsReadAsFromCharsReadsThem)
+{
+    // The quick path for plain decimals gives the very double the full parser gives.
+    std::mt19937_64 random(7);
+    const char* const shapes[] = {"%d", "-%d", "%d.%d", "-%d.%d", "%d.", "0.000%d", "%d.%d0000", "-0.%d"};
+    for (int i = 0; i < 200000; ++i)
+    {
+        char text[64];
+        const int whole = int(random() % 1000000000);
+        const int part = int(random() % 10000000);
+        std::snprintf(text, sizeof text, shapes[i % 8], i % 3 ? whole : whole % 100, part);
+        double quick = 0.0;
+        double full = 0.0;
+        const std::string_view token(text);
+        ASSERT_TRUE(host::meshtext::ParseReal(token, quick)) << text;
+        std::from_chars(token.data(), token.data() + token.size(), full);
+        ASSERT_EQ(std::memcmp(&quick, &full, sizeof quick), 0) << text;
+    }
+    for (const char* text : {"-0", "-0.0", "0.1", "1e5", "+2.5", "123456789012345.6", ".5", "1.5e-3"})
+    {
+        double quick = 0.0;
+        double full = 0.0;
+        ASSERT_TRUE(host::meshtext::ParseReal(text, quick)) << text;
+        const std::string_view token(text[0] == '+' ? text + 1 : text);
+        std::from_chars(token.data(), token.data() + token.size(), full);
+        EXPECT_EQ(std::memcmp(&quick, &full, sizeof quick), 0) << text;
+    }
+    double value = 0.0;
+    for (const char* text : {"", "-", ".", "1.2.3", "1e", "0x1", "1,5", "--1"})
+        EXPECT_FALSE(host::meshtext::ParseReal(text, value)) << text;
 }

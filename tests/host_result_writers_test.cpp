@@ -6,6 +6,11 @@
 
 #include <cairo.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <sstream>
+
 using testsupport::TempFolder;
 
 namespace
@@ -151,6 +156,109 @@ TEST(HostResultWriters, FilesAreWrittenWholeOrNotAtAll)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2);
+}
+
+TEST(HostResultWriters, NumbersAreTheShortestTextThatReadsBack)
+{
+    // Each coordinate is written as to_chars writes it (JSON adds ".0" to a whole number, and
+    // null for what it cannot hold), whole numbers and the bounds of their quick path included.
+    const Float values[] = {
+        0.0,     -0.0,   1.0,     -1.0,   7.0,    99999.0, -99999.0, 100000.0,           -100000.0,
+        12000.0, 1e4,    99999.5, 0.1,    -2.5,   1e300,   5e-324,   123456789.0,        1e15,
+        1e16,    0.0001, 1e-5,    3.0e-7, -0.125, 65536.0, 4096.25,  9.999999999999999e4};
+    host::ResultTree tree;
+    host::GeneratorResult generator;
+    generator.name = "G";
+    host::ResultObject spline;
+    spline.type = "spline";
+    spline.name = "S";
+    std::string objLines;
+    std::string jsonPoints;
+    const auto text = [](Float v, bool json)
+    {
+        if (json && !std::isfinite(v))
+            return std::string("null");
+        char buffer[64];
+        std::string t(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+        return json && t.find_first_of(".e") == std::string::npos ? t + ".0" : t;
+    };
+    for (Float v : values)
+        for (Float w : {v, -v})
+        {
+            spline.points.push_back({w, w / 3.0, w * 1e5});
+            const Vector& p = spline.points.back();
+            objLines += "v " + text(p.x, false) + " " + text(p.y, false) + " " + text(p.z, false) + "\n";
+            jsonPoints += std::string(jsonPoints.empty() ? "" : ", ") + "[" + text(p.x, true) + ", " +
+                          text(p.y, true) + ", " + text(p.z, true) + "]";
+        }
+    spline.segmentCounts = {Int32(spline.points.size())};
+    generator.AddObject(spline, -1);
+    tree.generators.push_back(generator);
+    EXPECT_NE(host::ResultObjText(tree).find(objLines), std::string::npos) << host::ResultObjText(tree);
+    EXPECT_NE(host::ResultJsonText(tree).find("{\"points\": [" + jsonPoints + "]}"), std::string::npos)
+        << host::ResultJsonText(tree);
+}
+
+TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
+{
+    // Far more text than one piece, and a name longer than one: the files read back to the very
+    // points, in order, and equal the texts made in memory.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<Float> coordinate(-1e4, 1e4);
+    host::ResultTree tree;
+    host::GeneratorResult generator;
+    generator.name = "G";
+    host::ResultObject root;
+    root.type = "null";
+    root.name = std::string(100000, 'n');
+    const Int32 rootIndex = generator.AddObject(root, -1);
+    std::vector<Vector> points;
+    for (int s = 0; s < 3; ++s)
+    {
+        host::ResultObject spline;
+        spline.type = "spline";
+        spline.name = "S" + std::to_string(s);
+        spline.closed = s == 1;
+        for (int i = 0; i < 20000; ++i)
+            spline.points.push_back(
+                {coordinate(random), i % 2 ? Float(i) : coordinate(random), Float(int(coordinate(random)))});
+        spline.segmentCounts = {7000, 13000};
+        points.insert(points.end(), spline.points.begin(), spline.points.end());
+        generator.AddObject(spline, rootIndex);
+    }
+    tree.generators.push_back(generator);
+
+    TempFolder folder;
+    EXPECT_EQ(host::WriteResultJsonFile(tree, folder / "result.json"), "");
+    EXPECT_EQ(host::WriteResultObjFile(tree, folder / "result.obj"), "");
+    const std::string json = testsupport::ReadFile(folder / "result.json");
+    const std::string obj = testsupport::ReadFile(folder / "result.obj");
+    EXPECT_EQ(json, host::ResultJsonText(tree));
+    EXPECT_EQ(obj, host::ResultObjText(tree));
+
+    std::vector<Vector> fromJson;
+    const host::Json parsed = host::Json::parse(json);
+    EXPECT_EQ(parsed["generators"][0]["result"]["name"], root.name);
+    for (const host::Json& spline : parsed["generators"][0]["result"]["children"])
+        for (const host::Json& segment : spline["segments"])
+            for (const host::Json& p : segment["points"])
+                fromJson.push_back({p[0].get<Float>(), p[1].get<Float>(), p[2].get<Float>()});
+    EXPECT_EQ(fromJson, points);
+    std::vector<Vector> fromObj;
+    std::istringstream lines(obj);
+    std::size_t polylines = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("v ", 0) == 0)
+        {
+            Vector p;
+            std::istringstream(line.substr(2)) >> p.x >> p.y >> p.z;
+            fromObj.push_back(p);
+        }
+        else
+            polylines += line.rfind("l ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(fromObj, points);
+    EXPECT_EQ(polylines, 6u);
+    EXPECT_NE(host::WriteResultObjFile(tree, folder / "no/such/folder/result.obj"), "");
 }
 
 TEST(HostPicture, DrawsSplinesOverTheMeshThroughTheCamera)
