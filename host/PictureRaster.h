@@ -1,6 +1,7 @@
 // Raster layers of a picture: anti-aliased lines drawn straight into pixel buffers, for content
-// too dense to keep as vectors (a source mesh of a million polygons draws in a fraction of a
-// second and takes the same room as a mesh of ten).
+// too dense to keep as vectors. A side shorter than a pixel costs a few operations, so a mesh of
+// millions of polygons draws in a fraction of a second, and a picture takes the same room whatever
+// it shows.
 #pragma once
 
 #include "sdk/types.h"
@@ -21,6 +22,13 @@ template <typename Plot>
 void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
                 Plot&& plot);
 
+// As RasterLine, but a side shorter than a pixel along both axes lands whole on the pixel of its
+// middle, with the coverage RasterLine would spread over its neighbours (at most 1): one plot per
+// side, so that the cost of a dense mesh follows its sides, not the pixels each one touches.
+template <typename Plot>
+void RasterSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                Plot&& plot);
+
 // One grey layer: coverage per pixel, combined by maximum, so that edges which meet or overlap do
 // not darken each other.
 class CoverageRaster
@@ -30,9 +38,15 @@ public:
         : _width(width), _height(height), _coverage(std::size_t(width) * std::size_t(height), 0.0f)
     {
     }
+    // A line or side (RasterSide).
     void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth);
-    // Premultiplied ARGB32 pixels (cairo's layout, rows of stride bytes) of grey at the coverage.
-    std::vector<std::uint32_t> ToArgb(Float grey, Int32 stride) const;
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+    // Coverage of pixel (x, y), 0..1.
+    float At(Int32 x, Int32 y) const
+    {
+        return _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
 
 private:
     Int32 _width;
@@ -40,27 +54,41 @@ private:
     std::vector<float> _coverage;
 };
 
-// One layer of coloured lines, each drawn over what is there (premultiplied ARGB32, cairo's
-// layout).
+// One layer of coloured lines: per pixel the strongest coverage and the colour of the line that
+// gave it (a later line wins a tie, so it lies on top where lines cross).
 class ColourRaster
 {
 public:
-    ColourRaster(Int32 width, Int32 height, Int32 stride)
-        : _width(width), _height(height), _stride(stride),
-          _pixels(std::size_t(stride / 4) * std::size_t(height), 0u)
+    ColourRaster(Int32 width, Int32 height)
+        : _width(width), _height(height), _coverage(std::size_t(width) * std::size_t(height), 0.0f),
+          _colour(std::size_t(width) * std::size_t(height), 0u)
     {
     }
-    // r, g, b in 0..1.
+    // r, g, b in 0..1; a line or side (RasterSide).
     void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b);
-    // The pixels, handed over (the raster is empty afterwards).
-    std::vector<std::uint32_t> TakePixels() { return std::move(_pixels); }
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+    // Coverage (0..1) and colour (0xRRGGBB) of pixel (x, y).
+    float CoverageAt(Int32 x, Int32 y) const
+    {
+        return _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
+    std::uint32_t ColourAt(Int32 x, Int32 y) const
+    {
+        return _colour[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
 
 private:
     Int32 _width;
     Int32 _height;
-    Int32 _stride;
-    std::vector<std::uint32_t> _pixels;
+    std::vector<float> _coverage;
+    std::vector<std::uint32_t> _colour;
 };
+
+// The picture's base image: white, the grey mesh layer over it, and the coloured layer over that
+// when there is one. xRGB pixels (cairo's RGB24, rows of stride bytes).
+std::vector<std::uint32_t> ComposeOverWhite(const CoverageRaster& grey, Float greyLevel,
+                                            const ColourRaster* colour, Int32 stride);
 
 // Floor of a value within the Int32 range (pixel coordinates after clipping), without a call.
 inline Int32 PixelFloor(Float v)
@@ -121,6 +149,22 @@ void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 w
             }
         }
     }
+}
+
+template <typename Plot>
+void RasterSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                Plot&& plot)
+{
+    const Float dx = x1 - x0, dy = y1 - y0;
+    if (dx < -1.0 || dx > 1.0 || dy < -1.0 || dy > 1.0)
+    {
+        RasterLine(x0, y0, x1, y1, lineWidth, width, height, plot);
+        return;
+    }
+    const Int32 x = PixelFloor(0.5 * (x0 + x1));
+    const Int32 y = PixelFloor(0.5 * (y0 + y1));
+    if (x >= 0 && y >= 0 && x < width && y < height)
+        plot(x, y, std::min(1.0, lineWidth * (std::sqrt(dx * dx + dy * dy) + lineWidth)));
 }
 
 } // namespace host
