@@ -477,12 +477,54 @@ private:
     const Projector& _projector;
 };
 
+// text with every byte that does not belong to a well-formed UTF-8 character (cairo refuses such
+// text) replaced by "?": a file name may hold any bytes.
+std::string ValidUtf8(const std::string& text)
+{
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();)
+    {
+        const UChar lead = UChar(text[k]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xe  ? 3
+                                   : (lead >> 3) == 0x1e ? 4
+                                                         : 0;
+        bool good = length > 0 && k + length <= text.size();
+        std::uint32_t code = length == 1   ? lead
+                             : length == 2 ? lead & 0x1fu
+                             : length == 3 ? lead & 0x0fu
+                                           : lead & 0x07u;
+        for (std::size_t c = 1; good && c < length; ++c)
+        {
+            const UChar next = UChar(text[k + c]);
+            good = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not well formed either.
+        static const std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        good = good && code >= kSmallest[length] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+        if (good)
+        {
+            valid.append(text, k, length);
+            k += length;
+        }
+        else
+        {
+            valid += '?';
+            ++k;
+        }
+    }
+    return valid;
+}
+
 // One line of text at the foot of the picture on a light band, cut with "..." to the width.
 class Caption : public Layer
 {
 public:
-    Caption(std::string text, Int32 width, Int32 height)
-        : _text(std::move(text)), _width(width), _height(height)
+    Caption(const std::string& text, Int32 width, Int32 height)
+        : _text(ValidUtf8(text)), _width(width), _height(height)
     {
     }
 
@@ -513,18 +555,21 @@ private:
     {
         if (Advance(cr, _text) <= room)
             return _text;
-        std::size_t low = 0, high = _text.size();
+        std::vector<std::size_t> starts; // of each character (the text is valid UTF-8)
+        for (std::size_t k = 0; k < _text.size(); ++k)
+            if ((UChar(_text[k]) & 0xc0) != 0x80)
+                starts.push_back(k);
+        // The first m characters end where character m starts; all of them do not fit.
+        std::size_t low = 0, high = starts.size() - 1;
         while (low < high)
         {
-            std::size_t middle = (low + high + 1) / 2;
-            while (middle > 0 && (UChar(_text[middle]) & 0xc0) == 0x80)
-                --middle;
-            if (middle > low && Advance(cr, _text.substr(0, middle) + "...") <= room)
+            const std::size_t middle = (low + high + 1) / 2;
+            if (Advance(cr, _text.substr(0, starts[middle]) + "...") <= room)
                 low = middle;
             else
-                high = middle > low ? middle - 1 : low;
+                high = middle - 1;
         }
-        return _text.substr(0, low) + "...";
+        return _text.substr(0, starts[low]) + "...";
     }
 
     std::string _text;

@@ -241,6 +241,10 @@ TEST(HostPictureLook, CaptionSitsAtTheFoot)
     EXPECT_GT(darkInFoot(captioned, rightmost), 100);
     EXPECT_EQ(InkBox(captioned).top, InkBox(plain).top) << "only the foot changes";
 
+    // A file name may hold bytes that are no UTF-8 (cairo refuses such text): they show as "?".
+    options.caption = "part\xff\xc3(\xed\xa0\x80.off: W (Edge mode): 1 run, 2 points";
+    EXPECT_GT(darkInFoot(Render(tree, {}, options), rightmost), 100);
+
     options.caption = std::string(400, 'W');
     const Pixels cut = Render(tree, {}, options);
     EXPECT_GT(darkInFoot(cut, rightmost), 100);
