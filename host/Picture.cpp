@@ -350,13 +350,11 @@ private:
     cairo_surface_t* _surface = nullptr;
 };
 
-// The base image: the meshes' sides, then, with rasterSplines, the splines' sides.
-std::unique_ptr<BaseImage> MakeBaseImage(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
-                                         bool rasterSplines, const Projector& projector)
+// The sides of the source meshes in grey.
+CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projector& projector,
+                          SideRasteriser& sides)
 {
-    const Int32 width = projector.Width(), height = projector.Height();
-    SideRasteriser sides(projector);
-    CoverageRaster grey(width, height);
+    CoverageRaster grey(projector.Width(), projector.Height());
     for (const PictureMesh& item : meshes)
     {
         Int32 count = 0;
@@ -372,31 +370,40 @@ std::unique_ptr<BaseImage> MakeBaseImage(const ResultTree& tree, const std::vect
                                        { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); });
                         });
     }
-    std::unique_ptr<ColourRaster> colour;
-    if (rasterSplines)
-    {
-        colour = std::make_unique<ColourRaster>(width, height);
-        const Matrix toCamera = projector.ToCamera(Matrix());
-        ForEachSpline(tree,
-                      [&](const ResultObject& object)
-                      {
-                          const Colour shown = ShownColour(object.colour);
-                          sides.SetPoints(object.points.data(), object.points.size(), toCamera);
-                          ForEachSplineSide(object,
-                                            [&](std::size_t a, std::size_t b)
-                                            {
-                                                sides.Side(a, b,
-                                                           [&](Float x0, Float y0, Float x1, Float y1) {
-                                                               colour->AddLine(x0, y0, x1, y1,
-                                                                               kSplineLineWidth, shown.r,
-                                                                               shown.g, shown.b);
-                                                           });
-                                            });
-                      });
-    }
+    return grey;
+}
+
+// The sides of the splines in their colours.
+std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Projector& projector,
+                                           SideRasteriser& sides)
+{
+    auto colour = std::make_unique<ColourRaster>(projector.Width(), projector.Height());
+    const Matrix toCamera = projector.ToCamera(Matrix());
+    ForEachSpline(tree,
+                  [&](const ResultObject& object)
+                  {
+                      const Colour shown = ShownColour(object.colour);
+                      sides.SetPoints(object.points.data(), object.points.size(), toCamera);
+                      ForEachSplineSide(object,
+                                        [&](std::size_t a, std::size_t b)
+                                        {
+                                            sides.Side(a, b,
+                                                       [&](Float x0, Float y0, Float x1, Float y1) {
+                                                           colour->AddLine(x0, y0, x1, y1, kSplineLineWidth,
+                                                                           shown.r, shown.g, shown.b);
+                                                       });
+                                        });
+                  });
+    return colour;
+}
+
+// The base image: white, the meshes, and the splines when colour is given.
+std::unique_ptr<BaseImage> MakeBaseImage(const CoverageRaster& grey, const ColourRaster* colour)
+{
+    const Int32 width = grey.Width(), height = grey.Height();
     const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-    return std::make_unique<BaseImage>(ComposeOverWhite(grey, kMeshGrey, colour.get(), stride), width, height,
-                                       stride, !colour);
+    return std::make_unique<BaseImage>(ComposeOverWhite(grey, kMeshGrey, colour, stride), width, height,
+                                       stride, colour == nullptr);
 }
 
 // The splines as strokes, each in its colour.
@@ -746,29 +753,42 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
     }
     const Projector projector(camera, width, height);
 
-    // The layers in drawing order; a further layer (handles, labels) goes in this list.
+    // The meshes, and the splines for the PNG (and for an SVG past the vector limit), are drawn
+    // into pixels once.
+    SideRasteriser sides(projector);
+    const CoverageRaster grey = MeshRaster(meshes, projector, sides);
     const bool vectorSplines = SplineSideCount(tree) <= options.vectorSideLimit;
-    std::unique_ptr<BaseImage> base = MakeBaseImage(tree, meshes, !vectorSplines, projector);
-    if (svg && !base->AttachPng())
-    {
-        error = name + ": cannot be drawn: the PNG encoder failed";
-        return false;
-    }
-    std::vector<std::unique_ptr<Layer>> layers;
-    layers.push_back(std::move(base));
-    if (vectorSplines)
-        layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
-    if (options.viewport && !options.viewport->IsEmpty())
-        layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
-    if (!options.caption.empty())
-        layers.push_back(std::make_unique<Caption>(options.caption, width, height));
+    std::unique_ptr<ColourRaster> colour;
+    if (png || !vectorSplines)
+        colour = SplineRaster(tree, projector, sides);
 
+    // The layers on top of the base image, in drawing order; a further layer goes in this list.
+    const auto layersOver = [&](std::unique_ptr<BaseImage> base, bool strokes)
+    {
+        std::vector<std::unique_ptr<Layer>> layers;
+        layers.push_back(std::move(base));
+        if (strokes)
+            layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
+        if (options.viewport && !options.viewport->IsEmpty())
+            layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
+        if (!options.caption.empty())
+            layers.push_back(std::make_unique<Caption>(options.caption, width, height));
+        return layers;
+    };
     std::string fault;
     if (svg)
-        fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
-                       layers, width, height, [](cairo_surface_t*) { return std::string(); });
+    {
+        std::unique_ptr<BaseImage> base = MakeBaseImage(grey, vectorSplines ? nullptr : colour.get());
+        if (!base->AttachPng())
+            fault = "the PNG encoder failed";
+        else
+            fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
+                           layersOver(std::move(base), vectorSplines), width, height,
+                           [](cairo_surface_t*) { return std::string(); });
+    }
     if (fault.empty() && png)
-        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), layers, width, height,
+        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                       layersOver(MakeBaseImage(grey, colour.get()), false), width, height,
                        [&](cairo_surface_t* surface)
                        {
                            return EncodePng(cairo_image_surface_get_data(surface), width, height,

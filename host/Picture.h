@@ -38,9 +38,10 @@ struct PictureOptions
     bool hasCamera = false; // without a camera the view is fitted to the content
     PictureCamera camera;
     const ViewportDrawing* viewport = nullptr; // handles and lines drawn over the splines when set
-    // Spline sides kept as vectors at most; splines with more are drawn into a raster layer, so
-    // that the SVG stays small whatever the result.
-    Int64 vectorSideLimit = 100000;
+    // Spline sides the SVG keeps as vector strokes at most; past it the splines are drawn into its
+    // image, so that the SVG stays small and quick to write whatever the result. The PNG draws them
+    // into pixels always.
+    Int64 vectorSideLimit = 20000;
     std::string caption; // one line at the foot of the picture; empty: none
 };
 
@@ -57,8 +58,9 @@ struct PictureImages
 PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect);
 
 // Draws the picture: white, then the meshes as one raster layer (an image embedded in the SVG),
-// then the splines as vector strokes (drawn into that layer past options.vectorSideLimit), the
-// viewport's handles and the caption. Encodes it as SVG and PNG as asked. False, with error "name: ...", when
+// then the splines (vector strokes in the SVG up to options.vectorSideLimit sides, else drawn into
+// that layer; always drawn into pixels in the PNG), the viewport's handles and the caption.
+// Encodes it as SVG and PNG as asked. False, with error "name: ...", when
 // the options are out of range or the camera's matrix is singular.
 bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                    const PictureOptions& options, bool svg, bool png, const std::string& name,
