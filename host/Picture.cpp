@@ -167,21 +167,28 @@ Colour ShownColour(const Colour& colour)
     return {r, g, b};
 }
 
-// Calls side(points, a, b) for each side of each segment of spline object (indices into
-// object.points), closing a segment of 3 points or more when the spline is closed.
-template <typename Side> void ForEachSplineSide(const ResultObject& object, Side&& side)
+// Calls segment(first, count) for each segment of spline object: its points are
+// object.points[first .. first + count - 1].
+template <typename Segment> void ForEachSegment(const ResultObject& object, Segment&& segment)
 {
     std::size_t first = 0;
-    for (Int32 segment : object.segmentCounts)
+    for (Int32 given : object.segmentCounts)
     {
         const std::size_t count =
-            std::min<std::size_t>(std::size_t(segment < 0 ? 0 : segment), object.points.size() - first);
-        for (std::size_t k = 1; k < count; ++k)
-            side(first + k - 1, first + k);
-        if (object.closed && count > 2)
-            side(first + count - 1, first);
+            std::min<std::size_t>(std::size_t(given < 0 ? 0 : given), object.points.size() - first);
+        segment(first, count);
         first += count;
     }
+}
+
+// Calls side(a, b) for each side of a segment of count points (indices from 0), closing a segment
+// of 3 points or more when closed.
+template <typename Side> void ForEachSegmentSide(std::size_t count, bool closed, Side&& side)
+{
+    for (std::size_t k = 1; k < count; ++k)
+        side(k - 1, k);
+    if (closed && count > 2)
+        side(count - 1, 0);
 }
 
 // Calls visit(object) for each spline of the tree.
@@ -200,9 +207,7 @@ Int64 SplineSideCount(const ResultTree& tree)
     return sides;
 }
 
-// The points of a picture mesh (count set) and its sides: side(a, b) for every polygon side whose
-// two points differ and lie in the mesh, polygon by polygon, each side in every polygon that has
-// it (drawing a shared side twice looks the same and costs less than finding it once).
+// The points of a picture mesh (count set).
 const Vector* MeshPoints(const PictureMesh& item, Int32& count)
 {
     if (item.object)
@@ -214,39 +219,23 @@ const Vector* MeshPoints(const PictureMesh& item, Int32& count)
     return item.mesh ? item.mesh->points.data() : nullptr;
 }
 
-template <typename Side> void ForEachMeshSide(const PictureMesh& item, Side&& side)
+// Calls polygon(corners, n) for each polygon of a picture mesh: a polygon object's quadrangle as
+// its corners a, b, c, d (a triangle repeats c), a plain mesh's polygons as they are.
+template <typename Polygon> void ForEachMeshPolygon(const PictureMesh& item, Polygon&& polygon)
 {
-    Int32 pointCount = 0;
-    MeshPoints(item, pointCount);
-    const auto checked = [&](Int32 a, Int32 b)
-    {
-        if (a != b && std::uint32_t(a) < std::uint32_t(pointCount) &&
-            std::uint32_t(b) < std::uint32_t(pointCount))
-            side(a, b);
-    };
     if (item.object)
     {
         const CPolygon* polygons = item.object->GetPolygonR();
         for (Int32 p = 0, n = item.object->GetPolygonCount(); p < n; ++p)
         {
-            const CPolygon& q = polygons[p];
-            checked(q.a, q.b);
-            checked(q.b, q.c);
-            checked(q.c, q.d);
-            checked(q.d, q.a);
+            const Int32 corners[4] = {polygons[p].a, polygons[p].b, polygons[p].c, polygons[p].d};
+            polygon(corners, 4);
         }
         return;
     }
-    if (!item.mesh)
-        return;
-    const PlainMesh& mesh = *item.mesh;
-    for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
-    {
-        const Int32* c = mesh.Corners(p);
-        const Int32 n = mesh.CornerCount(p);
-        for (Int32 k = 0; k < n; ++k)
-            checked(c[k], c[k + 1 < n ? k + 1 : 0]);
-    }
+    if (item.mesh)
+        for (Int32 p = 0; p < item.mesh->PolygonCount(); ++p)
+            polygon(item.mesh->Corners(p), item.mesh->CornerCount(p));
 }
 
 // Sides between points drawn into pixels: each point is projected once (a side between two points
@@ -280,6 +269,30 @@ public:
         Float x0, y0, x1, y1;
         if (_projector.Project(_toCamera * _points[a], _toCamera * _points[b], -1.0, x0, y0, x1, y1))
             add(x0, y0, x1, y1);
+    }
+
+    // For points point(0) .. point(count - 1) (indices) all inside the frame and less than a pixel
+    // apart across and down: true with the middle of their box and its larger side.
+    template <typename Point> bool Tiny(Point&& point, Int32 count, float& x, float& y, float& extent) const
+    {
+        float left = HUGE_VALF, right = -HUGE_VALF, top = HUGE_VALF, bottom = -HUGE_VALF;
+        for (Int32 k = 0; k < count; ++k)
+        {
+            const std::size_t i = std::size_t(point(k));
+            const float px = _pixels[2 * i], py = _pixels[2 * i + 1];
+            if (std::isnan(px))
+                return false;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+        if (!(right - left < 1.0f && bottom - top < 1.0f))
+            return false;
+        x = 0.5f * (left + right);
+        y = 0.5f * (top + bottom);
+        extent = std::max(right - left, bottom - top);
+        return true;
     }
 
 private:
@@ -362,38 +375,68 @@ CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projecto
         if (!points || count <= 0)
             continue;
         sides.SetPoints(points, std::size_t(count), projector.ToCamera(item.global));
-        ForEachMeshSide(item,
-                        [&](Int32 a, Int32 b)
-                        {
-                            sides.Side(std::size_t(a), std::size_t(b),
-                                       [&](Float x0, Float y0, Float x1, Float y1)
-                                       { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); });
-                        });
+        const auto add = [&](Float x0, Float y0, Float x1, Float y1)
+        { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); };
+        ForEachMeshPolygon(item,
+                           [&](const Int32* corners, Int32 n)
+                           {
+                               // Every side in every polygon that has it: drawing a shared side twice looks
+                               // the same and costs less than finding it once.
+                               bool inside = true;
+                               for (Int32 k = 0; k < n; ++k)
+                                   inside = inside && std::uint32_t(corners[k]) < std::uint32_t(count);
+                               float x, y, extent;
+                               if (inside && sides.Tiny([&](Int32 k) { return corners[k]; }, n, x, y, extent))
+                               {
+                                   grey.AddDot(x, y, DotCoverage(extent, kMeshLineWidth));
+                                   return;
+                               }
+                               for (Int32 k = 0; k < n; ++k)
+                               {
+                                   const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
+                                   if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
+                                       std::uint32_t(b) < std::uint32_t(count))
+                                       sides.Side(std::size_t(a), std::size_t(b), add);
+                               }
+                           });
     }
     return grey;
 }
 
-// The sides of the splines in their colours.
+// The sides of the splines in their colours, segment by segment (so that the projected points of
+// a segment stay in the cache, whatever the size of the spline).
 std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Projector& projector,
                                            SideRasteriser& sides)
 {
     auto colour = std::make_unique<ColourRaster>(projector.Width(), projector.Height());
     const Matrix toCamera = projector.ToCamera(Matrix());
-    ForEachSpline(tree,
-                  [&](const ResultObject& object)
-                  {
-                      const Colour shown = ShownColour(object.colour);
-                      sides.SetPoints(object.points.data(), object.points.size(), toCamera);
-                      ForEachSplineSide(object,
-                                        [&](std::size_t a, std::size_t b)
-                                        {
-                                            sides.Side(a, b,
-                                                       [&](Float x0, Float y0, Float x1, Float y1) {
-                                                           colour->AddLine(x0, y0, x1, y1, kSplineLineWidth,
-                                                                           shown.r, shown.g, shown.b);
-                                                       });
-                                        });
-                  });
+    ForEachSpline(
+        tree,
+        [&](const ResultObject& object)
+        {
+            const Colour shown = ShownColour(object.colour);
+            const std::uint32_t packed = ColourRaster::Pack(shown.r, shown.g, shown.b);
+            ForEachSegment(
+                object,
+                [&](std::size_t first, std::size_t count)
+                {
+                    sides.SetPoints(object.points.data() + first, count, toCamera);
+                    float x, y, extent;
+                    if (count > 1 && sides.Tiny([](Int32 k) { return k; }, Int32(count), x, y, extent))
+                    {
+                        colour->AddDot(x, y, DotCoverage(extent, kSplineLineWidth), packed);
+                        return;
+                    }
+                    ForEachSegmentSide(
+                        count, object.closed,
+                        [&](std::size_t a, std::size_t b)
+                        {
+                            sides.Side(a, b,
+                                       [&](Float x0, Float y0, Float x1, Float y1)
+                                       { colour->AddLine(x0, y0, x1, y1, kSplineLineWidth, packed); });
+                        });
+                });
+        });
     return colour;
 }
 
@@ -424,31 +467,38 @@ public:
                           const Colour shown = ShownColour(object.colour);
                           cairo_set_source_rgb(cr, shown.r, shown.g, shown.b);
                           Int32 pending = 0;
-                          ForEachSplineSide(object,
-                                            [&](std::size_t a, std::size_t b)
-                                            {
-                                                // cairo's cost of one stroke grows faster than its segment
-                                                // count when segments cross; with opaque colours, batches
-                                                // look the same.
-                                                if (++pending >= kBatch)
-                                                {
-                                                    cairo_stroke(cr);
-                                                    pending = 0;
-                                                }
-                                                Float x0, y0, x1, y1;
-                                                if (_projector.Project(toCamera * object.points[a],
-                                                                       toCamera * object.points[b],
-                                                                       kVectorGuard, x0, y0, x1, y1))
-                                                {
-                                                    cairo_move_to(cr, x0, y0);
-                                                    cairo_line_to(cr, x1, y1);
-                                                }
-                                            });
+                          ForEachSegment(object,
+                                         [&](std::size_t first, std::size_t count)
+                                         {
+                                             ForEachSegmentSide(
+                                                 count, object.closed,
+                                                 [&](std::size_t a, std::size_t b) {
+                                                     AddSide(cr, toCamera, object.points[first + a],
+                                                             object.points[first + b], pending);
+                                                 });
+                                         });
                           cairo_stroke(cr);
                       });
     }
 
 private:
+    // Adds side a-b to the path; cairo's cost of one stroke grows faster than its segment count
+    // when segments cross, and with opaque colours batches look the same.
+    void AddSide(cairo_t* cr, const Matrix& toCamera, const Vector& a, const Vector& b, Int32& pending) const
+    {
+        if (++pending >= kBatch)
+        {
+            cairo_stroke(cr);
+            pending = 0;
+        }
+        Float x0, y0, x1, y1;
+        if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+        {
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x1, y1);
+        }
+    }
+
     const ResultTree& _tree;
     const Projector& _projector;
 };

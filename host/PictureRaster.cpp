@@ -14,9 +14,9 @@ inline std::uint32_t Channel(Float v)
 
 } // namespace
 
-void CoverageRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
+void CoverageRaster::AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
 {
-    RasterSide(x0, y0, x1, y1, lineWidth, _width, _height,
+    RasterLine(x0, y0, x1, y1, lineWidth, _width, _height,
                [this](Int32 x, Int32 y, Float coverage)
                {
                    float& cell = _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
@@ -24,19 +24,17 @@ void CoverageRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineW
                });
 }
 
-void ColourRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b)
+std::uint32_t ColourRaster::Pack(Float r, Float g, Float b)
 {
-    const std::uint32_t colour = (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
-    RasterSide(x0, y0, x1, y1, lineWidth, _width, _height,
-               [&](Int32 x, Int32 y, Float coverage)
-               {
-                   const std::size_t at = std::size_t(y) * std::size_t(_width) + std::size_t(x);
-                   const float value = float(std::min(1.0, coverage));
-                   if (value >= _coverage[at])
-                   {
-                       _coverage[at] = value;
-                       _colour[at] = colour;
-                   }
+    return (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+}
+
+void ColourRaster::AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour)
+{
+    RasterLine(x0, y0, x1, y1, lineWidth, _width, _height,
+               [&](Int32 x, Int32 y, Float coverage) {
+                   Plot(std::size_t(y) * std::size_t(_width) + std::size_t(x), float(std::min(1.0, coverage)),
+                        colour);
                });
 }
 

@@ -22,12 +22,37 @@ template <typename Plot>
 void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
                 Plot&& plot);
 
-// As RasterLine, but a side shorter than a pixel along both axes lands whole on the pixel of its
-// middle, with the coverage RasterLine would spread over its neighbours (at most 1): one plot per
-// side, so that the cost of a dense mesh follows its sides, not the pixels each one touches.
-template <typename Plot>
-void RasterSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
-                Plot&& plot);
+// How a side is drawn: a side shorter than a pixel along both axes lands whole on the pixel of its
+// middle (DotCoverage): one plot per side, so that the cost of a dense mesh follows its sides, not
+// the pixels each one touches.
+// Longer sides take RasterLine.
+enum class SideKind
+{
+    SHORT,   // at (the pixel's index, rows of width) gets coverage
+    OUTSIDE, // short, and its pixel lies outside the picture
+    LONG,
+};
+inline SideKind ShortSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                          std::size_t& at, float& coverage);
+
+// Whether a side too long for ShortSide is short enough to be drawn as its two halves (under two
+// pixels along both axes), which costs less than RasterLine and looks the same at that size.
+inline bool TwoShortHalves(Float x0, Float y0, Float x1, Float y1)
+{
+    const Float dx = x1 - x0, dy = y1 - y0;
+    return dx > -2.0 && dx < 2.0 && dy > -2.0 && dy < 2.0;
+}
+
+// The coverage of a side or polygon at most extent pixels long drawn as one pixel: the area a line
+// of lineWidth covers from it, capped at what a line crossing the pixel covers.
+inline float DotCoverage(float extent, Float lineWidth)
+{
+    const float width = float(lineWidth);
+    return std::min(1.0f, width * std::min(1.0f, extent + width));
+}
+
+// The index of the pixel holding (x, y) (rows of width); false outside width x height.
+inline bool PixelAt(Float x, Float y, Int32 width, Int32 height, std::size_t& at);
 
 // One grey layer: coverage per pixel, combined by maximum, so that edges which meet or overlap do
 // not darken each other.
@@ -38,8 +63,38 @@ public:
         : _width(width), _height(height), _coverage(std::size_t(width) * std::size_t(height), 0.0f)
     {
     }
-    // A line or side (RasterSide).
-    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth);
+    // A line or side (ShortSide): sides shorter than a pixel, the most of a dense mesh, take the
+    // inline path.
+    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
+    {
+        std::size_t at = 0;
+        float coverage = 0.0f;
+        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
+        {
+        case SideKind::SHORT:
+            _coverage[at] = std::max(_coverage[at], coverage);
+            return;
+        case SideKind::OUTSIDE:
+            return;
+        case SideKind::LONG:
+            if (TwoShortHalves(x0, y0, x1, y1))
+            {
+                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth);
+                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth);
+            }
+            else
+                AddLongLine(x0, y0, x1, y1, lineWidth);
+            return;
+        }
+    }
+    // A dot of the given coverage on the pixel holding (x, y), if the picture has it: a polygon
+    // smaller than a pixel.
+    void AddDot(float x, float y, float coverage)
+    {
+        std::size_t at = 0;
+        if (PixelAt(x, y, _width, _height, at))
+            _coverage[at] = std::max(_coverage[at], coverage);
+    }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
     // Coverage of pixel (x, y), 0..1.
@@ -49,6 +104,8 @@ public:
     }
 
 private:
+    void AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth);
+
     Int32 _width;
     Int32 _height;
     std::vector<float> _coverage;
@@ -64,8 +121,37 @@ public:
           _colour(std::size_t(width) * std::size_t(height), 0u)
     {
     }
-    // r, g, b in 0..1; a line or side (RasterSide).
-    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b);
+    // A colour as AddLine takes it: r, g, b in 0..1.
+    static std::uint32_t Pack(Float r, Float g, Float b);
+    // A line or side (ShortSide) in colour (Pack); short sides take the inline path.
+    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour)
+    {
+        std::size_t at = 0;
+        float coverage = 0.0f;
+        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
+        {
+        case SideKind::SHORT:
+            Plot(at, coverage, colour);
+            return;
+        case SideKind::OUTSIDE:
+            return;
+        case SideKind::LONG:
+            if (TwoShortHalves(x0, y0, x1, y1))
+            {
+                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth, colour);
+                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth, colour);
+            }
+            else
+                AddLongLine(x0, y0, x1, y1, lineWidth, colour);
+            return;
+        }
+    }
+    void AddDot(float x, float y, float coverage, std::uint32_t colour)
+    {
+        std::size_t at = 0;
+        if (PixelAt(x, y, _width, _height, at))
+            Plot(at, coverage, colour);
+    }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
     // Coverage (0..1) and colour (0xRRGGBB) of pixel (x, y).
@@ -79,6 +165,16 @@ public:
     }
 
 private:
+    void AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour);
+    void Plot(std::size_t at, float coverage, std::uint32_t colour)
+    {
+        if (coverage >= _coverage[at])
+        {
+            _coverage[at] = coverage;
+            _colour[at] = colour;
+        }
+    }
+
     Int32 _width;
     Int32 _height;
     std::vector<float> _coverage;
@@ -151,20 +247,25 @@ void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 w
     }
 }
 
-template <typename Plot>
-void RasterSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
-                Plot&& plot)
+inline bool PixelAt(Float x, Float y, Int32 width, Int32 height, std::size_t& at)
+{
+    const Int32 column = PixelFloor(x), row = PixelFloor(y);
+    if (column < 0 || row < 0 || column >= width || row >= height)
+        return false;
+    at = std::size_t(row) * std::size_t(width) + std::size_t(column);
+    return true;
+}
+
+inline SideKind ShortSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                          std::size_t& at, float& coverage)
 {
     const Float dx = x1 - x0, dy = y1 - y0;
     if (dx < -1.0 || dx > 1.0 || dy < -1.0 || dy > 1.0)
-    {
-        RasterLine(x0, y0, x1, y1, lineWidth, width, height, plot);
-        return;
-    }
-    const Int32 x = PixelFloor(0.5 * (x0 + x1));
-    const Int32 y = PixelFloor(0.5 * (y0 + y1));
-    if (x >= 0 && y >= 0 && x < width && y < height)
-        plot(x, y, std::min(1.0, lineWidth * (std::sqrt(dx * dx + dy * dy) + lineWidth)));
+        return SideKind::LONG;
+    if (!PixelAt(0.5 * (x0 + x1), 0.5 * (y0 + y1), width, height, at))
+        return SideKind::OUTSIDE;
+    coverage = DotCoverage(std::sqrt(float(dx * dx + dy * dy)), lineWidth);
+    return SideKind::SHORT;
 }
 
 } // namespace host
