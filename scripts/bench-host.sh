@@ -25,8 +25,9 @@ cmake --build "$own_build" --parallel "$jobs" "${targets[@]}" >/dev/null
 host=$host_build/bin/wireloom-host
 plugin=$host_build/plugins/wireloom_r25/wireloom_r25.so
 
-work=$(mktemp -d)
+work=$(mktemp -d -t wireloom-bench-host.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 
 # name: the --set arguments of a mode (angles in the JSON form every host version reads).
 declare -A sets=(
@@ -59,8 +60,12 @@ one_config() {
     args+=(--set WIRELOOM_POINT_CAP=2000000000)
     for ((r = 0; r < runs; ++r)); do
         rm -rf "$work/out"
-        /usr/bin/time -f 'maxrss %M' -o "$work/time.txt" \
-            "$host" run "$scene" --plugin "$plugin" --out "$work/out" --stats "${args[@]}" \
+        # The peak memory as the system counts it (a host before --stats printed its own), else the
+        # host's own line.
+        : >"$work/time.txt"
+        timer=()
+        [ -x /usr/bin/time ] && timer=(/usr/bin/time -f 'maxrss %M' -o "$work/time.txt")
+        "${timer[@]}" "$host" run "$scene" --plugin "$plugin" --out "$work/out" --stats "${args[@]}" \
             >/dev/null 2>"$work/stats.txt" || { echo "failed: $scene ${args[*]}" >&2; cat "$work/stats.txt" >&2; return 1; }
         local row
         row=$(awk '
@@ -69,6 +74,7 @@ one_config() {
             END {printf "%s %s %s %s", ev, read, pic, tot}' "$work/stats.txt")
         local rss
         rss=$(awk '/^maxrss/ {print $2}' "$work/time.txt")
+        [ -n "$rss" ] || rss=$(awk '/^stats: peak memory:/ {printf "%d", $4 * 1024}' "$work/stats.txt")
         local total=${row##* }
         if [ -z "$best" ] || awk -v a="$total" -v b="$best_total" 'BEGIN {exit !(a < b)}'; then
             best="$row $rss"
