@@ -7,6 +7,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -846,6 +847,14 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
                                       ? std::string()
                                       : std::string("the PNG encoder failed");
                        });
+    // The caption's font came through cairo's and fontconfig's process-wide caches: they are let go
+    // with the picture (no cairo object is left), so that nothing of them outlives it; loading them
+    // again costs a few milliseconds.
+    if (!options.caption.empty())
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
     if (fault.empty())
         return true;
     error = name + ": cannot be drawn: " + fault;
