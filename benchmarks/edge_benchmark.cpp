@@ -5,6 +5,7 @@
 // Each reports seconds_per_polygon (shown with SI prefixes: "264n" is 264 ns); doubling the mesh
 // should at most double the time.
 #include "Wireloom/Wireloom.h"
+#include "large_meshes.h"
 
 #include "sdk/sdk.h"
 
@@ -17,24 +18,10 @@ namespace
 
 using namespace wireloom;
 
-// An n x n unit quad grid (points row by row) with heights round(3 sin(0.07 i) + 3 cos(0.05 j)) at
-// point column i and row j.
+// The terraced field of n x n unit quads (points row by row).
 PolygonObject* TerracedField(Int32 n)
 {
-    PolygonObject* mesh = PolygonObject::Alloc((n + 1) * (n + 1), n * n);
-    Vector* points = mesh->GetPointW();
-    for (Int32 j = 0; j <= n; ++j)
-        for (Int32 i = 0; i <= n; ++i)
-            points[j * (n + 1) + i] =
-                Vector(Float(i), Float(j), std::round(3.0 * std::sin(0.07 * i) + 3.0 * std::cos(0.05 * j)));
-    CPolygon* polygons = mesh->GetPolygonW();
-    for (Int32 j = 0; j < n; ++j)
-        for (Int32 i = 0; i < n; ++i)
-        {
-            const Int32 p = j * (n + 1) + i;
-            polygons[j * n + i] = CPolygon{p, p + 1, p + n + 2, p + n + 1};
-        }
-    return mesh;
+    return testsupport::TerracedQuadGrid(n, n);
 }
 
 // A document with one generator (this process's plug-in code) and an active view.

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
 #include "GeneratorParameters.h"
+#include "MeshImport.h"
 #include "ParameterWords.h"
 #include "Picture.h"
 #include "PluginLoader.h"
@@ -15,9 +16,12 @@
 
 #include "sdk/sdk.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
+#include <map>
+#include <sys/resource.h>
 
 namespace host
 {
@@ -95,6 +99,10 @@ public:
             err << "wireloom-host: " << error << "\n";
             return kExitFailed;
         }
+        // A mesh file has no view: it gets the picture's, so that the view tests see what the
+        // picture shows.
+        if (IsMeshFile(options.input))
+            SetFittedView(scene, PictureOptions());
         if (!ApplyOverrides(scene, overrides, error))
         {
             err << "wireloom-host: " << error << "\n";
@@ -183,20 +191,142 @@ private:
     Clock::time_point _mark;
 };
 
-Int32 SplineCount(const GeneratorResult& result, Int32& points)
+// "1 spline", "3 splines".
+std::string Counted(Int64 count, const char* noun)
 {
-    Int32 splines = 0;
-    points = 0;
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// What a generator made: splines, their segments (runs) and points.
+struct MadeCounts
+{
+    Int64 splines = 0;
+    Int64 runs = 0;
+    Int64 points = 0;
+};
+
+MadeCounts CountMade(const GeneratorResult& result)
+{
+    MadeCounts made;
     for (const ResultObject& object : result.objects)
         if (object.type == "spline")
         {
-            ++splines;
-            points += Int32(object.points.size());
+            ++made.splines;
+            made.runs += Int64(object.segmentCounts.size());
+            made.points += Int64(object.points.size());
         }
-    return splines;
+    return made;
+}
+
+// The summary line of a generator's result: what it returned and what that holds.
+std::string ResultSummary(const GeneratorResult& result)
+{
+    if (result.objects.empty())
+        return "no result";
+    const MadeCounts made = CountMade(result);
+    const std::string& root = result.objects[0].type;
+    std::string text = root == "spline"
+                           ? "a spline"
+                           : "a " + root + " object holding " +
+                                 (made.splines == 0 ? "no splines" : Counted(made.splines, "spline"));
+    if (made.splines > 0)
+        text += " (" + Counted(made.runs, "run") + ", " + Counted(made.points, "point") + ")";
+    return text;
+}
+
+// The name of the generator's mode as its cycle shows it ("Edge" for MODE_EDGE), from the
+// plug-in's enumeration; "mode N" for a value it does not name.
+std::string ModeName(BaseObject* op, const ParameterVocabulary& vocabulary)
+{
+    const auto id = vocabulary.symbols.values.find("WIRELOOM_MODE");
+    const Int32 mode =
+        id == vocabulary.symbols.values.end() ? 0 : op->GetDataInstance()->GetInt32(id->second);
+    const auto members = vocabulary.cycles.members.find("WIRELOOM_MODE");
+    if (members != vocabulary.cycles.members.end())
+        for (const std::string& member : members->second)
+        {
+            const auto value = vocabulary.symbols.values.find(member);
+            if (value == vocabulary.symbols.values.end() || value->second != mode || member.size() <= 5)
+                continue;
+            std::string name = member.substr(member.find('_') + 1);
+            for (std::size_t k = 1; k < name.size(); ++k)
+                name[k] = char(std::tolower(static_cast<unsigned char>(name[k])));
+            return name;
+        }
+    return "mode " + std::to_string(mode);
+}
+
+// The warnings of every generator on err.
+void PrintWarnings(const Session& session, const std::string& input, std::ostream& err)
+{
+    for (const std::string& line :
+         GeneratorWarnings(input, session.scene, session.document, session.vocabulary.symbols))
+        err << line << "\n";
+}
+
+// Peak resident memory of this process so far, in bytes.
+Int64 PeakResidentBytes()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? Int64(usage.ru_maxrss) * 1024 : 0;
 }
 
 } // namespace
+
+std::string PictureCaption(const std::string& input, const ResultTree& tree, const SceneDocument& document,
+                           const ParameterVocabulary& vocabulary)
+{
+    std::string text = std::filesystem::path(input).filename().string();
+    const std::vector<Int32>& generators = document.Generators();
+    for (std::size_t g = 0; g < generators.size() && g < tree.generators.size(); ++g)
+    {
+        const MadeCounts made = CountMade(tree.generators[g]);
+        text += std::string(g == 0 ? ": " : "; ") + tree.generators[g].name + " (" +
+                ModeName(document.Object(generators[g]), vocabulary) +
+                " mode): " + Counted(made.runs, "run") + ", " + Counted(made.points, "point");
+    }
+    return text;
+}
+
+std::vector<std::string> GeneratorWarnings(const std::string& input, const SceneSpec& scene,
+                                           const SceneDocument& document, const SymbolTable& symbols)
+{
+    const std::map<std::string, Int32>& values = symbols.values;
+    const auto read = [&](BaseObject* op, const char* symbol)
+    {
+        const auto id = values.find(symbol);
+        return id == values.end() ? Int64(0) : Int64(op->GetDataInstance()->GetInt32(id->second));
+    };
+    const auto edge = values.find("MODE_EDGE");
+    std::vector<std::string> lines;
+    for (Int32 index : document.Generators())
+    {
+        BaseObject* op = document.Object(index);
+        const std::string who =
+            "wireloom-host: warning: generator \"" + scene.objects[std::size_t(index)].name + "\": ";
+        if (read(op, "WIRELOOM_POINT_CAP_EXCEEDED") != 0)
+        {
+            // The Override button sets the cap to the points required: twice the elements used in
+            // Edge mode (edges), four times in the others (polygons).
+            const bool edgeMode = edge != values.end() && read(op, "WIRELOOM_MODE") == edge->second;
+            const std::string required =
+                std::to_string(read(op, "WIRELOOM_POINTS_REQUIRED") * (edgeMode ? 2 : 4));
+            lines.push_back(
+                who + "point cap exceeded: " + required + " points required, cap " +
+                std::to_string(read(op, "WIRELOOM_POINT_CAP")) +
+                ", the result is incomplete; lift the cap with --set WIRELOOM_POINT_CAP=" + required +
+                " (or wireloom-host press " + input + " WIRELOOM_OVERRIDE_POINT_CAP --save SCENE.json)");
+        }
+        const Int64 selfReference = read(op, "WIRELOOM_SELF_REFERENCE_COUNT");
+        if (selfReference >= 3)
+            lines.push_back(
+                who + "a field of its field list depends on the generator itself (self-reference count " +
+                std::to_string(selfReference) +
+                "), so its nested evaluation used no field weights; take that field out of "
+                "WIRELOOM_FIELDS");
+    }
+    return lines;
+}
 
 int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -226,12 +356,12 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     const ViewportDrawing viewport = DrawViewport(session.document.Document());
     PictureImages images;
     {
-        const SceneMeshes meshes = CollectSceneMeshes(session.document);
         PictureOptions picture;
         SetPictureCamera(session.scene, session.document, picture);
         picture.viewport = &viewport;
-        if (!RenderPicture(tree, meshes.ForPicture(), picture, true, true, (dir / "picture.svg").string(),
-                           images, error))
+        picture.caption = PictureCaption(options.input, tree, session.document, session.vocabulary);
+        if (!RenderPicture(tree, ScenePolygonObjects(session.document), picture, true, true,
+                           (dir / "picture.svg").string(), images, error))
             return fail();
     }
     clock.Lap("picture", err);
@@ -251,15 +381,32 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
         return fail();
     clock.Lap("write results", err);
     clock.Total(err);
+    if (options.stats)
+    {
+        Int64 pointsRead = 0, polygonsRead = 0;
+        for (const ObjectSpec& object : session.scene.objects)
+            if (object.kind == ObjectKind::MESH)
+            {
+                pointsRead += object.mesh.mesh.PointCount();
+                polygonsRead += object.mesh.mesh.PolygonCount();
+            }
+        MadeCounts made;
+        for (const GeneratorResult& result : tree.generators)
+        {
+            const MadeCounts one = CountMade(result);
+            made.runs += one.runs;
+            made.points += one.points;
+        }
+        err << "stats: peak memory: " << std::fixed << std::setprecision(1) << PeakResidentBytes() / 1048576.0
+            << " MB\n"
+            << "stats: meshes read: " << Counted(pointsRead, "point") << ", "
+            << Counted(polygonsRead, "polygon") << "\n"
+            << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
+    }
+    PrintWarnings(session, options.input, err);
 
     for (const GeneratorResult& result : tree.generators)
-    {
-        Int32 points = 0;
-        const Int32 splines = SplineCount(result, points);
-        out << "generator \"" << result.name << "\": "
-            << (result.objects.empty() ? std::string("no result") : result.objects[0].type + " result")
-            << ", " << splines << " splines, " << points << " points\n";
-    }
+        out << "generator \"" << result.name << "\": " << ResultSummary(result) << "\n";
     if (!viewport.IsEmpty())
         out << "viewport: " << viewport.handles.size() << " handles, " << viewport.lines.size() << " lines\n";
     out << "wrote " << (dir / "result.json").string() << ", " << (dir / "result.obj").string() << ", "
@@ -364,6 +511,7 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
             << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
             << tagsAfter - tagsBefore << " tags added\n";
     }
+    PrintWarnings(session, options.input, err);
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";
     ClearConsoleLines();

@@ -3,7 +3,9 @@
 // then save).
 #pragma once
 
-#include "sdk/types.h"
+#include "Cycles.h"
+#include "ResultTree.h"
+#include "SceneDocument.h"
 
 #include <ostream>
 #include <string>
@@ -31,8 +33,22 @@ struct SceneCommandOptions
 
 // Loads, evaluates (BaseDocument::ExecutePasses) and writes DIR/result.json, DIR/result.obj,
 // DIR/picture.svg and DIR/picture.png; with savePath also the scene with every generator's
-// container. Prints one summary line per generator on out.
+// container. Prints one summary line per generator on out (what it returned, with its splines, runs
+// and points) and the generators' warnings on err. A mesh file's scene gets the picture's fitted
+// view as its view.
 int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// The picture's caption of a run on input: the input's file name, then each generator's name, mode,
+// runs (spline segments) and points.
+std::string PictureCaption(const std::string& input, const ResultTree& tree, const SceneDocument& document,
+                           const ParameterVocabulary& vocabulary);
+
+// The warnings that the generators' attribute panels show after the evaluation, one line each,
+// naming the generator: the point cap exceeded (with the points the build needed and how to lift
+// the cap) and a field that refers back to the generator (self-reference count 3 or more). run
+// and press print them on err; they change no exit code.
+std::vector<std::string> GeneratorWarnings(const std::string& input, const SceneSpec& scene,
+                                           const SceneDocument& document, const SymbolTable& symbols);
 
 // Loads and evaluates, then prints each generator's description as the attribute panel shows it.
 int DescribeScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err);

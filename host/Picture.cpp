@@ -1,14 +1,17 @@
 #include "Picture.h"
 
 #include "AtomicFile.h"
+#include "PicturePng.h"
 #include "PictureRaster.h"
 #include "ViewportDraw.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace host
@@ -24,9 +27,10 @@ constexpr Float kNearPlane = 1e-6;
 constexpr Float kVectorGuard = 4.0;
 constexpr Int32 kBatch = 256;
 
-// The faint meshes: a light opaque grey, so that edges which meet do not darken.
-constexpr Float kMeshGrey = 0.78;
-constexpr Float kMeshLineWidth = 1.0;
+// The faint meshes: a light grey, combined by maximum so that edges which meet do not darken.
+// Splines are drawn at least 1.5 pixels wide, in dark colours (below), so that they stand out.
+constexpr Float kMeshGrey = 0.84;
+constexpr Float kMeshLineWidth = 0.8;
 constexpr Float kSplineLineWidth = 2.0;
 
 // Camera space and the picture's pixels.
@@ -143,54 +147,161 @@ Float Clamp01(Float v)
     return std::isfinite(v) ? std::min(1.0, std::max(0.0, v)) : 0.0;
 }
 
-// The page is white: a colour lighter than this luminance is darkened to it, so that the generator's
-// default white still shows (the results keep the true colour).
-constexpr Float kLightestShownLuminance = 0.6;
+// The page is white: the generator's default white is shown as a dark red, and any other colour
+// lighter than this luminance is darkened to it, hue kept (the results keep the true colour).
+constexpr Float kShownWhite[3] = {0.80, 0.08, 0.16};
+constexpr Float kLightestShownLuminance = 0.45;
 
-// Calls side(a, b) for each spline side of tree in global space, with the spline's colour as shown
-// first announced through colour(r, g, b) and its end through done().
-template <typename Colour, typename Side, typename Done>
-void ForEachSplineSide(const ResultTree& tree, Colour&& colour, Side&& side, Done&& done)
+Colour ShownColour(const Colour& colour)
+{
+    Float r = Clamp01(colour.r), g = Clamp01(colour.g), b = Clamp01(colour.b);
+    if (r >= 0.999 && g >= 0.999 && b >= 0.999)
+        return {kShownWhite[0], kShownWhite[1], kShownWhite[2]};
+    const Float luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    if (luminance > kLightestShownLuminance)
+    {
+        const Float scale = kLightestShownLuminance / luminance;
+        r *= scale;
+        g *= scale;
+        b *= scale;
+    }
+    return {r, g, b};
+}
+
+// Calls segment(first, count) for each segment of spline object: its points are
+// object.points[first .. first + count - 1].
+template <typename Segment> void ForEachSegment(const ResultObject& object, Segment&& segment)
+{
+    std::size_t first = 0;
+    for (Int32 given : object.segmentCounts)
+    {
+        const std::size_t count =
+            std::min<std::size_t>(std::size_t(given < 0 ? 0 : given), object.points.size() - first);
+        segment(first, count);
+        first += count;
+    }
+}
+
+// Calls side(a, b) for each side of a segment of count points (indices from 0), closing a segment
+// of 3 points or more when closed.
+template <typename Side> void ForEachSegmentSide(std::size_t count, bool closed, Side&& side)
+{
+    for (std::size_t k = 1; k < count; ++k)
+        side(k - 1, k);
+    if (closed && count > 2)
+        side(count - 1, 0);
+}
+
+// Calls visit(object) for each spline of the tree.
+template <typename Visit> void ForEachSpline(const ResultTree& tree, Visit&& visit)
 {
     for (const GeneratorResult& generator : tree.generators)
         for (const ResultObject& object : generator.objects)
-        {
-            if (object.type != "spline")
-                continue;
-            Float r = Clamp01(object.colour.r), g = Clamp01(object.colour.g), b = Clamp01(object.colour.b);
-            const Float luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            if (luminance > kLightestShownLuminance)
-            {
-                const Float scale = kLightestShownLuminance / luminance;
-                r *= scale;
-                g *= scale;
-                b *= scale;
-            }
-            colour(r, g, b);
-            std::size_t first = 0;
-            for (Int32 segment : object.segmentCounts)
-            {
-                const std::size_t count = std::min<std::size_t>(std::size_t(segment < 0 ? 0 : segment),
-                                                                object.points.size() - first);
-                for (std::size_t k = 1; k < count; ++k)
-                    side(object.points[first + k - 1], object.points[first + k]);
-                if (object.closed && count > 2)
-                    side(object.points[first + count - 1], object.points[first]);
-                first += count;
-            }
-            done();
-        }
+            if (object.type == "spline")
+                visit(object);
 }
 
 Int64 SplineSideCount(const ResultTree& tree)
 {
     Int64 sides = 0;
-    for (const GeneratorResult& generator : tree.generators)
-        for (const ResultObject& object : generator.objects)
-            if (object.type == "spline")
-                sides += Int64(object.points.size());
+    ForEachSpline(tree, [&](const ResultObject& object) { sides += Int64(object.points.size()); });
     return sides;
 }
+
+// The points of a picture mesh (count set).
+const Vector* MeshPoints(const PictureMesh& item, Int32& count)
+{
+    if (item.object)
+    {
+        count = item.object->GetPointCount();
+        return item.object->GetPointR();
+    }
+    count = item.mesh ? item.mesh->PointCount() : 0;
+    return item.mesh ? item.mesh->points.data() : nullptr;
+}
+
+// Calls polygon(corners, n) for each polygon of a picture mesh: a polygon object's quadrangle as
+// its corners a, b, c, d (a triangle repeats c), a plain mesh's polygons as they are.
+template <typename Polygon> void ForEachMeshPolygon(const PictureMesh& item, Polygon&& polygon)
+{
+    if (item.object)
+    {
+        const CPolygon* polygons = item.object->GetPolygonR();
+        for (Int32 p = 0, n = item.object->GetPolygonCount(); p < n; ++p)
+        {
+            const Int32 corners[4] = {polygons[p].a, polygons[p].b, polygons[p].c, polygons[p].d};
+            polygon(corners, 4);
+        }
+        return;
+    }
+    if (item.mesh)
+        for (Int32 p = 0; p < item.mesh->PolygonCount(); ++p)
+            polygon(item.mesh->Corners(p), item.mesh->CornerCount(p));
+}
+
+// Sides between points drawn into pixels: each point is projected once (a side between two points
+// inside the frame needs no clipping); sides with a point behind the camera or outside the frame
+// are clipped in camera space.
+class SideRasteriser
+{
+public:
+    explicit SideRasteriser(const Projector& projector) : _projector(projector) {}
+
+    // Projects count points through toCamera; they stay current until the next call.
+    void SetPoints(const Vector* points, std::size_t count, const Matrix& toCamera)
+    {
+        _points = points;
+        _toCamera = toCamera;
+        _pixels.resize(2 * count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!_projector.ToPixelInside(toCamera * points[i], _pixels[2 * i], _pixels[2 * i + 1]))
+                _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    // Calls add(x0, y0, x1, y1) with the pixel positions of the part of side a-b in the frame.
+    template <typename Add> void Side(std::size_t a, std::size_t b, Add&& add) const
+    {
+        const float ax = _pixels[2 * a], bx = _pixels[2 * b];
+        if (!std::isnan(ax) && !std::isnan(bx))
+        {
+            add(ax, _pixels[2 * a + 1], bx, _pixels[2 * b + 1]);
+            return;
+        }
+        Float x0, y0, x1, y1;
+        if (_projector.Project(_toCamera * _points[a], _toCamera * _points[b], -1.0, x0, y0, x1, y1))
+            add(x0, y0, x1, y1);
+    }
+
+    // For points point(0) .. point(count - 1) (indices) all inside the frame and less than a pixel
+    // apart across and down: true with the middle of their box and its larger side.
+    template <typename Point> bool Tiny(Point&& point, Int32 count, float& x, float& y, float& extent) const
+    {
+        float left = HUGE_VALF, right = -HUGE_VALF, top = HUGE_VALF, bottom = -HUGE_VALF;
+        for (Int32 k = 0; k < count; ++k)
+        {
+            const std::size_t i = std::size_t(point(k));
+            const float px = _pixels[2 * i], py = _pixels[2 * i + 1];
+            if (std::isnan(px))
+                return false;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+        if (!(right - left < 1.0f && bottom - top < 1.0f))
+            return false;
+        x = 0.5f * (left + right);
+        y = 0.5f * (top + bottom);
+        extent = std::max(right - left, bottom - top);
+        return true;
+    }
+
+private:
+    const Projector& _projector;
+    const Vector* _points = nullptr;
+    Matrix _toCamera;
+    std::vector<float> _pixels;
+};
 
 // One layer of the picture, drawn over the ones before it on every surface.
 class Layer
@@ -200,19 +311,42 @@ public:
     virtual void Draw(cairo_t* cr) const = 0;
 };
 
-// Pixels drawn once, painted on each surface (embedded as an image in the SVG).
-class ImageLayer : public Layer
+// The base of the picture, drawn once into pixels: white, the source meshes in grey and, for
+// results too large to keep as vectors, the splines. Opaque; embedded in the SVG as a PNG of its
+// own (greyscale when it holds only meshes).
+class BaseImage : public Layer
 {
 public:
-    ImageLayer(std::vector<std::uint32_t> pixels, Int32 width, Int32 height, Int32 stride)
-        : _pixels(std::move(pixels))
+    BaseImage(std::vector<std::uint32_t> pixels, Int32 width, Int32 height, Int32 stride, bool greyOnly)
+        : _pixels(std::move(pixels)), _width(width), _height(height), _stride(stride), _greyOnly(greyOnly)
     {
         _surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_pixels.data()),
-                                                       CAIRO_FORMAT_ARGB32, width, height, stride);
+                                                       CAIRO_FORMAT_RGB24, width, height, stride);
     }
-    ~ImageLayer() override { cairo_surface_destroy(_surface); }
-    ImageLayer(const ImageLayer&) = delete;
-    ImageLayer& operator=(const ImageLayer&) = delete;
+    ~BaseImage() override { cairo_surface_destroy(_surface); }
+    BaseImage(const BaseImage&) = delete;
+    BaseImage& operator=(const BaseImage&) = delete;
+
+    // Encodes the image for the SVG, which then embeds these bytes instead of encoding it again.
+    bool AttachPng()
+    {
+        bool done = false;
+        if (_greyOnly)
+        {
+            std::vector<std::uint8_t> grey(std::size_t(_width) * std::size_t(_height));
+            for (Int32 y = 0; y < _height; ++y)
+                for (Int32 x = 0; x < _width; ++x)
+                    grey[std::size_t(y) * std::size_t(_width) + std::size_t(x)] =
+                        std::uint8_t(_pixels[std::size_t(y) * std::size_t(_stride / 4) + std::size_t(x)]);
+            done = EncodePng(grey.data(), _width, _height, _width, true, _png);
+        }
+        else
+            done = EncodePng(reinterpret_cast<const std::uint8_t*>(_pixels.data()), _width, _height, _stride,
+                             false, _png);
+        return done && cairo_surface_set_mime_data(_surface, CAIRO_MIME_TYPE_PNG,
+                                                   reinterpret_cast<const unsigned char*>(_png.data()),
+                                                   _png.size(), nullptr, nullptr) == CAIRO_STATUS_SUCCESS;
+    }
 
     void Draw(cairo_t* cr) const override
     {
@@ -222,57 +356,98 @@ public:
 
 private:
     std::vector<std::uint32_t> _pixels;
+    Int32 _width;
+    Int32 _height;
+    Int32 _stride;
+    bool _greyOnly;
+    std::string _png; // outlives _surface, which refers to it
     cairo_surface_t* _surface = nullptr;
 };
 
-// The source meshes: every polygon side once per polygon that has it (a shared side drawn twice
-// looks the same, and finding it once would cost more than drawing it).
-std::unique_ptr<Layer> MeshLayer(const std::vector<PictureMesh>& meshes, const Projector& projector)
+// The sides of the source meshes in grey.
+CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projector& projector,
+                          SideRasteriser& sides)
 {
-    CoverageRaster raster(projector.Width(), projector.Height());
-    // Each point is projected once; a side between two points inside the frame needs no clipping.
-    std::vector<Vector> camera;
-    std::vector<float> pixels;
-    std::vector<UChar> inside;
+    CoverageRaster grey(projector.Width(), projector.Height());
     for (const PictureMesh& item : meshes)
     {
-        if (!item.mesh)
+        Int32 count = 0;
+        const Vector* points = MeshPoints(item, count);
+        if (!points || count <= 0)
             continue;
-        const PlainMesh& mesh = *item.mesh;
-        const Matrix toCamera = projector.ToCamera(item.global);
-        const std::size_t count = mesh.points.size();
-        camera.resize(count);
-        pixels.resize(2 * count);
-        inside.resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            camera[i] = toCamera * mesh.points[i];
-            inside[i] = projector.ToPixelInside(camera[i], pixels[2 * i], pixels[2 * i + 1]) ? 1 : 0;
-        }
-        const Int32 pointCount = mesh.PointCount();
-        for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
-        {
-            const Int32* c = mesh.Corners(p);
-            const Int32 n = mesh.CornerCount(p);
-            for (Int32 k = 0; k < n; ++k)
-            {
-                const Int32 a = c[k];
-                const Int32 b = c[k + 1 < n ? k + 1 : 0];
-                if (a == b || a < 0 || b < 0 || a >= pointCount || b >= pointCount)
-                    continue;
-                const std::size_t i = std::size_t(a), j = std::size_t(b);
-                Float x0, y0, x1, y1;
-                if (inside[i] && inside[j])
-                    raster.AddLine(pixels[2 * i], pixels[2 * i + 1], pixels[2 * j], pixels[2 * j + 1],
-                                   kMeshLineWidth);
-                else if (projector.Project(camera[i], camera[j], -1.0, x0, y0, x1, y1))
-                    raster.AddLine(x0, y0, x1, y1, kMeshLineWidth);
-            }
-        }
+        sides.SetPoints(points, std::size_t(count), projector.ToCamera(item.global));
+        const auto add = [&](Float x0, Float y0, Float x1, Float y1)
+        { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); };
+        ForEachMeshPolygon(item,
+                           [&](const Int32* corners, Int32 n)
+                           {
+                               // Every side in every polygon that has it: drawing a shared side twice looks
+                               // the same and costs less than finding it once.
+                               bool inside = true;
+                               for (Int32 k = 0; k < n; ++k)
+                                   inside = inside && std::uint32_t(corners[k]) < std::uint32_t(count);
+                               float x, y, extent;
+                               if (inside && sides.Tiny([&](Int32 k) { return corners[k]; }, n, x, y, extent))
+                               {
+                                   grey.AddDot(x, y, DotCoverage(extent, kMeshLineWidth));
+                                   return;
+                               }
+                               for (Int32 k = 0; k < n; ++k)
+                               {
+                                   const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
+                                   if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
+                                       std::uint32_t(b) < std::uint32_t(count))
+                                       sides.Side(std::size_t(a), std::size_t(b), add);
+                               }
+                           });
     }
-    const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, projector.Width());
-    return std::make_unique<ImageLayer>(raster.ToArgb(kMeshGrey, stride), projector.Width(),
-                                        projector.Height(), stride);
+    return grey;
+}
+
+// The sides of the splines in their colours, segment by segment (so that the projected points of
+// a segment stay in the cache, whatever the size of the spline).
+std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Projector& projector,
+                                           SideRasteriser& sides)
+{
+    auto colour = std::make_unique<ColourRaster>(projector.Width(), projector.Height());
+    const Matrix toCamera = projector.ToCamera(Matrix());
+    ForEachSpline(
+        tree,
+        [&](const ResultObject& object)
+        {
+            const Colour shown = ShownColour(object.colour);
+            const std::uint32_t packed = ColourRaster::Pack(shown.r, shown.g, shown.b);
+            ForEachSegment(
+                object,
+                [&](std::size_t first, std::size_t count)
+                {
+                    sides.SetPoints(object.points.data() + first, count, toCamera);
+                    float x, y, extent;
+                    if (count > 1 && sides.Tiny([](Int32 k) { return k; }, Int32(count), x, y, extent))
+                    {
+                        colour->AddDot(x, y, DotCoverage(extent, kSplineLineWidth), packed);
+                        return;
+                    }
+                    ForEachSegmentSide(
+                        count, object.closed,
+                        [&](std::size_t a, std::size_t b)
+                        {
+                            sides.Side(a, b,
+                                       [&](Float x0, Float y0, Float x1, Float y1)
+                                       { colour->AddLine(x0, y0, x1, y1, kSplineLineWidth, packed); });
+                        });
+                });
+        });
+    return colour;
+}
+
+// The base image: white, the meshes, and the splines when colour is given.
+std::unique_ptr<BaseImage> MakeBaseImage(const CoverageRaster& grey, const ColourRaster* colour)
+{
+    const Int32 width = grey.Width(), height = grey.Height();
+    const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    return std::make_unique<BaseImage>(ComposeOverWhite(grey, kMeshGrey, colour, stride), width, height,
+                                       stride, colour == nullptr);
 }
 
 // The splines as strokes, each in its colour.
@@ -287,33 +462,44 @@ public:
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_width(cr, kSplineLineWidth);
         const Matrix toCamera = _projector.ToCamera(Matrix());
-        Int32 pending = 0;
-        ForEachSplineSide(
-            _tree, [&](Float r, Float g, Float b) { cairo_set_source_rgb(cr, r, g, b); },
-            [&](const Vector& a, const Vector& b)
-            {
-                // cairo's cost of one stroke grows faster than its segment count when segments
-                // cross; with opaque colours, batches look the same.
-                if (++pending >= kBatch)
-                {
-                    cairo_stroke(cr);
-                    pending = 0;
-                }
-                Float x0, y0, x1, y1;
-                if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
-                {
-                    cairo_move_to(cr, x0, y0);
-                    cairo_line_to(cr, x1, y1);
-                }
-            },
-            [&]
-            {
-                cairo_stroke(cr);
-                pending = 0;
-            });
+        ForEachSpline(_tree,
+                      [&](const ResultObject& object)
+                      {
+                          const Colour shown = ShownColour(object.colour);
+                          cairo_set_source_rgb(cr, shown.r, shown.g, shown.b);
+                          Int32 pending = 0;
+                          ForEachSegment(object,
+                                         [&](std::size_t first, std::size_t count)
+                                         {
+                                             ForEachSegmentSide(
+                                                 count, object.closed,
+                                                 [&](std::size_t a, std::size_t b) {
+                                                     AddSide(cr, toCamera, object.points[first + a],
+                                                             object.points[first + b], pending);
+                                                 });
+                                         });
+                          cairo_stroke(cr);
+                      });
     }
 
 private:
+    // Adds side a-b to the path; cairo's cost of one stroke grows faster than its segment count
+    // when segments cross, and with opaque colours batches look the same.
+    void AddSide(cairo_t* cr, const Matrix& toCamera, const Vector& a, const Vector& b, Int32& pending) const
+    {
+        if (++pending >= kBatch)
+        {
+            cairo_stroke(cr);
+            pending = 0;
+        }
+        Float x0, y0, x1, y1;
+        if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+        {
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x1, y1);
+        }
+    }
+
     const ResultTree& _tree;
     const Projector& _projector;
 };
@@ -349,30 +535,105 @@ private:
     const Projector& _projector;
 };
 
-// The splines drawn into pixels, for results too large to keep as vectors.
-std::unique_ptr<Layer> SplineRaster(const ResultTree& tree, const Projector& projector)
+// text with every byte that does not belong to a well-formed UTF-8 character (cairo refuses such
+// text) replaced by "?": a file name may hold any bytes.
+std::string ValidUtf8(const std::string& text)
 {
-    const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, projector.Width());
-    ColourRaster raster(projector.Width(), projector.Height(), stride);
-    const Matrix toCamera = projector.ToCamera(Matrix());
-    Float red = 0.0, green = 0.0, blue = 0.0;
-    ForEachSplineSide(
-        tree,
-        [&](Float r, Float g, Float b)
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();)
+    {
+        const UChar lead = UChar(text[k]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xe  ? 3
+                                   : (lead >> 3) == 0x1e ? 4
+                                                         : 0;
+        bool good = length > 0 && k + length <= text.size();
+        std::uint32_t code = length == 1   ? lead
+                             : length == 2 ? lead & 0x1fu
+                             : length == 3 ? lead & 0x0fu
+                                           : lead & 0x07u;
+        for (std::size_t c = 1; good && c < length; ++c)
         {
-            red = r;
-            green = g;
-            blue = b;
-        },
-        [&](const Vector& a, const Vector& b)
+            const UChar next = UChar(text[k + c]);
+            good = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not well formed either.
+        static const std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        good = good && code >= kSmallest[length] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+        if (good)
         {
-            Float x0, y0, x1, y1;
-            if (projector.Project(toCamera * a, toCamera * b, -1.0, x0, y0, x1, y1))
-                raster.AddLine(x0, y0, x1, y1, kSplineLineWidth, red, green, blue);
-        },
-        [] {});
-    return std::make_unique<ImageLayer>(raster.TakePixels(), projector.Width(), projector.Height(), stride);
+            valid.append(text, k, length);
+            k += length;
+        }
+        else
+        {
+            valid += '?';
+            ++k;
+        }
+    }
+    return valid;
 }
+
+// One line of text at the foot of the picture on a light band, cut with "..." to the width.
+class Caption : public Layer
+{
+public:
+    Caption(const std::string& text, Int32 width, Int32 height)
+        : _text(ValidUtf8(text)), _width(width), _height(height)
+    {
+    }
+
+    void Draw(cairo_t* cr) const override
+    {
+        constexpr Float kSize = 13.0, kBand = 22.0, kMargin = 8.0;
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, kSize);
+        const std::string shown = Fitted(cr, _width - 2.0 * kMargin);
+        cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.85);
+        cairo_rectangle(cr, 0.0, _height - kBand, _width, kBand);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+        cairo_move_to(cr, kMargin, _height - 0.5 * (kBand - kSize) - 3.0);
+        cairo_show_text(cr, shown.c_str());
+    }
+
+private:
+    Float Advance(cairo_t* cr, const std::string& text) const
+    {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text.c_str(), &extents);
+        return extents.x_advance;
+    }
+
+    // The longest start of the text (cut between UTF-8 characters) that fits with "...".
+    std::string Fitted(cairo_t* cr, Float room) const
+    {
+        if (Advance(cr, _text) <= room)
+            return _text;
+        std::vector<std::size_t> starts; // of each character (the text is valid UTF-8)
+        for (std::size_t k = 0; k < _text.size(); ++k)
+            if ((UChar(_text[k]) & 0xc0) != 0x80)
+                starts.push_back(k);
+        // The first m characters end where character m starts; all of them do not fit.
+        std::size_t low = 0, high = starts.size() - 1;
+        while (low < high)
+        {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (Advance(cr, _text.substr(0, starts[middle]) + "...") <= room)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return _text.substr(0, starts[low]) + "...";
+    }
+
+    std::string _text;
+    Int32 _width;
+    Int32 _height;
+};
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -400,50 +661,124 @@ std::string Render(cairo_surface_t* surface, const std::vector<std::unique_ptr<L
     DrawLayers(cr, layers, width, height);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    std::string fault;
     if (status == CAIRO_STATUS_SUCCESS)
-        status = finish(surface);
+    {
+        cairo_surface_flush(surface);
+        fault = finish(surface);
+    }
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : std::string(cairo_status_to_string(status));
+    if (status != CAIRO_STATUS_SUCCESS)
+        return cairo_status_to_string(status);
+    return fault;
 }
 
 } // namespace
 
 PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect)
 {
-    Vector lo(HUGE_VAL), hi(-HUGE_VAL);
-    auto add = [&](const Vector& p)
-    {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    };
-    for (const GeneratorResult& generator : tree.generators)
-        for (const ResultObject& object : generator.objects)
-            for (const Vector& p : object.points)
-                add(p);
-    for (const PictureMesh& item : meshes)
-        if (item.mesh)
-            for (const Vector& p : item.mesh->points)
-                add(item.global * p);
-    Vector centre;
-    Float radius = 1.0;
-    if (lo.x <= hi.x)
-    {
-        centre = (lo + hi) * 0.5;
-        radius = std::max((hi - lo).GetLength() * 0.5, 1e-9);
-    }
     PictureCamera camera;
     const Vector look = -Vector(0.6, 0.5, -1.0).GetNormalized(); // from front, right and above
     const Vector right = Cross(Vector(0.0, 1.0, 0.0), look).GetNormalized();
     const Vector up = Cross(look, right);
-    const Float halfWidth = std::atan(0.5 * camera.projection.sensorWidth / camera.projection.focalLength);
-    const Float halfHeight = std::atan(std::tan(halfWidth) / std::max(aspect, 1e-6));
-    const Float distance = radius / std::sin(std::min(halfWidth, halfHeight)) * 1.05;
-    camera.matrix = Matrix(centre - look * distance, right, up, look);
+    // Within the frame's inner 90%, a point at (x, y, z) along (right, up, look) seen from a camera
+    // at (cx, cy, cz) has |x - cx| <= a (z - cz) and |y - cy| <= b (z - cz).
+    const Float a = 0.9 * 0.5 * camera.projection.sensorWidth / camera.projection.focalLength;
+    const Float b = a / std::max(aspect, 1e-6);
+
+    // Calls visit(x, y, z) for every finite point, or every stride-th one.
+    std::size_t total = 0;
+    const auto forEachPoint = [&](std::size_t stride, auto&& visit)
+    {
+        std::size_t index = 0;
+        const auto add = [&](const Vector& p)
+        {
+            if (index++ % stride == 0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                visit(Dot(p, right), Dot(p, up), Dot(p, look));
+        };
+        ForEachSpline(tree,
+                      [&](const ResultObject& object)
+                      {
+                          for (const Vector& p : object.points)
+                              add(p);
+                      });
+        for (const PictureMesh& item : meshes)
+        {
+            Int32 count = 0;
+            const Vector* points = MeshPoints(item, count);
+            for (Int32 i = 0; i < count; ++i)
+                add(item.global * points[i]);
+        }
+        total = index;
+    };
+
+    // Per axis, the farthest camera position that holds for every point is the mean of
+    // min(z - x / a) and min(z + x / a), at cx = a (min(z + x / a) - min(z - x / a)) / 2.
+    Float xLow = HUGE_VAL, xHigh = HUGE_VAL, yLow = HUGE_VAL, yHigh = HUGE_VAL, zMin = HUGE_VAL;
+    Vector lo(HUGE_VAL), hi(-HUGE_VAL);
+    forEachPoint(1,
+                 [&](Float x, Float y, Float z)
+                 {
+                     xLow = std::min(xLow, z - x / a);
+                     xHigh = std::min(xHigh, z + x / a);
+                     yLow = std::min(yLow, z - y / b);
+                     yHigh = std::min(yHigh, z + y / b);
+                     zMin = std::min(zMin, z);
+                     lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, z)};
+                     hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, z)};
+                 });
+    if (!(lo.x <= hi.x))
+    {
+        camera.matrix = Matrix(-look * 2.0, right, up, look); // nothing to show
+        return camera;
+    }
+    // The camera stays a little in front of the nearest point, also for content without extent
+    // across the view (a point, a line along the view).
+    const Float front = zMin - 0.1 * std::max((hi - lo).GetLength() * 0.5, 1e-9);
+    Float cx = 0.5 * a * (xHigh - xLow), cy = 0.5 * b * (yHigh - yLow);
+    Float cz = std::min({0.5 * (xLow + xHigh), 0.5 * (yLow + yHigh), front});
+
+    // The looser axis is centred for its own distance, not the camera's: centre both on what the
+    // camera sees (on a sample of a large content), then move it to where the tighter axis fills
+    // the frame, twice.
+    const std::size_t stride = std::max<std::size_t>(1, total / 100000);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            // Moving the camera by d across shifts a point at depth z by d / z: equal margins on
+            // both sides for the extreme points.
+            Float xMax = -HUGE_VAL, xMin = HUGE_VAL, yMax = -HUGE_VAL, yMin = HUGE_VAL;
+            Float xMaxDepth = 1.0, xMinDepth = 1.0, yMaxDepth = 1.0, yMinDepth = 1.0;
+            forEachPoint(stride,
+                         [&](Float x, Float y, Float z)
+                         {
+                             const Float depth = std::max(z - cz, 1e-300);
+                             const Float sx = (x - cx) / depth, sy = (y - cy) / depth;
+                             if (sx > xMax)
+                                 xMax = sx, xMaxDepth = depth;
+                             if (sx < xMin)
+                                 xMin = sx, xMinDepth = depth;
+                             if (sy > yMax)
+                                 yMax = sy, yMaxDepth = depth;
+                             if (sy < yMin)
+                                 yMin = sy, yMinDepth = depth;
+                         });
+            if (xMax >= xMin)
+                cx += (xMax + xMin) / (1.0 / xMaxDepth + 1.0 / xMinDepth);
+            if (yMax >= yMin)
+                cy += (yMax + yMin) / (1.0 / yMaxDepth + 1.0 / yMinDepth);
+        }
+        cz = front;
+        forEachPoint(1,
+                     [&](Float x, Float y, Float z) {
+                         cz = std::min({cz, z - std::abs(x - cx) / a, z - std::abs(y - cy) / b});
+                     });
+    }
+    camera.matrix = Matrix(right * cx + up * cy + look * cz, right, up, look);
     return camera;
 }
 
@@ -469,24 +804,57 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
     }
     const Projector projector(camera, width, height);
 
-    // The layers in drawing order; a further layer (handles, labels) goes in this list.
-    std::vector<std::unique_ptr<Layer>> layers;
-    layers.push_back(MeshLayer(meshes, projector));
-    if (SplineSideCount(tree) <= options.vectorSideLimit)
-        layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
-    else
-        layers.push_back(SplineRaster(tree, projector));
-    if (options.viewport && !options.viewport->IsEmpty())
-        layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
+    // The meshes, and the splines for the PNG (and for an SVG past the vector limit), are drawn
+    // into pixels once.
+    SideRasteriser sides(projector);
+    const CoverageRaster grey = MeshRaster(meshes, projector, sides);
+    const bool vectorSplines = SplineSideCount(tree) <= options.vectorSideLimit;
+    std::unique_ptr<ColourRaster> colour;
+    if (png || !vectorSplines)
+        colour = SplineRaster(tree, projector, sides);
 
+    // The layers on top of the base image, in drawing order; a further layer goes in this list.
+    const auto layersOver = [&](std::unique_ptr<BaseImage> base, bool strokes)
+    {
+        std::vector<std::unique_ptr<Layer>> layers;
+        layers.push_back(std::move(base));
+        if (strokes)
+            layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
+        if (options.viewport && !options.viewport->IsEmpty())
+            layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
+        if (!options.caption.empty())
+            layers.push_back(std::make_unique<Caption>(options.caption, width, height));
+        return layers;
+    };
     std::string fault;
     if (svg)
-        fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
-                       layers, width, height, [](cairo_surface_t*) { return CAIRO_STATUS_SUCCESS; });
+    {
+        std::unique_ptr<BaseImage> base = MakeBaseImage(grey, vectorSplines ? nullptr : colour.get());
+        if (!base->AttachPng())
+            fault = "the PNG encoder failed";
+        else
+            fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
+                           layersOver(std::move(base), vectorSplines), width, height,
+                           [](cairo_surface_t*) { return std::string(); });
+    }
     if (fault.empty() && png)
-        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), layers, width, height,
+        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                       layersOver(MakeBaseImage(grey, colour.get()), false), width, height,
                        [&](cairo_surface_t* surface)
-                       { return cairo_surface_write_to_png_stream(surface, AppendToString, &images.png); });
+                       {
+                           return EncodePng(cairo_image_surface_get_data(surface), width, height,
+                                            cairo_image_surface_get_stride(surface), false, images.png)
+                                      ? std::string()
+                                      : std::string("the PNG encoder failed");
+                       });
+    // The caption's font came through cairo's and fontconfig's process-wide caches: they are let go
+    // with the picture (no cairo object is left), so that nothing of them outlives it; loading them
+    // again costs a few milliseconds.
+    if (!options.caption.empty())
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
     if (fault.empty())
         return true;
     error = name + ": cannot be drawn: " + fault;

@@ -1,10 +1,12 @@
 // A picture of a run: the result splines in their colours over a faint wireframe of the source
-// meshes, seen through a camera, written as SVG and PNG (cairo).
+// meshes, seen through a camera, with a caption, written as SVG (cairo) and PNG.
 #pragma once
 
 #include "PlainMesh.h"
 #include "ResultTree.h"
 #include "SceneModel.h"
+
+#include "sdk/object.h"
 
 #include <string>
 #include <vector>
@@ -19,11 +21,12 @@ struct PictureCamera
     CameraSpec projection;
 };
 
-// A source mesh and its global matrix.
+// A source mesh and its global matrix: a plain mesh, or an SDK polygon object read in place.
 struct PictureMesh
 {
     const PlainMesh* mesh = nullptr;
     Matrix global;
+    const PolygonObject* object = nullptr; // used instead of mesh when set
 };
 
 struct ViewportDrawing;
@@ -35,9 +38,11 @@ struct PictureOptions
     bool hasCamera = false; // without a camera the view is fitted to the content
     PictureCamera camera;
     const ViewportDrawing* viewport = nullptr; // handles and lines drawn over the splines when set
-    // Spline sides kept as vectors at most; splines with more are drawn into a raster layer, so
-    // that the SVG stays small whatever the result.
-    Int64 vectorSideLimit = 100000;
+    // Spline sides the SVG keeps as vector strokes at most; past it the splines are drawn into its
+    // image, so that the SVG stays small and quick to write whatever the result. The PNG draws them
+    // into pixels always.
+    Int64 vectorSideLimit = 20000;
+    std::string caption; // one line at the foot of the picture; empty: none
 };
 
 // A picture encoded in memory; a format not asked for stays empty.
@@ -48,13 +53,15 @@ struct PictureImages
 };
 
 // A perspective camera that looks at every spline point and mesh point from the front, right and
-// above, far enough for all of them to fit a picture of width / height aspect.
+// above, placed so that they fill 90% of a picture of width / height aspect along its tighter
+// side (centred on their extent).
 PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect);
 
 // Draws the picture: white, then the meshes as one raster layer (an image embedded in the SVG),
-// then the splines as vector strokes (a raster layer past options.vectorSideLimit). Encodes it as
-// SVG and PNG as asked. False, with error "name: ...", when the options are out of range or the
-// camera's matrix is singular.
+// then the splines (vector strokes in the SVG up to options.vectorSideLimit sides, else drawn into
+// that layer; always drawn into pixels in the PNG), the viewport's handles and the caption.
+// Encodes it as SVG and PNG as asked. False, with error "name: ...", when
+// the options are out of range or the camera's matrix is singular.
 bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                    const PictureOptions& options, bool svg, bool png, const std::string& name,
                    PictureImages& images, std::string& error);

@@ -6,14 +6,15 @@ namespace host
 namespace
 {
 
-std::uint32_t Channel(Float v)
+// 0..1 to 0..255, rounded; no library call, since it runs for every pixel.
+inline std::uint32_t Channel(Float v)
 {
-    return std::uint32_t(std::lround(std::min(1.0, std::max(0.0, v)) * 255.0));
+    return std::uint32_t(std::min(1.0, std::max(0.0, v)) * 255.0 + 0.5);
 }
 
 } // namespace
 
-void CoverageRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
+void CoverageRaster::AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
 {
     RasterLine(x0, y0, x1, y1, lineWidth, _width, _height,
                [this](Int32 x, Int32 y, Float coverage)
@@ -23,41 +24,50 @@ void CoverageRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineW
                });
 }
 
-std::vector<std::uint32_t> CoverageRaster::ToArgb(Float grey, Int32 stride) const
+std::uint32_t ColourRaster::Pack(Float r, Float g, Float b)
 {
-    std::vector<std::uint32_t> pixels(std::size_t(stride / 4) * std::size_t(_height), 0u);
-    for (Int32 y = 0; y < _height; ++y)
-        for (Int32 x = 0; x < _width; ++x)
-        {
-            const Float alpha = _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
-            if (alpha <= 0.0)
-                continue;
-            const std::uint32_t a = Channel(alpha);
-            const std::uint32_t c = Channel(grey * alpha);
-            pixels[std::size_t(y) * std::size_t(stride / 4) + std::size_t(x)] =
-                (a << 24) | (c << 16) | (c << 8) | c;
-        }
-    return pixels;
+    return (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
 }
 
-void ColourRaster::AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b)
+void ColourRaster::AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour)
 {
-    const Int32 rowLength = _stride / 4;
-    const std::uint32_t colour[4] = {Channel(b), Channel(g), Channel(r), 255u}; // by byte, low first
     RasterLine(x0, y0, x1, y1, lineWidth, _width, _height,
-               [&](Int32 x, Int32 y, Float coverage)
-               {
-                   // Premultiplied "over": the line at coverage alpha over what is there.
-                   std::uint32_t& pixel = _pixels[std::size_t(y) * std::size_t(rowLength) + std::size_t(x)];
-                   const std::uint32_t a = Channel(coverage);
-                   std::uint32_t mixed = 0;
-                   for (std::uint32_t k = 0; k < 4; ++k)
-                   {
-                       const std::uint32_t under = (pixel >> (8 * k)) & 0xffu;
-                       mixed |= ((colour[k] * a + under * (255u - a) + 127u) / 255u) << (8 * k);
-                   }
-                   pixel = mixed;
+               [&](Int32 x, Int32 y, Float coverage) {
+                   Plot(std::size_t(y) * std::size_t(_width) + std::size_t(x), float(std::min(1.0, coverage)),
+                        colour);
                });
+}
+
+std::vector<std::uint32_t> ComposeOverWhite(const CoverageRaster& grey, Float greyLevel,
+                                            const ColourRaster* colour, Int32 stride)
+{
+    const Int32 width = grey.Width(), height = grey.Height();
+    const std::size_t rowLength = std::size_t(stride / 4);
+    std::vector<std::uint32_t> pixels(rowLength * std::size_t(height), 0xffffffu);
+    const float darkening = float(1.0 - greyLevel);
+    for (Int32 y = 0; y < height; ++y)
+    {
+        std::uint32_t* row = pixels.data() + std::size_t(y) * rowLength;
+        for (Int32 x = 0; x < width; ++x)
+        {
+            const float mesh = grey.At(x, y);
+            const float alpha = colour ? colour->CoverageAt(x, y) : 0.0f;
+            if (mesh <= 0.0f && alpha <= 0.0f)
+                continue;
+            // White, then grey at the mesh's coverage, then the line colour at its coverage.
+            const float under = 1.0f - darkening * mesh;
+            const std::uint32_t c = alpha > 0.0f ? colour->ColourAt(x, y) : 0u;
+            std::uint32_t pixel = 0;
+            for (int shift = 16; shift >= 0; shift -= 8)
+            {
+                const float line = float((c >> shift) & 0xffu) * (1.0f / 255.0f);
+                const float value = line * alpha + under * (1.0f - alpha);
+                pixel |= Channel(value) << shift;
+            }
+            row[x] = pixel;
+        }
+    }
+    return pixels;
 }
 
 } // namespace host

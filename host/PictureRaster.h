@@ -1,6 +1,7 @@
 // Raster layers of a picture: anti-aliased lines drawn straight into pixel buffers, for content
-// too dense to keep as vectors (a source mesh of a million polygons draws in a fraction of a
-// second and takes the same room as a mesh of ten).
+// too dense to keep as vectors. A side shorter than a pixel costs a few operations, so a mesh of
+// millions of polygons draws in a fraction of a second, and a picture takes the same room whatever
+// it shows.
 #pragma once
 
 #include "sdk/types.h"
@@ -21,6 +22,38 @@ template <typename Plot>
 void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
                 Plot&& plot);
 
+// How a side is drawn: a side shorter than a pixel along both axes lands whole on the pixel of its
+// middle (DotCoverage): one plot per side, so that the cost of a dense mesh follows its sides, not
+// the pixels each one touches.
+// Longer sides take RasterLine.
+enum class SideKind
+{
+    SHORT,   // at (the pixel's index, rows of width) gets coverage
+    OUTSIDE, // short, and its pixel lies outside the picture
+    LONG,
+};
+inline SideKind ShortSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                          std::size_t& at, float& coverage);
+
+// Whether a side too long for ShortSide is short enough to be drawn as its two halves (under two
+// pixels along both axes), which costs less than RasterLine and looks the same at that size.
+inline bool TwoShortHalves(Float x0, Float y0, Float x1, Float y1)
+{
+    const Float dx = x1 - x0, dy = y1 - y0;
+    return dx > -2.0 && dx < 2.0 && dy > -2.0 && dy < 2.0;
+}
+
+// The coverage of a side or polygon at most extent pixels long drawn as one pixel: the area a line
+// of lineWidth covers from it, capped at what a line crossing the pixel covers.
+inline float DotCoverage(float extent, Float lineWidth)
+{
+    const float width = float(lineWidth);
+    return std::min(1.0f, width * std::min(1.0f, extent + width));
+}
+
+// The index of the pixel holding (x, y) (rows of width); false outside width x height.
+inline bool PixelAt(Float x, Float y, Int32 width, Int32 height, std::size_t& at);
+
 // One grey layer: coverage per pixel, combined by maximum, so that edges which meet or overlap do
 // not darken each other.
 class CoverageRaster
@@ -30,37 +63,128 @@ public:
         : _width(width), _height(height), _coverage(std::size_t(width) * std::size_t(height), 0.0f)
     {
     }
-    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth);
-    // Premultiplied ARGB32 pixels (cairo's layout, rows of stride bytes) of grey at the coverage.
-    std::vector<std::uint32_t> ToArgb(Float grey, Int32 stride) const;
+    // A line or side (ShortSide): sides shorter than a pixel, the most of a dense mesh, take the
+    // inline path.
+    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
+    {
+        std::size_t at = 0;
+        float coverage = 0.0f;
+        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
+        {
+        case SideKind::SHORT:
+            _coverage[at] = std::max(_coverage[at], coverage);
+            return;
+        case SideKind::OUTSIDE:
+            return;
+        case SideKind::LONG:
+            if (TwoShortHalves(x0, y0, x1, y1))
+            {
+                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth);
+                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth);
+            }
+            else
+                AddLongLine(x0, y0, x1, y1, lineWidth);
+            return;
+        }
+    }
+    // A dot of the given coverage on the pixel holding (x, y), if the picture has it: a polygon
+    // smaller than a pixel.
+    void AddDot(float x, float y, float coverage)
+    {
+        std::size_t at = 0;
+        if (PixelAt(x, y, _width, _height, at))
+            _coverage[at] = std::max(_coverage[at], coverage);
+    }
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+    // Coverage of pixel (x, y), 0..1.
+    float At(Int32 x, Int32 y) const
+    {
+        return _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
 
 private:
+    void AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth);
+
     Int32 _width;
     Int32 _height;
     std::vector<float> _coverage;
 };
 
-// One layer of coloured lines, each drawn over what is there (premultiplied ARGB32, cairo's
-// layout).
+// One layer of coloured lines: per pixel the strongest coverage and the colour of the line that
+// gave it (a later line wins a tie, so it lies on top where lines cross).
 class ColourRaster
 {
 public:
-    ColourRaster(Int32 width, Int32 height, Int32 stride)
-        : _width(width), _height(height), _stride(stride),
-          _pixels(std::size_t(stride / 4) * std::size_t(height), 0u)
+    ColourRaster(Int32 width, Int32 height)
+        : _width(width), _height(height), _coverage(std::size_t(width) * std::size_t(height), 0.0f),
+          _colour(std::size_t(width) * std::size_t(height), 0u)
     {
     }
-    // r, g, b in 0..1.
-    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Float r, Float g, Float b);
-    // The pixels, handed over (the raster is empty afterwards).
-    std::vector<std::uint32_t> TakePixels() { return std::move(_pixels); }
+    // A colour as AddLine takes it: r, g, b in 0..1.
+    static std::uint32_t Pack(Float r, Float g, Float b);
+    // A line or side (ShortSide) in colour (Pack); short sides take the inline path.
+    void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour)
+    {
+        std::size_t at = 0;
+        float coverage = 0.0f;
+        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
+        {
+        case SideKind::SHORT:
+            Plot(at, coverage, colour);
+            return;
+        case SideKind::OUTSIDE:
+            return;
+        case SideKind::LONG:
+            if (TwoShortHalves(x0, y0, x1, y1))
+            {
+                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth, colour);
+                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth, colour);
+            }
+            else
+                AddLongLine(x0, y0, x1, y1, lineWidth, colour);
+            return;
+        }
+    }
+    void AddDot(float x, float y, float coverage, std::uint32_t colour)
+    {
+        std::size_t at = 0;
+        if (PixelAt(x, y, _width, _height, at))
+            Plot(at, coverage, colour);
+    }
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+    // Coverage (0..1) and colour (0xRRGGBB) of pixel (x, y).
+    float CoverageAt(Int32 x, Int32 y) const
+    {
+        return _coverage[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
+    std::uint32_t ColourAt(Int32 x, Int32 y) const
+    {
+        return _colour[std::size_t(y) * std::size_t(_width) + std::size_t(x)];
+    }
 
 private:
+    void AddLongLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour);
+    void Plot(std::size_t at, float coverage, std::uint32_t colour)
+    {
+        if (coverage >= _coverage[at])
+        {
+            _coverage[at] = coverage;
+            _colour[at] = colour;
+        }
+    }
+
     Int32 _width;
     Int32 _height;
-    Int32 _stride;
-    std::vector<std::uint32_t> _pixels;
+    std::vector<float> _coverage;
+    std::vector<std::uint32_t> _colour;
 };
+
+// The picture's base image: white, the grey mesh layer over it, and the coloured layer over that
+// when there is one. xRGB pixels (cairo's RGB24, rows of stride bytes).
+std::vector<std::uint32_t> ComposeOverWhite(const CoverageRaster& grey, Float greyLevel,
+                                            const ColourRaster* colour, Int32 stride);
 
 // Floor of a value within the Int32 range (pixel coordinates after clipping), without a call.
 inline Int32 PixelFloor(Float v)
@@ -121,6 +245,27 @@ void RasterLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 w
             }
         }
     }
+}
+
+inline bool PixelAt(Float x, Float y, Int32 width, Int32 height, std::size_t& at)
+{
+    const Int32 column = PixelFloor(x), row = PixelFloor(y);
+    if (column < 0 || row < 0 || column >= width || row >= height)
+        return false;
+    at = std::size_t(row) * std::size_t(width) + std::size_t(column);
+    return true;
+}
+
+inline SideKind ShortSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                          std::size_t& at, float& coverage)
+{
+    const Float dx = x1 - x0, dy = y1 - y0;
+    if (dx < -1.0 || dx > 1.0 || dy < -1.0 || dy > 1.0)
+        return SideKind::LONG;
+    if (!PixelAt(0.5 * (x0 + x1), 0.5 * (y0 + y1), width, height, at))
+        return SideKind::OUTSIDE;
+    coverage = DotCoverage(std::sqrt(float(dx * dx + dy * dy)), lineWidth);
+    return SideKind::SHORT;
 }
 
 } // namespace host

@@ -105,6 +105,7 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
 {
     scene = SceneSpec();
     scene.path = original.path;
+    scene.description = original.description;
     scene.document = original.document;
     scene.view = original.view;
     scene.particleGroups = original.particleGroups;

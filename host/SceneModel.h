@@ -372,6 +372,8 @@ struct ViewSpec
 
 struct SceneSpec
 {
+    // One line on what the scene shows (the file's "description"); empty: none.
+    std::string description;
     // Every object, each parent before its children.
     std::vector<ObjectSpec> objects;
     std::vector<Int32> roots;

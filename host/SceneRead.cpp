@@ -110,9 +110,11 @@ public:
     void ReadScene(const Json& root)
     {
         ExpectObject(root, "");
-        CheckKeys(root, "", {"version", "objects", "document", "view", "particle_groups"});
+        CheckKeys(root, "", {"version", "description", "objects", "document", "view", "particle_groups"});
         if (const Json* version = Find(root, "version"))
             ReadInt(*version, "version", 1, 1); // the only version so far
+        if (const Json* description = Find(root, "description"))
+            _scene.description = ReadString(*description, "description");
         ReadObjects(Member(root, "objects", ""), "objects");
         if (const Json* groups = Find(root, "particle_groups"))
             ReadParticleGroups(*groups, "particle_groups");

@@ -79,8 +79,8 @@ ResultCounter CounterOf(const BaseContainer& bc, const std::string& symbol, cons
     return counter;
 }
 
-// Appends the meshes of op's cache tree: each polygon object (its deformed copy where it has one).
-void AddCacheMeshes(BaseObject* cache, SceneMeshes& out)
+// Appends the polygon objects of op's cache tree (each deformed copy where it has one).
+void AddCacheObjects(BaseObject* cache, std::vector<PictureMesh>& out)
 {
     std::vector<BaseObject*> stack{cache};
     while (!stack.empty())
@@ -93,10 +93,7 @@ void AddCacheMeshes(BaseObject* cache, SceneMeshes& out)
             stack.push_back(inner);
         BaseObject* shown = op->GetDeformCache() ? op->GetDeformCache() : op;
         if (const auto* mesh = dynamic_cast<const PolygonObject*>(shown))
-        {
-            out.meshes.push_back(PlainMeshOf(*mesh));
-            out.globals.push_back(shown->GetMg());
-        }
+            out.push_back({nullptr, shown->GetMg(), mesh});
     }
 }
 
@@ -146,9 +143,9 @@ std::vector<PictureMesh> SceneMeshes::ForPicture() const
     return list;
 }
 
-SceneMeshes CollectSceneMeshes(const SceneDocument& document)
+std::vector<PictureMesh> ScenePolygonObjects(const SceneDocument& document)
 {
-    SceneMeshes out;
+    std::vector<PictureMesh> out;
     BaseDocument* doc = document.Document();
     std::vector<BaseObject*> stack;
     for (BaseObject* op = doc ? doc->GetFirstObject() : nullptr; op; op = op->GetNext())
@@ -165,13 +162,37 @@ SceneMeshes CollectSceneMeshes(const SceneDocument& document)
         if (op->GetType() == Opolygon)
         {
             BaseObject* shown = op->GetDeformCache() ? op->GetDeformCache() : op;
-            out.meshes.push_back(PlainMeshOf(*static_cast<PolygonObject*>(shown)));
-            out.globals.push_back(shown->GetMg());
+            out.push_back({nullptr, shown->GetMg(), static_cast<PolygonObject*>(shown)});
         }
         else if (BaseObject* cache = op->GetCache())
-            AddCacheMeshes(cache, out);
+            AddCacheObjects(cache, out);
     }
     return out;
+}
+
+SceneMeshes CollectSceneMeshes(const SceneDocument& document)
+{
+    SceneMeshes out;
+    for (const PictureMesh& item : ScenePolygonObjects(document))
+    {
+        out.meshes.push_back(PlainMeshOf(*item.object));
+        out.globals.push_back(item.global);
+    }
+    return out;
+}
+
+void SetFittedView(SceneSpec& scene, const PictureOptions& picture)
+{
+    std::vector<PictureMesh> meshes;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i)
+        if (scene.objects[i].kind == ObjectKind::MESH)
+            meshes.push_back({&scene.objects[i].mesh.mesh, GlobalMatrix(scene, Int32(i))});
+    const PictureCamera camera =
+        FitCamera(ResultTree(), meshes, Float(picture.width) / Float(picture.height));
+    scene.view = ViewSpec();
+    scene.view.kind = ViewSpec::Kind::OWN;
+    scene.view.matrix = camera.matrix;
+    scene.view.projection = camera.projection;
 }
 
 void SetPictureCamera(const SceneSpec& scene, const SceneDocument& document, PictureOptions& options)

@@ -25,7 +25,11 @@ ResultTree CollectResults(const SceneSpec& scene, const SceneDocument& document,
 // The polygon geometry the evaluated scene shows, with each mesh's global matrix: polygon objects
 // (deformed where a deformer works on them) and the polygon caches of generators other than the
 // plug-in's, of enabled objects only. The generators' sources are included although the
-// generators hide them.
+// generators hide them. The objects are read in place: the list is valid while the document is
+// unchanged.
+std::vector<PictureMesh> ScenePolygonObjects(const SceneDocument& document);
+
+// The same geometry copied into plain meshes.
 struct SceneMeshes
 {
     std::vector<PlainMesh> meshes;
@@ -35,6 +39,11 @@ struct SceneMeshes
     std::vector<PictureMesh> ForPicture() const;
 };
 SceneMeshes CollectSceneMeshes(const SceneDocument& document);
+
+// Gives scene (made from a mesh file, so without a view) the view the picture would fit to its
+// meshes, so that what the generators see from the view is what the picture shows. picture gives
+// the picture's aspect.
+void SetFittedView(SceneSpec& scene, const PictureOptions& picture);
 
 // The picture's camera: the active view's camera matrix with the projection of the view (or of
 // its camera object). hasCamera stays false without a view, so the picture fits its content.

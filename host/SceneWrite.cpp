@@ -323,6 +323,8 @@ std::string SceneToText(const SceneSpec& scene, const std::string& targetPath)
     }
     Json root = Json::object();
     root["version"] = 1;
+    if (!scene.description.empty())
+        root["description"] = scene.description;
     Json roots = Json::array();
     for (Int32 r : scene.roots)
         roots.push_back(std::move(built[std::size_t(r)]));

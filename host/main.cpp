@@ -20,7 +20,8 @@ const char* const kUsage = R"(usage:
       Loads a scene file (or a mesh file: one generator with the mesh as its child), evaluates it
       and writes DIR/result.json, DIR/result.obj, DIR/picture.svg and DIR/picture.png (DIR
       defaults to "out"); --save also writes the scene with every generator's parameters;
-      --stats prints the time of each phase on standard error.
+      --stats prints the time of each phase, the peak memory and the counts read and made on
+      standard error. A mesh file is seen through the picture's fitted view.
 
   wireloom-host describe SCENE [--plugin PATH] [--host-version N] [--set SYMBOL=VALUE ...]
       Prints each generator's parameters as the attribute panel shows them, by symbol.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: scripts/test.sh [BUILD_DIR] [CMAKE_ARGS...]
+# Builds everything (the tests and benchmarks too) and runs every test:
+# scripts/test.sh [BUILD_DIR] [CMAKE_ARGS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
-"$root/scripts/build.sh" "$build" "$@"
+WIRELOOM_TARGETS= "$root/scripts/build.sh" "$build" "$@"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

@@ -1,6 +1,9 @@
 #include "Commands.h"
+#include "Picture.h"
 #include "SceneResults.h"
 #include "host_test_support.h"
+
+#include "sdk/primitives.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
+using testsupport::HostSceneTest;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 
@@ -83,38 +87,88 @@ TEST(HostCommands, RunWritesResultsAndPicture)
     const Outcome outcome = Invoke(Command::RUN, Options(Example("cube.json"), folder));
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    EXPECT_NE(outcome.out.find("generator \"Cube Edges\": "), std::string::npos) << outcome.out;
+    // The cube's 12 sharp edges, 3 sides each, chained into one run each, exploded into splines.
+    EXPECT_EQ(
+        outcome.out.rfind(
+            "generator \"Cube Edge Chains\": a null object holding 12 splines (12 runs, 48 points)\n", 0),
+        0u)
+        << outcome.out;
     for (const char* name : {"result.json", "result.obj", "picture.svg", "picture.png"})
         EXPECT_GT(std::filesystem::file_size(folder / ("out/" + std::string(name))), 0u) << name;
     const nlohmann::json result = nlohmann::json::parse(ReadFile(folder / "out/result.json"));
     ASSERT_EQ(result["generators"].size(), 1u);
     const nlohmann::json& generator = result["generators"][0];
-    EXPECT_EQ(generator["name"], "Cube Edges");
+    EXPECT_EQ(generator["name"], "Cube Edge Chains");
     for (const char* counter : host::kResultCounterSymbols)
         EXPECT_TRUE(generator["counters"].contains(counter)) << counter;
 }
 
-TEST(HostCommands, StatsGiveTheTimeOfEachPhase)
+// The phases' times, then the peak memory and what was read and made: a 4 x 3 grid file of 20
+// points and 12 quads gives 12 closed runs of 4 points in Polygon mode.
+TEST(HostCommands, StatsGiveThePhasesMemoryAndCounts)
 {
     TempFolder folder;
-    host::SceneCommandOptions options = Options(Example("cube.json"), folder);
+    const std::string grid =
+        folder.Write("grid.off", testsupport::MeshFileText(testsupport::PlainQuadGrid(4, 3), "off"));
+    host::SceneCommandOptions options = Options(grid, folder);
+    options.sets = {"WIRELOOM_MODE=MODE_POLYGON"};
     options.stats = true;
     const Outcome outcome = Invoke(Command::RUN, options);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     std::istringstream lines(outcome.err);
-    std::vector<std::string> phases;
+    std::vector<std::string> names;
+    std::vector<std::string> values;
     for (std::string line; std::getline(lines, line);)
     {
         const std::size_t colon = line.find(": ", 7);
         ASSERT_EQ(line.rfind("stats: ", 0), 0u) << line;
         ASSERT_NE(colon, std::string::npos) << line;
-        phases.push_back(line.substr(7, colon - 7));
-        const std::string seconds = line.substr(colon + 2);
-        EXPECT_GE(std::stod(seconds), 0.0) << line;
-        EXPECT_EQ(seconds.substr(seconds.size() - 2), " s") << line;
+        names.push_back(line.substr(7, colon - 7));
+        values.push_back(line.substr(colon + 2));
     }
-    EXPECT_EQ(phases, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total",
+                                               "peak memory", "meshes read", "made"}));
+    for (std::size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_GE(std::stod(values[k]), 0.0) << names[k];
+        EXPECT_EQ(values[k].substr(values[k].size() - 2), " s") << names[k];
+    }
+    EXPECT_GT(std::stod(values[5]), 1.0) << values[5];
+    EXPECT_EQ(values[5].substr(values[5].size() - 3), " MB");
+    EXPECT_EQ(values[6], "20 points, 12 polygons");
+    EXPECT_EQ(values[7], "12 runs, 48 points");
     EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
+}
+
+// The summary says what each generator returned and what that holds, in singular and plural.
+TEST(HostCommands, RunSummarySaysWhatEachGeneratorReturned)
+{
+    TempFolder folder;
+    struct Case
+    {
+        std::string input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Example("house.json"), "generator \"House Outline\": a spline (1 run, 5 points)\n"},
+        {Example("grid.json"),
+         "generator \"Grid Cells\": a null object holding 16 splines (16 runs, 64 points)\n"},
+        {folder.Write("one.json", R"({"objects": [{"type": "wireloom", "name": "One",
+             "parameters": {"WIRELOOM_MODE": "MODE_POLYGON", "WIRELOOM_SEGMENTS": "SEGMENTS_EXPLODE_ALL"},
+             "children": [{"type": "plane", "width_segments": 1, "height_segments": 1}]}]})"),
+         "generator \"One\": a null object holding 1 spline (1 run, 4 points)\n"},
+        {folder.Write("empty.json", R"({"objects": [{"type": "wireloom", "name": "Empty",
+             "parameters": {"WIRELOOM_SEGMENTS": "SEGMENTS_EXPLODE_ALL"}}]})"),
+         "generator \"Empty\": a null object holding no splines\n"},
+        {folder.Write("off.json", R"({"objects": [{"type": "wireloom", "name": "Off", "enabled": false}]})"),
+         "generator \"Off\": no result\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const Outcome outcome = Invoke(Command::RUN, Options(c.input, folder));
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(c.expected, 0), 0u) << outcome.out;
+    }
 }
 
 TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
@@ -172,7 +226,7 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
     options.savePath = folder / "pressed.json";
     const Outcome pressed = Invoke(Command::PRESS, options);
     ASSERT_EQ(pressed.code, 0) << pressed.err;
-    EXPECT_NE(pressed.out.find("generator \"Cube Edges\": pressed WIRELOOM_CAMERA_CREATE: "),
+    EXPECT_NE(pressed.out.find("generator \"Cube Edge Chains\": pressed WIRELOOM_CAMERA_CREATE: "),
               std::string::npos)
         << pressed.out;
     host::SceneSpec saved;
@@ -387,4 +441,240 @@ TEST(HostCommands, CommandLineArgumentsAreChecked)
                                        .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(out + "/picture.png"));
+}
+
+namespace
+{
+
+// The warning lines of an outcome's error output.
+std::vector<std::string> WarningLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("wireloom-host: warning: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The number after "--set WIRELOOM_POINT_CAP=" in a warning line, or -1.
+long LiftingCap(const std::string& line)
+{
+    const std::string key = "--set WIRELOOM_POINT_CAP=";
+    const std::size_t at = line.find(key);
+    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size()));
+}
+
+} // namespace
+
+// Past the point cap the result is cut short: the run says so on one line per generator, with the
+// points the build needed and how to lift the cap, and still exits 0. The cap it names is the one
+// the Override button sets, and lifts the cap.
+TEST(HostCommands, PointCapWarningSaysWhatTheBuildNeededAndHowToLiftIt)
+{
+    TempFolder folder;
+    // 40 x 40 quads: 1600 polygons, 2 x 40 x 41 = 3280 edges.
+    const std::string grid =
+        folder.Write("dense.off", testsupport::MeshFileText(testsupport::PlainQuadGrid(40, 40), "off"));
+    struct Case
+    {
+        const char* mode;
+        long required;    // -1: not worked out by hand
+        const char* full; // the summary with the cap lifted
+    };
+    const Case cases[] = {
+        {"MODE_POLYGON", 4 * 1600, "a spline (1600 runs, 6400 points)"},
+        {"MODE_EDGE", 2 * 3280, nullptr},
+        {"MODE_OUTLINE", -1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options = Options(grid, folder);
+        options.sets = {std::string("WIRELOOM_MODE=") + c.mode, "WIRELOOM_POINT_CAP=400"};
+        const Outcome capped = Invoke(Command::RUN, options);
+        ASSERT_EQ(capped.code, 0) << c.mode << ": " << capped.err;
+        const std::vector<std::string> warnings = WarningLines(capped.err);
+        ASSERT_EQ(warnings.size(), 1u) << c.mode << ": " << capped.err;
+        const long required = LiftingCap(warnings[0]);
+        const std::string expected =
+            "wireloom-host: warning: generator \"QAV Wireloom\": point cap exceeded: " +
+            std::to_string(required) +
+            " points required, cap 400, the result is incomplete; lift the cap with "
+            "--set WIRELOOM_POINT_CAP=" +
+            std::to_string(required) + " (or wireloom-host press " + grid +
+            " WIRELOOM_OVERRIDE_POINT_CAP --save SCENE.json)";
+        EXPECT_EQ(warnings[0], expected) << c.mode;
+        if (c.required >= 0)
+        {
+            EXPECT_EQ(required, c.required) << c.mode;
+        }
+
+        options.sets[1] = "WIRELOOM_POINT_CAP=" + std::to_string(required);
+        const Outcome lifted = Invoke(Command::RUN, options);
+        ASSERT_EQ(lifted.code, 0) << lifted.err;
+        EXPECT_TRUE(WarningLines(lifted.err).empty()) << c.mode << ": " << lifted.err;
+        if (c.full)
+        {
+            EXPECT_NE(lifted.out.find(c.full), std::string::npos) << lifted.out;
+        }
+
+        // The Override button sets the cap the warning names; afterwards no warning is left.
+        options.sets[1] = "WIRELOOM_POINT_CAP=400";
+        options.button = "WIRELOOM_OVERRIDE_POINT_CAP";
+        options.savePath = folder / "overridden.json";
+        const Outcome pressed = Invoke(Command::PRESS, options);
+        ASSERT_EQ(pressed.code, 0) << pressed.err;
+        EXPECT_TRUE(WarningLines(pressed.err).empty()) << c.mode << ": " << pressed.err;
+        EXPECT_EQ(SavedEntry(options.savePath, "WIRELOOM_POINT_CAP")["value"], required) << c.mode;
+    }
+}
+
+// A field that reads the generator's own output makes the host evaluate the generator inside its
+// own build; the panel's warning shows from a self-reference count of 3, and so does the line.
+TEST_F(HostSceneTest, SelfReferenceWarningNamesTheGenerator)
+{
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"type": "wireloom", "name": "Loop", "parameters": {"WIRELOOM_MODE": "MODE_POLYGON",
+         "WIRELOOM_RESTRICT": "RESTRICT_FIELDS"}, "fields": [{"field": "Falloff"}],
+         "children": [{"type": "plane", "width_segments": 2, "height_segments": 2}]},
+        {"type": "constant_field", "name": "Falloff"}]})",
+                     error))
+        << error;
+    document.Document()->ExecutePasses();
+    const auto warnings = [&]
+    { return host::GeneratorWarnings("loop.json", scene, document, testsupport::Vocabulary().symbols); };
+    EXPECT_TRUE(warnings().empty());
+
+    Named("Falloff")->GetDataInstance()->SetLink(FIELD_OUTPUT_SOURCE, Named("Loop"));
+    Named("Loop")->SetDirty(DIRTYFLAGS::DATA);
+    document.Document()->ExecutePasses();
+    const Int32 count = Named("Loop")->GetDataInstance()->GetInt32(Id("WIRELOOM_SELF_REFERENCE_COUNT"));
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(warnings(),
+              (std::vector<std::string>{
+                  "wireloom-host: warning: generator \"Loop\": a field of its field list depends on "
+                  "the generator itself (self-reference count " +
+                  std::to_string(count) +
+                  "), so its nested evaluation used no field weights; take that field out of "
+                  "WIRELOOM_FIELDS"}));
+}
+
+// A mesh file's scene looks through the picture's fitted view (from the front, right and above), so
+// the view tests work on it: of a cube, 3 faces face that view and are visible, and its outline is
+// the hexagon around them. Edge mode's visible edges are the 9 seen ones, chained between the 4
+// points where 3 of them meet. The saved scene keeps the view.
+TEST(HostCommands, MeshFileIsSeenThroughThePicturesView)
+{
+    TempFolder folder;
+    const host::PlainMesh cube = testsupport::PlainMeshOfMade(testsupport::MakeCube(200.0));
+    const std::string file = folder.Write("cube.off", testsupport::MeshFileText(cube, "off"));
+    struct Case
+    {
+        std::vector<std::string> sets;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{"WIRELOOM_MODE=MODE_POLYGON"}, "a spline (6 runs, 24 points)"},
+        {{"WIRELOOM_MODE=MODE_POLYGON", "WIRELOOM_VISIBLE_ONLY=true"}, "a spline (3 runs, 12 points)"},
+        {{"WIRELOOM_MODE=MODE_POLYGON", "WIRELOOM_FACING_SOURCE=FACING_VIEW"},
+         "a spline (3 runs, 12 points)"},
+        {{"WIRELOOM_MODE=MODE_OUTLINE"}, "a spline (1 run, 6 points)"},
+        {{"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_VISIBLE_ONLY=true"}, "a spline (6 runs, 15 points)"},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options = Options(file, folder);
+        options.sets = c.sets;
+        options.savePath = folder / "saved.json";
+        const Outcome outcome = Invoke(Command::RUN, options);
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(std::string("generator \"QAV Wireloom\": ") + c.summary + "\n", 0), 0u)
+            << c.sets.back() << ": " << outcome.out;
+    }
+
+    // The view is the one the picture fits to the mesh.
+    const std::vector<host::PictureMesh> meshes = {{&cube, Matrix()}};
+    const host::PictureCamera fitted = host::FitCamera(host::ResultTree(), meshes, 1024.0 / 768.0);
+    const nlohmann::json view = nlohmann::json::parse(ReadFile(folder / "saved.json"))["view"];
+    ASSERT_TRUE(view.contains("matrix")) << view.dump();
+    const Vector columns[4] = {fitted.matrix.off, fitted.matrix.v1, fitted.matrix.v2, fitted.matrix.v3};
+    const char* keys[4] = {"offset", "v1", "v2", "v3"};
+    for (int k = 0; k < 4; ++k)
+    {
+        const nlohmann::json& column = view["matrix"][keys[k]];
+        EXPECT_NEAR(column[0].get<double>(), columns[k].x, 1e-9) << keys[k];
+        EXPECT_NEAR(column[1].get<double>(), columns[k].y, 1e-9) << keys[k];
+        EXPECT_NEAR(column[2].get<double>(), columns[k].z, 1e-9) << keys[k];
+    }
+}
+
+// The caption names the input's file, then each generator with its mode, runs and points: a cube's
+// 12 edges chained between its corners (each corner joins 3), and one run around a plane's quad.
+TEST_F(HostSceneTest, CaptionNamesTheInputAndEachGeneratorsModeRunsAndPoints)
+{
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"type": "wireloom", "name": "Edges", "parameters": {"WIRELOOM_MODE": "MODE_EDGE"},
+         "children": [{"type": "cube"}]},
+        {"type": "wireloom", "name": "Cells", "parameters": {"WIRELOOM_MODE": "MODE_POLYGON"},
+         "children": [{"type": "plane", "width_segments": 1, "height_segments": 1}]}]})",
+                     error))
+        << error;
+    document.Document()->ExecutePasses();
+    const host::ResultTree tree = host::CollectResults(scene, document, testsupport::Vocabulary().symbols);
+    EXPECT_EQ(host::PictureCaption("some/folder/scene.json", tree, document, testsupport::Vocabulary()),
+              "scene.json: Edges (Edge mode): 12 runs, 24 points; Cells (Polygon mode): 1 run, 4 points");
+}
+
+// Every example says in one line what it shows, and runs without a warning.
+TEST(HostCommands, ExamplesDescribeThemselvesAndRunCleanly)
+{
+    TempFolder folder;
+    Int32 examples = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(WIRELOOM_SOURCE_DIR) + "/examples"))
+    {
+        if (entry.path().extension() != ".json")
+            continue;
+        ++examples;
+        const std::string path = entry.path().string();
+        host::SceneSpec scene;
+        std::string error;
+        ASSERT_TRUE(host::LoadScene(path, testsupport::Vocabulary(), scene, error)) << error;
+        EXPECT_GT(scene.description.size(), 20u) << path;
+        EXPECT_EQ(scene.description.find('\n'), std::string::npos) << path;
+
+        host::SceneCommandOptions options = Options(path, folder);
+        options.savePath = folder / "saved.json";
+        const Outcome outcome = Invoke(Command::RUN, options);
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "") << path;
+        host::SceneSpec saved;
+        ASSERT_TRUE(host::LoadScene(options.savePath, testsupport::Vocabulary(), saved, error)) << error;
+        EXPECT_EQ(saved.description, scene.description) << "the description is saved with the scene";
+    }
+    EXPECT_GE(examples, 9);
+}
+
+// The error examples of docs/scene-format.md are what the host prints.
+TEST(HostCommands, DocumentedErrorsAreTheHostsOwn)
+{
+    TempFolder folder;
+    const std::string docs = ReadFile(std::string(WIRELOOM_SOURCE_DIR) + "/docs/scene-format.md");
+    const char* scenes[] = {
+        R"({"objects": [{"type": "null"}, {"type": "null"}, {"type": "wireloom", "children": [{"type": "mesh",
+            "mesh": {"points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0], [0, 0, 1], [1, 0, 1], [1, 1, 1],
+            [0, 1, 1]], "polygons": [[0, 1, 2], [0, 2, 3], [4, 5, 6], [4, 6, 7], [0, 1, 5], [0, 5, 9]]}}]}]})",
+        R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": {"text": "2.5"}}}]})",
+    };
+    for (const char* text : scenes)
+    {
+        const std::string path = folder.Write("scene.json", text);
+        const Outcome outcome = Invoke(Command::RUN, Options(path, folder));
+        EXPECT_EQ(outcome.code, 1);
+        std::string line = outcome.err;
+        line.replace(line.find(path), path.size(), "scene.json");
+        EXPECT_NE(docs.find("\n" + line), std::string::npos) << line;
+    }
 }

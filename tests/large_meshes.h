@@ -52,4 +52,14 @@ inline PolygonObject* HillsQuadGrid(Int32 nx, Int32 ny)
         });
 }
 
+// A terraced height field over an nx by ny grid: heights round(3 sin(0.07 x) + 3 cos(0.05 y)),
+// whole-unit steps between flat terraces, so that the step edges stand out against a 30 degree
+// threshold. The large-mesh benchmarks and the host's benchmark grids use it.
+inline PolygonObject* TerracedQuadGrid(Int32 nx, Int32 ny)
+{
+    return QuadGridMesh(nx, ny,
+                        [](Int32 x, Int32 y)
+                        { return std::round(3.0 * std::sin(0.07 * x) + 3.0 * std::cos(0.05 * y)); });
+}
+
 } // namespace testsupport

@@ -1,0 +1,86 @@
+#include "PicturePng.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace host
+{
+
+namespace
+{
+
+void AppendData(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng's messages stay quiet: a failure is reported by the caller.
+void Fail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void Ignore(png_structp, png_const_charp) {}
+
+// Fills row with the RGB bytes of width xRGB words.
+void RgbRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
+{
+    for (Int32 x = 0; x < width; ++x)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, words + 4 * std::size_t(x), 4);
+        row[3 * x] = std::uint8_t(pixel >> 16);
+        row[3 * x + 1] = std::uint8_t(pixel >> 8);
+        row[3 * x + 2] = std::uint8_t(pixel);
+    }
+}
+
+// The libpng calls; no object with a destructor lives between setjmp and a longjmp from libpng.
+bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 width, Int32 height,
+           Int32 stride, bool grey, std::uint8_t* row, std::string* out)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, AppendData, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (Int32 y = 0; y < height; ++y)
+    {
+        const std::uint8_t* source = pixels + std::size_t(y) * std::size_t(stride);
+        if (grey)
+            png_write_row(png, const_cast<png_bytep>(source));
+        else
+        {
+            RgbRow(source, width, row);
+            png_write_row(png, row);
+        }
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool EncodePng(const std::uint8_t* pixels, Int32 width, Int32 height, Int32 stride, bool grey,
+               std::string& out)
+{
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    const bool done = info && Write(png, info, pixels, width, height, stride, grey, row.data(), &out);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!done)
+        out.clear();
+    return done;
+}
+
+} // namespace host

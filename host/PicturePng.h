@@ -1,0 +1,20 @@
+// PNG files of the picture, written with libpng at a fast setting: the pictures are line art on
+// white, which compresses well at the lowest levels, and encoding at the default level costs more
+// than drawing a million polygons.
+#pragma once
+
+#include "sdk/types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace host
+{
+
+// Encodes width x height pixels as a PNG into out (replacing it). grey: one byte per pixel, rows
+// of stride bytes, written as a greyscale PNG; otherwise xRGB words (cairo's RGB24 and ARGB32
+// layouts, alpha ignored), written as an RGB PNG. False when libpng fails (out is then empty).
+bool EncodePng(const std::uint8_t* pixels, Int32 width, Int32 height, Int32 stride, bool grey,
+               std::string& out);
+
+} // namespace host
