@@ -2,6 +2,7 @@
 // the offset along vertex normals, exploded runs and their length trimming.
 #include "edge_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace wireloom;
@@ -217,6 +218,74 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
                                    broken->GetPointR(), neighbor, tags, Matrix(), 1, doc, &Data(), op,
                                    nullptr, nullptr);
     EXPECT_EQ(runs.GetCount(), 1);
+}
+
+// Every spline point under root (root included), in walk order.
+std::vector<Vector> SplinePointsBelow(const BaseObject* root)
+{
+    std::vector<Vector> points;
+    if (!root)
+        return points;
+    if (root->GetType() == Ospline)
+    {
+        const auto* spline = static_cast<const SplineObject*>(root);
+        points.insert(points.end(), spline->GetPointR(), spline->GetPointR() + spline->GetPointCount());
+    }
+    for (const BaseObject* child = root->GetDown(); child; child = child->GetNext())
+    {
+        const std::vector<Vector> below = SplinePointsBelow(child);
+        points.insert(points.end(), below.begin(), below.end());
+    }
+    return points;
+}
+
+// The chained runs come only from what the command made of the kept edges: a child of the source
+// (As Tags hands the source itself, children and all) is never read as the command's spline.
+TEST_F(EdgeChaining, ASourceChildIsNeverTakenForTheChainedEdges)
+{
+    // Two flat quads under the generator, with a spline child and an edge selection of all sides.
+    PolygonObject* quads = testsupport::InsertLast(doc, testsupport::TwoQuads(), op, "Quads");
+    testsupport::InsertLast(
+        doc, testsupport::MakeSpline({{Vector(50, 50, 50), Vector(60, 50, 50), Vector(60, 60, 50)}}), quads,
+        "Child");
+    BaseTag* tag = EdgeTag(quads, {0, 1, 2, 3, 4, 5, 6, 7});
+    tag->SetName("Edges");
+    Data().SetLink(WIRELOOM_EDGE_SELECTION_1, tag);
+    SetInt(WIRELOOM_RESTRICT, RESTRICT_SELECTION);
+    SetInt(WIRELOOM_CONNECT, CONNECT_EDGE_TO_SPLINE);
+    Closure(CLOSURE_OPEN);
+
+    // The source itself, as As Tags extracts it: at 45 degrees every edge of the flat pair drops.
+    SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 45.0);
+    const EdgeRuns none = Extract(quads, 100, {tag});
+    EXPECT_TRUE(none.runs.empty());
+    EXPECT_TRUE(none.flags.empty());
+
+    // Every Segments mode (Single through the contour), with no edge kept and with the border kept.
+    const std::vector<Vector> border = {Vector(0, 0, 0), Vector(1, 0, 0), Vector(2, 0, 0),
+                                        Vector(0, 1, 0), Vector(1, 1, 0), Vector(2, 1, 0)};
+    for (const Int32 open : {0, 1})
+    {
+        SetInt(WIRELOOM_DRAW_OPEN_EDGES, open);
+        for (const Int32 segments :
+             {SEGMENTS_AS_INPUT, SEGMENTS_SINGLE, SEGMENTS_EXPLODE_ALL, SEGMENTS_AS_TAGS})
+        {
+            SetInt(WIRELOOM_SEGMENTS, segments);
+            BaseObject* result = segments == SEGMENTS_SINGLE
+                                     ? Generator().BuildContourSpline(&Data(), op, doc)
+                                     : Generator().BuildOutputObject(&Data(), op);
+            const std::vector<Vector> points = SplinePointsBelow(result);
+            BaseObject::Free(result);
+            if (open == 0)
+                EXPECT_TRUE(points.empty()) << "Segments " << segments;
+            else
+                EXPECT_EQ(points.size(), 7u) << "Segments " << segments << ": the border ring, closed";
+            for (const Vector& p : points)
+                EXPECT_TRUE(std::find(border.begin(), border.end(), p) != border.end())
+                    << "Segments " << segments << ", open edges " << open << ": (" << p.x << ", " << p.y
+                    << ", " << p.z << ")";
+        }
+    }
 }
 
 class EdgeExploded : public testsupport::EdgeTest

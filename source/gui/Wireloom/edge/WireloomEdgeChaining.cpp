@@ -80,7 +80,9 @@ void PolygonOutlinePolyQyClass::ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject*
     if (!AdjacencyCanBeBuilt(object->GetTagDataCount(Tpoint), polygons, object->GetTagDataCount(Tpolygon)))
         return;
     ChainScratch scratch;
-    scratch.copy = static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NONE));
+    // Without the children: the command's spline must be the copy's only child, also when the
+    // object is a source with children of its own (As Tags hands over the source itself).
+    scratch.copy = static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NO_HIERARCHY));
     if (!scratch.copy)
         return;
     BaseObject* copy = scratch.copy;
