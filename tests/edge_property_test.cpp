@@ -3,6 +3,7 @@
 // in a document of its own and reads a spline back, the exploded runs come straight from the
 // edge table: both must land on the same edges at the same place.
 #include "edge_test_support.h"
+#include "large_meshes.h"
 
 #include <cmath>
 #include <functional>
@@ -61,6 +62,7 @@ const Fixture kFixtures[] = {
     {"cylinder", [] { return testsupport::MakeCylinder(12, 2); }},
     {"folded", [] { return testsupport::FoldedQuads(60.0); }},
     {"strip", StripWithNgon},
+    {"cone", [] { return testsupport::TriangleFanMesh(24, 30.0); }},
 };
 
 class EdgeProperty : public testsupport::EdgeTest

@@ -15,7 +15,8 @@ class BaseSelect;
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
 // Init copies what it needs, so the adjacency outlives the array it was built from. Every query
-// costs O(valence) at most (the polygons around one point).
+// costs O(valence) at most (the polygons around the point of the two with fewer), the queries by
+// polygon side or edge index O(1).
 class SDK_API Neighbor
 {
 public:
@@ -25,11 +26,10 @@ public:
     Neighbor& operator=(const Neighbor&) = delete;
 
     // Builds the adjacency of polygonCount polygons over pointCount points in O(polygon count +
-    // point count). The selection is accepted for the host's signature and must be null (a
-    // non-null selection restricts nothing here). False, leaving an empty adjacency, for a
-    // negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1,
-    // more polygons than edge indices can number (4 x polygon count above the Int32 range), or no
-    // memory.
+    // point count), whatever the valence of the points. The selection is accepted for the host's signature
+    // and must be null (a non-null selection restricts nothing here). False, leaving an empty adjacency, for
+    // a negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1, more
+    // polygons than edge indices can number (4 x polygon count above the Int32 range), or no memory.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect* selection);
 
     // Number of edges (distinct edge indices); 0 before a successful Init.
@@ -54,6 +54,11 @@ public:
     // The two lowest-index polygons with a side joining a and b (first < second); second is -1 on
     // a border edge, both -1 when no side joins a and b.
     void EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const;
+
+    // EdgePolygons of the end points of edge, in constant time: the two lowest-index polygons with
+    // a side on it (second -1 on a border); both -1 for an edge outside 0..edge count-1 or one
+    // without end points.
+    void PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const;
 
     // The edge index of the edge joining a and b, or -1 when no side joins them.
     Int32 EdgeIndex(Int32 a, Int32 b) const;

@@ -55,7 +55,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
             if (x == y || e >= markCount || mark[e] != 1)
                 continue;
             Int32 first = -1, second = -1;
-            neighbor.EdgePolygons(x, y, &first, &second);
+            neighbor.PolygonsOfEdge(e, &first, &second);
             // The edge's second polygon sees the first across it, as the first saw the second: the
             // angle, and so the verdict, are the same and already applied.
             if (i == second)
