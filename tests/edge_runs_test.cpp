@@ -80,6 +80,19 @@ TEST_F(EdgeChaining, CylinderCapsAtFortyFiveDegreesAreTwoRings)
     }
 }
 
+TEST_F(EdgeChaining, EachChainingReplacesTheRunList)
+{
+    // Two objects in one call: the second object's chains replace the first one's.
+    Closure(CLOSURE_OPEN);
+    BaseArray<BaseObject*> objects;
+    objects.Append(Own(UnitQuadGrid(1, 1)));
+    objects.Append(Own(MeshFromLists({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}, {{0, 1, 2}})));
+    const EdgeRuns result = ExtractAll(objects);
+    EXPECT_EQ(result.runs, (Runs{{Vector(5, 0, 0), Vector(6, 0, 0), Vector(6, 1, 0), Vector(5, 0, 0)}}));
+    EXPECT_EQ(result.used, 7);
+    EXPECT_EQ(result.flags.size(), 2u) << "the flags of both chainings are kept";
+}
+
 TEST_F(EdgeChaining, ReadSplineRunsFollowsTheClosureRule)
 {
     SplineObject* square = Own(testsupport::MakeSpline(
@@ -218,6 +231,10 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
                                    broken->GetPointR(), neighbor, tags, Matrix(), 1, doc, &Data(), op,
                                    nullptr, nullptr);
     EXPECT_EQ(runs.GetCount(), 1);
+    // A kept edge replaces what the list held.
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));
 }
 
 // Every spline point under root (root included), in walk order.
