@@ -190,7 +190,7 @@ TEST_F(EdgeChaining, OffsetFieldsWeighTheOffsetOnlyWithOneWeightPerPoint)
     }
 }
 
-TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
+TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndOneAdjacencyServesTheChaining)
 {
     // Every edge filtered out: the command runs on an empty selection and makes no spline.
     SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 45.0);
@@ -198,13 +198,17 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
     EXPECT_TRUE(none.runs.empty());
     EXPECT_TRUE(none.flags.empty());
 
-    // The adjacency of the copy fails (the pipeline's own came first): no runs, and the copy,
-    // the selection and the temporary document are freed (the sanitizer build checks for leaks).
+    // The chaining reads the edges from the pipeline's adjacency and builds none of its own: a
+    // second Init set to fail is never reached.
     SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 0.0);
+    PolygonObject* grid = Own(UnitQuadGrid(2, 2));
     sdktest::FailNeighborInits(1, 1);
-    const EdgeRuns failed = Extract(Own(UnitQuadGrid(2, 2)));
-    EXPECT_TRUE(failed.runs.empty());
-    EXPECT_EQ(failed.used, 12);
+    const EdgeRuns all = Extract(grid);
+    Neighbor probe;
+    EXPECT_FALSE(probe.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    sdktest::FailNeighborInits(0);
+    EXPECT_EQ(testsupport::WalkedEdges(all.runs).size(), 12u);
+    EXPECT_EQ(all.used, 12);
 
     // ChainEdgesIntoRuns alone: without marks or polygons the runs stay as they are.
     PolygonObject* quad = Own(UnitQuadGrid(1, 1));
@@ -235,6 +239,19 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
     Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
                                    neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
     EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));
+    // An adjacency of other polygons is built again on the object; when that fails the runs are
+    // emptied (as when the chaining built one on its copy), and the copy, the selection and the
+    // temporary document are freed (the sanitizer build checks for leaks).
+    ASSERT_TRUE(neighbor.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    runs.Append()->Append(Vector(7, 7, 7));
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));
+    ASSERT_TRUE(neighbor.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    sdktest::FailNeighborInits(1);
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_TRUE(runs.IsEmpty());
 }
 
 // Every spline point under root (root included), in walk order.

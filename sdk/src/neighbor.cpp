@@ -30,14 +30,18 @@ struct Neighbor::Data
     Int32* corners = nullptr;
     Int32* polygonEdges = nullptr;
     // Per edge, the first side that reached it, as 4 * polygon + side, and the next polygon by
-    // index with a side on it (-1 on a border): the polygon across a side is then found from the
-    // side itself, without walking a point's polygons through the mesh.
+    // index with a side on it (-1 on a border, NO_END_POINTS for the edge of a polygon that is one
+    // point): the polygon across a side is then found from the side itself, without walking a
+    // point's polygons through the mesh.
     Int32* edgeSide = nullptr;
     Int32* edgeOther = nullptr;
 };
 
 namespace
 {
+
+// edgeOther of an edge without end points.
+constexpr Int32 NO_END_POINTS = -2;
 
 // Bit k set where corner k of c (a, b, c, d) equals u, resp. v. These run for every polygon
 // around a point of every side looked up, so they are branch-free (one vector compare each).
@@ -259,9 +263,9 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
         }
         if (!anyReal)
         {
-            // All corners are one point: one edge of its own, without end points.
+            // All corners are one point: one edge of its own, without end points (or polygons).
             data->edgeSide[edgeCount] = Int32(4 * i);
-            data->edgeOther[edgeCount] = -1;
+            data->edgeOther[edgeCount] = NO_END_POINTS;
             own[0] = own[1] = own[2] = own[3] = edgeCount++;
         }
         else
@@ -358,8 +362,7 @@ void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const
 void Neighbor::PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const
 {
     Int32 a = -1, b = -1;
-    const Bool real = EdgePoints(edge, nullptr, nullptr);
-    if (real)
+    if (_data && edge >= 0 && edge < _edgeCount && _data->edgeOther[edge] != NO_END_POINTS)
     {
         a = _data->edgeSide[edge] >> 2;
         b = _data->edgeOther[edge];
