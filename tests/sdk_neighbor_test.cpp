@@ -364,9 +364,12 @@ TEST(NeighborTest, RandomMeshesMatchBruteForce)
                 p.d = p.c;
             polygons.push_back(p);
         }
-        Neighbor nb;
+        Neighbor nb, inPlace;
         ASSERT_TRUE(InitFrom(nb, pointCount, polygons)) << "round " << round;
         ExpectMatchesBruteForce(nb, pointCount, polygons);
+        // Reading the corners in place answers alike.
+        ASSERT_TRUE(inPlace.InitInPlace(pointCount, polygons.data(), polygonCount)) << "round " << round;
+        ExpectMatchesBruteForce(inPlace, pointCount, polygons);
         if (HasFatalFailure() || HasNonfatalFailure())
             FAIL() << "round " << round;
     }
@@ -488,7 +491,7 @@ TEST(NeighborTest, FailureSwitchFailsTheChosenInits)
     Neighbor nb;
     sdktest::FailNeighborInits(1, 1);
     EXPECT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
-    EXPECT_FALSE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
+    EXPECT_FALSE(nb.InitInPlace(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount()));
     EXPECT_EQ(nb.GetEdgeCount(), 0);
     EXPECT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
     EXPECT_EQ(nb.GetEdgeCount(), 12);

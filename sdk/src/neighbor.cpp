@@ -26,8 +26,9 @@ struct Neighbor::Data
     // Point -> polygons (ascending, each once): pointPolygons[pointStart[p] .. pointStart[p + 1]).
     Int32* pointStart = nullptr;
     Int32* pointPolygons = nullptr;
-    // The corners a, b, c, d of every polygon (4 per polygon) and the edge index of every side.
-    Int32* corners = nullptr;
+    // The corners a, b, c, d of every polygon (4 per polygon: a copy, or the caller's array for
+    // InitInPlace) and the edge index of every side.
+    const Int32* corners = nullptr;
     Int32* polygonEdges = nullptr;
     // Per edge, the first side that reached it, as 4 * polygon + side, and the next polygon by
     // index with a side on it (-1 on a border, NO_END_POINTS for the edge of a polygon that is one
@@ -119,6 +120,17 @@ void Neighbor::Flush()
 
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
 {
+    return Build(pointCount, polygons, polygonCount, true);
+}
+
+Bool Neighbor::InitInPlace(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount)
+{
+    return Build(pointCount, polygons, polygonCount, false);
+}
+
+Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Bool copyCorners)
+{
+    static_assert(sizeof(CPolygon) == 4 * sizeof(Int32), "a polygon's corners are read as four Int32");
     Flush();
     // Every edge index and list offset must stay below 4 x polygon count in an Int32.
     if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons) ||
@@ -129,38 +141,46 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
     // use at the end of the lists and the edges is never touched.
     Data* data = new (std::nothrow) Data;
-    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 20 * P)))
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + (copyCorners ? 20 : 16) * P)))
     {
         delete data;
         return false;
     }
     Int32* cursor = static_cast<Int32*>(data->block.Data());
     data->pointStart = cursor;
-    data->corners = cursor += V + 1;
-    data->polygonEdges = cursor += 4 * P;
+    cursor += V + 1;
+    Int32* copy = copyCorners ? cursor : nullptr;
+    data->corners = P > 0 ? (copy ? copy : &polygons[0].a) : cursor;
+    if (copy)
+        cursor += 4 * P;
+    data->polygonEdges = cursor;
     data->pointPolygons = cursor += 4 * P;
     data->edgeSide = cursor += 4 * P;
     data->edgeOther = cursor + 4 * P;
 
-    // First pass: check and copy the corners, and count the polygons of every point (a corner
+    // First pass: check (and copy) the corners, and count the polygons of every point (a corner
     // repeated within a polygon once).
     Int32* start = data->pointStart;
     std::memset(start, 0, sizeof(Int32) * (V + 1));
-    Int32* corners = data->corners;
+    const Int32* corners = data->corners;
     for (size_t i = 0; i < P; ++i)
     {
         const CPolygon& p = polygons[i];
-        Int32* c = corners + 4 * i;
-        c[0] = p.a;
-        c[1] = p.b;
-        c[2] = p.c;
-        c[3] = p.d;
         if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
             UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
         {
             delete data;
             return false;
         }
+        if (copy)
+        {
+            Int32* own = copy + 4 * i;
+            own[0] = p.a;
+            own[1] = p.b;
+            own[2] = p.c;
+            own[3] = p.d;
+        }
+        const Int32* c = corners + 4 * i;
         const UInt32 repeated = RepeatedCorners(c);
         for (Int32 k = 0; k < 4; ++k)
             if (!(repeated >> k & 1))

@@ -14,7 +14,8 @@ class BaseSelect;
 // corners are all one point gets one edge index of its own, without end points. The numbering
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
-// Init copies what it needs, so the adjacency outlives the array it was built from. Every query
+// Init copies what it needs, so the adjacency outlives the array it was built from (InitInPlace
+// does not). Every query
 // costs O(valence) at most (the polygons around the point of the two with fewer), the queries by
 // polygon side or edge index O(1).
 class SDK_API Neighbor
@@ -31,6 +32,11 @@ public:
     // a negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1, more
     // polygons than edge indices can number (4 x polygon count above the Int32 range), or no memory.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect* selection);
+
+    // Init without the copy of the corners: the adjacency reads them from polygons, which must
+    // stay as they are, where they are, while it is used (the memory and the time of the copy are
+    // saved where the polygons outlive the adjacency anyway).
+    Bool InitInPlace(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount);
 
     // Number of edges (distinct edge indices); 0 before a successful Init.
     Int32 GetEdgeCount() const { return _edgeCount; }
@@ -71,6 +77,7 @@ public:
     void Flush();
 
 private:
+    Bool Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Bool copyCorners);
     // Up to wanted sides (as 4 * polygon + side) joining a and b, of polygons other than skip, in
     // polygon order; returns how many were found.
     Int32 SidesJoining(Int32 a, Int32 b, Int32 skip, Int32* found, Int32 wanted) const;

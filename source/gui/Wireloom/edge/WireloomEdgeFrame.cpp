@@ -98,8 +98,9 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
         if (!polygons)
             continue;
 
+        // The object's polygons outlive the adjacency: it reads them in place.
         Neighbor neighbor;
-        if (!neighbor.Init(pointCount, polygons, polygonCount, nullptr))
+        if (!neighbor.InitInPlace(pointCount, polygons, polygonCount))
             return runs;
         // Vertex normals serve only to move points by the offset: without one, none are kept and
         // the stages that would work them out skip them.
