@@ -46,6 +46,15 @@ Bool AdjacencyCanBeBuilt(Int32 pointCount, const CPolygon* polygons, Int32 polyg
     return true;
 }
 
+// The number of bits set in x.
+inline Int32 BitCount(UInt64 x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return Int32((x * 0x0101010101010101ull) >> 56);
+}
+
 // The points that kept edges use, as a bit per point with the number of used points before each
 // word: a point's place among the used points in ascending index order.
 class UsedPoints
@@ -63,21 +72,21 @@ public:
         for (Int w = 0; w < _bits.GetCount(); ++w)
         {
             _before[w] = count;
-            count += Int32(__builtin_popcountll(_bits[w]));
+            count += BitCount(_bits[w]);
         }
         return count;
     }
     Int32 Place(Int32 p) const
     {
         const UInt64 lower = _bits[p >> 6] & ((UInt64(1) << (p & 63)) - 1);
-        return _before[p >> 6] + Int32(__builtin_popcountll(lower));
+        return _before[p >> 6] + BitCount(lower);
     }
     // Calls f(point) for every used point, ascending.
     template <typename F> void ForEach(F&& f) const
     {
         for (Int w = 0; w < _bits.GetCount(); ++w)
             for (UInt64 bits = _bits[w]; bits; bits &= bits - 1)
-                f(Int32(w * 64 + __builtin_ctzll(bits)));
+                f(Int32(w * 64 + BitCount((bits & (~bits + 1)) - 1)));
     }
 
 private:
