@@ -1,7 +1,8 @@
 // The Edge pipeline on large meshes: one ExtractEdgeRuns call per iteration on a terraced height
 // field (an N x N unit quad grid whose heights step by whole units, so that the step edges stand
 // out against a 30 degree threshold), chained through the edge-to-spline command and read back,
-// or exploded; the adjacency alone; Erase Ngons on one big n-gon; and the visibility rules.
+// or exploded; a fan around one point; the adjacency alone; Erase Ngons on one big n-gon; and the
+// visibility rules.
 // Each reports seconds_per_polygon (shown with SI prefixes: "264n" is 264 ns); doubling the mesh
 // should at most double the time.
 #include "Wireloom/Wireloom.h"
@@ -103,6 +104,22 @@ BENCHMARK(BM_EdgeThresholdPipeline)
     ->Args({1000, 0})
     ->Args({2000, 0})
     ->Unit(benchmark::kMillisecond);
+
+// A fan of state.range(0) triangles around one point, every edge chained (threshold 0): the hub
+// meets every spoke, so any per-point search per side would show here as quadratic growth.
+void BM_EdgeFanPipeline(benchmark::State& state)
+{
+    EdgeScene scene;
+    const Int32 n = Int32(state.range(0));
+    scene.mesh = testsupport::TriangleFanMesh(n);
+    scene.data().SetInt32(WIRELOOM_CONNECT, CONNECT_EDGE_TO_SPLINE);
+    Int64 runs = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runs = scene.Extract());
+    state.counters["runs"] = Float(runs);
+    Report(state, n);
+}
+BENCHMARK(BM_EdgeFanPipeline)->Arg(20000)->Arg(80000)->Arg(320000)->Unit(benchmark::kMillisecond);
 
 // The adjacency alone, built as the pipeline builds it (three times per chained object).
 void BM_NeighborInit(benchmark::State& state)

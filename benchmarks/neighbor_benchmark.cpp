@@ -15,10 +15,9 @@ void ReportPerPolygon(benchmark::State& state, Int64 polygons)
     benchsupport::ReportPerElement(state, polygons, "per_polygon");
 }
 
-void BM_NeighborInit(benchmark::State& state)
+// Builds the adjacency of mesh (then frees mesh) once per iteration, reported per polygon.
+void TimeInits(benchmark::State& state, PolygonObject* mesh)
 {
-    const Int32 side = GridSide(state);
-    PolygonObject* mesh = testsupport::FlatQuadGrid(side, side);
     {
         // Measured warm, as in the Edge pipeline, which builds one per object several times: the
         // memory of this build is reused by the next, while the first build in a process pays for
@@ -33,13 +32,31 @@ void BM_NeighborInit(benchmark::State& state)
             nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
         benchmark::DoNotOptimize(nb.GetEdgeCount());
     }
-    ReportPerPolygon(state, Int64(side) * side);
+    ReportPerPolygon(state, mesh->GetPolygonCount());
     PolygonObject::Free(mesh);
+}
+
+void BM_NeighborInit(benchmark::State& state)
+{
+    const Int32 side = GridSide(state);
+    TimeInits(state, testsupport::FlatQuadGrid(side, side));
 }
 BENCHMARK(BM_NeighborInit)
     ->Arg(250000)
     ->Arg(1000000)
     ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A fan of state.range(0) triangles: one point of every polygon, the others of two.
+void BM_NeighborInitFan(benchmark::State& state)
+{
+    TimeInits(state, testsupport::TriangleFanMesh(Int32(state.range(0))));
+}
+BENCHMARK(BM_NeighborInitFan)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(320000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

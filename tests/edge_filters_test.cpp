@@ -231,6 +231,37 @@ TEST_F(EdgeVisibility, FacingRunsTheVisibilityTestWithoutInvert)
 
 TEST_F(EdgeVisibility, MissesSeeNothingAndWithoutVisibleOnlyNothingChanges)
 {
+    // A working collider: rays towards a quad seen edge-on (from within its plane) only graze it
+    // and hit nothing; those towards a quad facing the view hit it.
+    PolygonObject* pair = Own(MeshFromLists({{0, 0, 0},
+                                             {1, 0, 0},
+                                             {1, 1, 0},
+                                             {0, 1, 0}, // edge-on
+                                             {0, 5, -0.5},
+                                             {1, 5, -0.5},
+                                             {1, 5, 0.5},
+                                             {0, 5, 0.5}}, // facing
+                                            {{0, 1, 2, 3}, {4, 5, 6, 7}}));
+    doc->GetActiveBaseDraw()->SetMg(MatrixMove(Vector(0.5, -10.0, 0.0)));
+    const Edges edgeOn = EdgesOf({{Vector(0, 0, 0), Vector(1, 0, 0)},
+                                  {Vector(1, 0, 0), Vector(1, 1, 0)},
+                                  {Vector(1, 1, 0), Vector(0, 1, 0)},
+                                  {Vector(0, 1, 0), Vector(0, 0, 0)}});
+    for (const Int32 sample : {SAMPLE_CENTER, SAMPLE_ALL_POINTS, SAMPLE_ANY_POINT})
+    {
+        SetInt(WIRELOOM_VISIBILITY_SAMPLE, sample);
+        SetInt(WIRELOOM_VISIBILITY_INVERT, 0);
+        const Edges seen = Kept(pair);
+        EXPECT_EQ(seen.size(), 4u) << sample;
+        for (const testsupport::UnorderedEdge& e : seen)
+            EXPECT_FALSE(std::binary_search(edgeOn.begin(), edgeOn.end(), e)) << sample;
+        SetInt(WIRELOOM_VISIBILITY_INVERT, 1);
+        EXPECT_EQ(Kept(pair), edgeOn) << sample;
+    }
+    doc->GetActiveBaseDraw()->SetMg(MatrixMove(Vector(0.0, 0.0, 10.0)));
+    SetInt(WIRELOOM_VISIBILITY_SAMPLE, SAMPLE_CENTER);
+    SetInt(WIRELOOM_VISIBILITY_INVERT, 0);
+
     // Without a collider every ray misses: nothing is seen.
     sdktest::SetRayColliderLibraryAvailable(false);
     EXPECT_TRUE(Kept(mesh).empty());
@@ -263,10 +294,17 @@ TEST_F(EdgeFilters, ThresholdKeepsSharpEdges)
     Edges both;
     std::set_intersection(flat.begin(), flat.end(), sharp.begin(), sharp.end(), std::back_inserter(both));
     EXPECT_TRUE(both.empty());
-    // A threshold below 0.01 degrees is off: border edges stay without Draw Open Edges.
+    // A threshold below 0.01 degrees is off: border edges stay without Draw Open Edges. At exactly
+    // 0.01 degrees it is on, and drops the flat grid's edges (0 degrees) and its border.
     SetInt(WIRELOOM_THRESHOLD_INVERT, 0);
+    PolygonObject* grid = Own(UnitQuadGrid(3, 3));
     SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 0.005);
-    EXPECT_EQ(Extract(Own(UnitQuadGrid(3, 3))).runs.size(), 24u);
+    EXPECT_EQ(Extract(grid).runs.size(), 24u);
+    SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 0.01);
+    ASSERT_EQ(Data().GetFloat(WIRELOOM_ANGLE_THRESHOLD) * 57.29577951308232, 0.01);
+    EXPECT_TRUE(Extract(grid).runs.empty());
+    SetFloat(WIRELOOM_ANGLE_THRESHOLD, std::nextafter(Data().GetFloat(WIRELOOM_ANGLE_THRESHOLD), 0.0));
+    EXPECT_EQ(Extract(grid).runs.size(), 24u);
 }
 
 TEST_F(EdgeFilters, ThresholdBorderEdgesFollowDrawOpenEdges)

@@ -110,6 +110,46 @@ TEST_F(EdgeFrame, ObjectsWithoutPolygonsOnlyAddTheirPoints)
     EXPECT_EQ(Data().GetInt32(WIRELOOM_INPUT_POINT_COUNT), 7);
 }
 
+TEST_F(EdgeFrame, AFailedAdjacencyOrNgonReadEndsTheCall)
+{
+    // Three objects: a quad (4 points, 4 edges), two quads forming an n-gon (6 points, 6 edges
+    // kept of 7), three quads (8 points, 10 edges). A failure while reading the second ends the
+    // call with the first one's runs; the third is not looked at (its points are not counted).
+    Exploded();
+    SetInt(WIRELOOM_ERASE_NGONS, 1);
+    PolygonObject* ngon = Own(UnitQuadGrid(2, 1));
+    const Int32 both[] = {0, 1};
+    ASSERT_TRUE(ngon->AddNgon(both, 2));
+    BaseArray<BaseObject*> objects;
+    objects.Append(Own(UnitQuadGrid(1, 1)));
+    objects.Append(ngon);
+    objects.Append(Own(UnitQuadGrid(3, 1)));
+    struct Case
+    {
+        const char* name;
+        Int32 failedInit;       // the Neighbor::Init that fails (1 the first), 0 none
+        Int32 failedAllocation; // the core allocation that fails (the n-gon map and lists), 0 none
+        size_t runs;
+        Int32 points;
+    };
+    const Case cases[] = {
+        {"nothing fails", 0, 0, 4 + 6 + 10, 18},        {"the adjacency of the second", 2, 0, 4, 10},
+        {"the n-gon map of the first", 0, 1, 0, 4},     {"the n-gon map of the second", 0, 2, 4, 10},
+        {"the n-gon lists of the second", 0, 3, 4, 10},
+    };
+    for (const Case& c : cases)
+    {
+        Data().SetInt32(WIRELOOM_INPUT_POINT_COUNT, 0);
+        sdktest::FailNeighborInits(c.failedInit > 0 ? 1 : 0, c.failedInit - 1);
+        sdktest::FailAllocations(c.failedAllocation > 0 ? 1 : 0, c.failedAllocation - 1);
+        const EdgeRuns result = ExtractAll(objects);
+        sdktest::FailNeighborInits(0);
+        sdktest::FailAllocations(0);
+        EXPECT_EQ(result.runs.size(), c.runs) << c.name;
+        EXPECT_EQ(Data().GetInt32(WIRELOOM_INPUT_POINT_COUNT), c.points) << c.name;
+    }
+}
+
 TEST_F(EdgeFrame, OriginalPointsAreDrawnInGeneratorSpace)
 {
     op->SetMg(MatrixMove(Vector(100.0, 0.0, 0.0)));

@@ -3,9 +3,11 @@
 // in a document of its own and reads a spline back, the exploded runs come straight from the
 // edge table: both must land on the same edges at the same place.
 #include "edge_test_support.h"
+#include "large_meshes.h"
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace wireloom;
@@ -61,6 +63,7 @@ const Fixture kFixtures[] = {
     {"cylinder", [] { return testsupport::MakeCylinder(12, 2); }},
     {"folded", [] { return testsupport::FoldedQuads(60.0); }},
     {"strip", StripWithNgon},
+    {"cone", [] { return testsupport::TriangleFanMesh(24, 30.0); }},
 };
 
 class EdgeProperty : public testsupport::EdgeTest
@@ -185,6 +188,81 @@ TEST_F(EdgeProperty, ChainedRunsWalkTheExplodedEdges)
         CheckRow(row.first, row.second);
     EXPECT_EQ(checked, Int32(std::size(rows) * std::size(kFixtures)));
     EXPECT_GT(nonEmpty, checked * 3 / 4) << "most rows keep edges";
+}
+
+// The chaining as the Edge pipeline once ran it: the command on a whole copy of mesh (points moved
+// by the offset along normals, the first normals.size() of them), the marked edges selected
+// through an adjacency of the copy, the spline read back with ReadSplineRuns.
+std::pair<std::vector<std::vector<Vector>>, std::vector<UChar>>
+ChainOnWholeCopy(PolygonOutlinePolyQyClass& generator, BaseContainer& data, PolygonObject* mesh,
+                 const EdgeMarks& marks, Float offset, const VertexNormals& normals, const Matrix& reference)
+{
+    auto* copy = static_cast<PolygonObject*>(mesh->GetClone(COPYFLAGS::NO_HIERARCHY));
+    for (Int i = 0; i < normals.GetCount() && i < copy->GetPointCount(); ++i)
+        copy->GetPointW()[i] += normals[i] * offset;
+    Neighbor neighbor;
+    EXPECT_TRUE(neighbor.Init(copy->GetPointCount(), copy->GetPolygonR(), copy->GetPolygonCount(), nullptr));
+    BaseSelect selection;
+    for (Int e = 0; e < marks.GetCount(); ++e)
+        if (marks[e])
+            selection.Select(Int32(e));
+    EXPECT_TRUE(copy->SetSelectedEdges(&neighbor, &selection, EDGESELECTIONTYPE::SELECTION));
+    BaseDocument* document = BaseDocument::Alloc();
+    document->InsertObject(copy, nullptr);
+    copy->SetMg(mesh->GetMg());
+    BaseContainer settings;
+    ModelingCommandData command;
+    command.doc = document;
+    command.op = copy;
+    command.bc = &settings;
+    EXPECT_TRUE(SendModelingCommand(MCOMMAND_EDGE_TO_SPLINE, command));
+    RunList runs;
+    RunClosedFlags flags;
+    generator.ReadSplineRuns(copy->GetDown(), &runs, reference, &flags, &data);
+    BaseDocument::Free(document);
+    return {testsupport::RunPoints(runs), std::vector<UChar>(flags.begin(), flags.end())};
+}
+
+// The chaining hands the command only the kept edges and their points: the runs (point for point,
+// in order) and flags are those of the command on a whole copy, for random marks, offsets along
+// uneven normals, every closure rule, and moved objects.
+TEST_F(EdgeProperty, ChainingGivesWhatTheCommandGivesOnAWholeCopy)
+{
+    std::mt19937 random(4242);
+    const Matrix reference = MatrixMove(Vector(3.0, -2.0, 1.0)) * MatrixRotY(0.3);
+    for (const Fixture& fixture : kFixtures)
+        for (Int32 round = 0; round < 6; ++round)
+        {
+            PolygonObject* mesh = Own(fixture.make());
+            mesh->SetMl(MatrixMove(Vector(0.5 * round, 1.0, 0.0)) * MatrixRotX(0.2 * round));
+            Neighbor neighbor;
+            ASSERT_TRUE(
+                neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
+            EdgeMarks marks;
+            marks.Resize(neighbor.GetEdgeCount());
+            for (UChar& mark : marks)
+                mark = round == 0 || random() % 3 != 0 ? 1 : 0;
+            // Normals for some of the points only, of uneven sizes.
+            VertexNormals normals;
+            normals.Resize(mesh->GetPointCount() - round % 3);
+            for (Int i = 0; i < normals.GetCount(); ++i)
+                normals[i] = Vector(Float(i % 3) - 1.0, 0.25 * Float(i % 5), 1.0) * (1.0 / Float(1 + i % 4));
+            const Float offset = round % 2 == 0 ? 0.0 : 0.75 * Float(round);
+            const Int32 closure = Int32(round % 3);
+            Closure(closure);
+            const auto expected =
+                ChainOnWholeCopy(Generator(), Data(), mesh, marks, offset, normals, reference);
+            RunList runs;
+            runs.Append()->Append(Vector(7, 7, 7));
+            RunClosedFlags flags;
+            BaseArray<BaseTag*> tags;
+            Generator().ChainEdgesIntoRuns(marks, mesh, &runs, mesh->GetPolygonR(), offset, normals,
+                                           mesh->GetPointR(), neighbor, tags, reference, 0, doc, &Data(), op,
+                                           &flags, nullptr);
+            EXPECT_EQ(testsupport::RunPoints(runs), expected.first) << fixture.name << " round " << round;
+            EXPECT_EQ(std::vector<UChar>(flags.begin(), flags.end()), expected.second)
+                << fixture.name << " round " << round;
+        }
 }
 
 // As Tags extracts the source itself, which may sit under a moved parent; both outputs must put its

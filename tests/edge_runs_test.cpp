@@ -2,6 +2,7 @@
 // the offset along vertex normals, exploded runs and their length trimming.
 #include "edge_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace wireloom;
@@ -77,6 +78,19 @@ TEST_F(EdgeChaining, CylinderCapsAtFortyFiveDegreesAreTwoRings)
         for (const Vector& p : ring)
             EXPECT_NEAR(std::abs(p.y), 50.0, 1e-9);
     }
+}
+
+TEST_F(EdgeChaining, EachChainingReplacesTheRunList)
+{
+    // Two objects in one call: the second object's chains replace the first one's.
+    Closure(CLOSURE_OPEN);
+    BaseArray<BaseObject*> objects;
+    objects.Append(Own(UnitQuadGrid(1, 1)));
+    objects.Append(Own(MeshFromLists({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}, {{0, 1, 2}})));
+    const EdgeRuns result = ExtractAll(objects);
+    EXPECT_EQ(result.runs, (Runs{{Vector(5, 0, 0), Vector(6, 0, 0), Vector(6, 1, 0), Vector(5, 0, 0)}}));
+    EXPECT_EQ(result.used, 7);
+    EXPECT_EQ(result.flags.size(), 2u) << "the flags of both chainings are kept";
 }
 
 TEST_F(EdgeChaining, ReadSplineRunsFollowsTheClosureRule)
@@ -176,7 +190,7 @@ TEST_F(EdgeChaining, OffsetFieldsWeighTheOffsetOnlyWithOneWeightPerPoint)
     }
 }
 
-TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
+TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndOneAdjacencyServesTheChaining)
 {
     // Every edge filtered out: the command runs on an empty selection and makes no spline.
     SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 45.0);
@@ -184,13 +198,17 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
     EXPECT_TRUE(none.runs.empty());
     EXPECT_TRUE(none.flags.empty());
 
-    // The adjacency of the copy fails (the pipeline's own came first): no runs, and the copy,
-    // the selection and the temporary document are freed (the sanitizer build checks for leaks).
+    // The chaining reads the edges from the pipeline's adjacency and builds none of its own: a
+    // second Init set to fail is never reached.
     SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 0.0);
+    PolygonObject* grid = Own(UnitQuadGrid(2, 2));
     sdktest::FailNeighborInits(1, 1);
-    const EdgeRuns failed = Extract(Own(UnitQuadGrid(2, 2)));
-    EXPECT_TRUE(failed.runs.empty());
-    EXPECT_EQ(failed.used, 12);
+    const EdgeRuns all = Extract(grid);
+    Neighbor probe;
+    EXPECT_FALSE(probe.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    sdktest::FailNeighborInits(0);
+    EXPECT_EQ(testsupport::WalkedEdges(all.runs).size(), 12u);
+    EXPECT_EQ(all.used, 12);
 
     // ChainEdgesIntoRuns alone: without marks or polygons the runs stay as they are.
     PolygonObject* quad = Own(UnitQuadGrid(1, 1));
@@ -217,6 +235,91 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
                                    broken->GetPointR(), neighbor, tags, Matrix(), 1, doc, &Data(), op,
                                    nullptr, nullptr);
     EXPECT_EQ(runs.GetCount(), 1);
+    // A kept edge replaces what the list held.
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));
+    // An adjacency of other polygons is built again on the object; when that fails the runs are
+    // emptied (as when the chaining built one on its copy), and the copy, the selection and the
+    // temporary document are freed (the sanitizer build checks for leaks).
+    ASSERT_TRUE(neighbor.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    runs.Append()->Append(Vector(7, 7, 7));
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));
+    ASSERT_TRUE(neighbor.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
+    sdktest::FailNeighborInits(1);
+    Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
+                                   neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
+    EXPECT_TRUE(runs.IsEmpty());
+}
+
+// Every spline point under root (root included), in walk order.
+std::vector<Vector> SplinePointsBelow(const BaseObject* root)
+{
+    std::vector<Vector> points;
+    if (!root)
+        return points;
+    if (root->GetType() == Ospline)
+    {
+        const auto* spline = static_cast<const SplineObject*>(root);
+        points.insert(points.end(), spline->GetPointR(), spline->GetPointR() + spline->GetPointCount());
+    }
+    for (const BaseObject* child = root->GetDown(); child; child = child->GetNext())
+    {
+        const std::vector<Vector> below = SplinePointsBelow(child);
+        points.insert(points.end(), below.begin(), below.end());
+    }
+    return points;
+}
+
+// The chained runs come only from what the command made of the kept edges: a child of the source
+// (As Tags hands the source itself, children and all) is never read as the command's spline.
+TEST_F(EdgeChaining, ASourceChildIsNeverTakenForTheChainedEdges)
+{
+    // Two flat quads under the generator, with a spline child and an edge selection of all sides.
+    PolygonObject* quads = testsupport::InsertLast(doc, testsupport::TwoQuads(), op, "Quads");
+    testsupport::InsertLast(
+        doc, testsupport::MakeSpline({{Vector(50, 50, 50), Vector(60, 50, 50), Vector(60, 60, 50)}}), quads,
+        "Child");
+    BaseTag* tag = EdgeTag(quads, {0, 1, 2, 3, 4, 5, 6, 7});
+    tag->SetName("Edges");
+    Data().SetLink(WIRELOOM_EDGE_SELECTION_1, tag);
+    SetInt(WIRELOOM_RESTRICT, RESTRICT_SELECTION);
+    SetInt(WIRELOOM_CONNECT, CONNECT_EDGE_TO_SPLINE);
+    Closure(CLOSURE_OPEN);
+
+    // The source itself, as As Tags extracts it: at 45 degrees every edge of the flat pair drops.
+    SetDegrees(WIRELOOM_ANGLE_THRESHOLD, 45.0);
+    const EdgeRuns none = Extract(quads, 100, {tag});
+    EXPECT_TRUE(none.runs.empty());
+    EXPECT_TRUE(none.flags.empty());
+
+    // Every Segments mode (Single through the contour), with no edge kept and with the border kept.
+    const std::vector<Vector> border = {Vector(0, 0, 0), Vector(1, 0, 0), Vector(2, 0, 0),
+                                        Vector(0, 1, 0), Vector(1, 1, 0), Vector(2, 1, 0)};
+    for (const Int32 open : {0, 1})
+    {
+        SetInt(WIRELOOM_DRAW_OPEN_EDGES, open);
+        for (const Int32 segments :
+             {SEGMENTS_AS_INPUT, SEGMENTS_SINGLE, SEGMENTS_EXPLODE_ALL, SEGMENTS_AS_TAGS})
+        {
+            SetInt(WIRELOOM_SEGMENTS, segments);
+            BaseObject* result = segments == SEGMENTS_SINGLE
+                                     ? Generator().BuildContourSpline(&Data(), op, doc)
+                                     : Generator().BuildOutputObject(&Data(), op);
+            const std::vector<Vector> points = SplinePointsBelow(result);
+            BaseObject::Free(result);
+            if (open == 0)
+                EXPECT_TRUE(points.empty()) << "Segments " << segments;
+            else
+                EXPECT_EQ(points.size(), 7u) << "Segments " << segments << ": the border ring, closed";
+            for (const Vector& p : points)
+                EXPECT_TRUE(std::find(border.begin(), border.end(), p) != border.end())
+                    << "Segments " << segments << ", open edges " << open << ": (" << p.x << ", " << p.y
+                    << ", " << p.z << ")";
+        }
+    }
 }
 
 class EdgeExploded : public testsupport::EdgeTest

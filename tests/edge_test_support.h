@@ -96,6 +96,13 @@ protected:
     {
         BaseArray<BaseObject*> objects;
         objects.Append(object);
+        return ExtractAll(objects, cap, tags, weights, usedBefore);
+    }
+
+    // One extraction call on all of objects.
+    EdgeRuns ExtractAll(BaseArray<BaseObject*>& objects, Int32 cap = 1 << 20, std::vector<BaseTag*> tags = {},
+                        std::vector<Float> weights = {}, Int32 usedBefore = 0)
+    {
         BaseArray<BaseTag*> tagList;
         for (BaseTag* tag : tags)
             tagList.Append(tag);

@@ -62,4 +62,28 @@ inline PolygonObject* TerracedQuadGrid(Int32 nx, Int32 ny)
                         { return std::round(3.0 * std::sin(0.07 * x) + 3.0 * std::cos(0.05 * y)); });
 }
 
+// A closed fan of n >= 3 triangles around one hub point: rim point k at angle 2 pi k / n on the
+// circle of radius 100 in z = 0, the hub at (0, 0, hubHeight), triangle k = (hub, rim k, rim k + 1)
+// (the last one back to rim 0). The hub is point 0 and rim k point k + 1, or with hubLast rim k is
+// point k and the hub point n: every side of the hub meets it as its lower, or its higher point.
+// Owned by the caller; null when memory runs out.
+inline PolygonObject* TriangleFanMesh(Int32 n, Float hubHeight = 0.0, Bool hubLast = false)
+{
+    PolygonObject* mesh = PolygonObject::Alloc(n + 1, n);
+    if (!mesh)
+        return nullptr;
+    const Int32 hub = hubLast ? n : 0, first = hubLast ? 0 : 1;
+    Vector* points = mesh->GetPointW();
+    points[hub] = Vector(0.0, 0.0, hubHeight);
+    for (Int32 k = 0; k < n; ++k)
+    {
+        const Float a = 6.283185307179586 * Float(k) / Float(n);
+        points[first + k] = Vector(100.0 * std::cos(a), 100.0 * std::sin(a), 0.0);
+    }
+    CPolygon* polygons = mesh->GetPolygonW();
+    for (Int32 k = 0; k < n; ++k)
+        polygons[k] = CPolygon{hub, first + k, first + (k + 1) % n, first + (k + 1) % n};
+    return mesh;
+}
+
 } // namespace testsupport

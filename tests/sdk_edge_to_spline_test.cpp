@@ -1,7 +1,11 @@
 // The stand-in's edge-to-spline command and the edge selection it reads (SetSelectedEdges).
+#include "large_meshes.h"
 #include "mesh_fixtures.h"
 #include "test_support.h"
 
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using testsupport::MeshFromLists;
@@ -148,6 +152,121 @@ TEST_F(EdgeToSplineCommand, OnlyPolygonObjectsAndTheEdgeCommandRun)
     data.op = mesh;
     EXPECT_FALSE(SendModelingCommand(MCOMMAND_EDGE_TO_SPLINE + 1, data));
     EXPECT_EQ(mesh->GetDown(), nullptr);
+}
+
+// The chains as the command's rule states them, found by looking at everything: edges numbered by
+// their first selected side (a side with equal points or a point outside the mesh skipped), then
+// open chains from each point whose number of edges is not 2 (ascending, along its unused edges
+// in edge order) through points of two edges, then the rings from the first point of the lowest
+// unused edge.
+ChainList SlowChains(const PolygonObject* mesh)
+{
+    const Int32 pointCount = mesh->GetPointCount();
+    std::vector<std::pair<Int32, Int32>> edges;
+    for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+    {
+        const Int32 c[4] = {mesh->GetPolygonR()[i].a, mesh->GetPolygonR()[i].b, mesh->GetPolygonR()[i].c,
+                            mesh->GetPolygonR()[i].d};
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 u = c[k], v = c[(k + 1) % 4];
+            if (u == v || u < 0 || v < 0 || u >= pointCount || v >= pointCount ||
+                !mesh->GetEdgeS()->IsSelected(4 * i + k))
+                continue;
+            Bool known = false;
+            for (const auto& e : edges)
+                known = known || (e.first == u && e.second == v) || (e.first == v && e.second == u);
+            if (!known)
+                edges.emplace_back(u, v);
+        }
+    }
+    auto edgesAt = [&](Int32 p)
+    {
+        std::vector<size_t> at;
+        for (size_t e = 0; e < edges.size(); ++e)
+            if (edges[e].first == p || edges[e].second == p)
+                at.push_back(e);
+        return at;
+    };
+    std::vector<Bool> used(edges.size(), false);
+    ChainList chains;
+    auto walk = [&](Int32 point, size_t e)
+    {
+        std::vector<Int32>& chain = chains.emplace_back(1, point);
+        for (;;)
+        {
+            used[e] = true;
+            point = edges[e].first == point ? edges[e].second : edges[e].first;
+            chain.push_back(point);
+            const std::vector<size_t> at = edgesAt(point);
+            if (at.size() != 2)
+                break;
+            e = at[0] == e ? at[1] : at[0];
+            if (used[e])
+                break;
+        }
+    };
+    for (Int32 p = 0; p < pointCount; ++p)
+    {
+        const std::vector<size_t> at = edgesAt(p);
+        if (at.size() != 2)
+            for (size_t e : at)
+                if (!used[e])
+                    walk(p, e);
+    }
+    for (size_t e = 0; e < edges.size(); ++e)
+        if (!used[e])
+            walk(edges[e].first, e);
+    return chains;
+}
+
+// Fans put every spoke on one point (first or last by index), random meshes bring repeated and
+// out-of-range corners, shared and non-manifold sides; selections of all, some or random sides.
+TEST_F(EdgeToSplineCommand, FansAndRandomMeshesChainAsTheSlowModel)
+{
+    std::mt19937 random(7019);
+    auto check = [&](PolygonObject* mesh, const std::string& what)
+    {
+        doc = BaseDocument::Alloc();
+        doc->InsertObject(mesh, nullptr);
+        ASSERT_TRUE(Run(mesh)) << what;
+        EXPECT_EQ(ChainIndices(mesh), SlowChains(mesh)) << what;
+        BaseDocument::Free(doc);
+    };
+    for (const Bool hubLast : {false, true})
+        for (const Int32 n : {3, 5, 60})
+            for (const Int32 every : {1, 2, 0})
+            {
+                PolygonObject* fan = testsupport::TriangleFanMesh(n, 0.0, hubLast);
+                for (Int32 side = 0; side < 4 * n; ++side)
+                    if (every == 0 ? random() % 2 == 0 : side % every == 0)
+                        fan->GetEdgeS()->Select(side);
+                check(fan, "fan of " + std::to_string(n) + ", every " + std::to_string(every) +
+                               (hubLast ? ", hub last" : ""));
+            }
+    for (Int32 round = 0; round < 300; ++round)
+    {
+        const Int32 pointCount = 1 + Int32(random() % 9);
+        const Int32 polygonCount = Int32(random() % 14);
+        PolygonObject* mesh = PolygonObject::Alloc(pointCount, polygonCount);
+        for (Int32 p = 0; p < pointCount; ++p)
+            mesh->GetPointW()[p] = Vector(Float(p), 0.0, 0.0);
+        for (Int32 i = 0; i < polygonCount; ++i)
+        {
+            // One corner in 20 lies outside the points.
+            const auto corner = [&] { return Int32(random() % UInt32(pointCount * 20 + 1)) / 20; };
+            CPolygon& p = mesh->GetPolygonW()[i];
+            p = CPolygon{corner(), corner(), corner(), corner()};
+            if (random() % 3 == 0)
+                p.d = p.c;
+            for (Int32 k = 0; k < 4; ++k)
+                if (random() % 3 != 0)
+                    mesh->GetEdgeS()->Select(4 * i + k);
+        }
+        check(mesh, "round " + std::to_string(round));
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST(SetSelectedEdges, MarksEverySideOfEachSelectedEdge)

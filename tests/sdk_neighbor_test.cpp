@@ -1,4 +1,5 @@
 // The adjacency: edge numbering, polygons around points and across edges.
+#include "large_meshes.h"
 #include "mesh_fixtures.h"
 #include "test_support.h"
 
@@ -157,6 +158,16 @@ void ExpectMatchesBruteForce(const Neighbor& nb, Int32 pointCount, const std::ve
                 EXPECT_EQ(nb.PolygonAcrossEdge(a, b, i), pairInRange ? ref.Across(a, b, i) : -1)
                     << a << "-" << b << " from " << i;
         }
+    }
+    // The polygons of an edge by its index are those of its end points.
+    for (Int32 e = -1; e <= nb.GetEdgeCount(); ++e)
+    {
+        Int32 a = -1, b = -1, first = -2, second = -2, byPoints[2] = {-1, -1};
+        if (nb.EdgePoints(e, &a, &b))
+            nb.EdgePolygons(a, b, &byPoints[0], &byPoints[1]);
+        nb.PolygonsOfEdge(e, &first, &second);
+        EXPECT_EQ(first, byPoints[0]) << "edge " << e;
+        EXPECT_EQ(second, byPoints[1]) << "edge " << e;
     }
     EXPECT_EQ(nb.PolygonEdges(-1), nullptr);
     EXPECT_EQ(nb.PolygonEdges(P), nullptr);
@@ -353,9 +364,12 @@ TEST(NeighborTest, RandomMeshesMatchBruteForce)
                 p.d = p.c;
             polygons.push_back(p);
         }
-        Neighbor nb;
+        Neighbor nb, inPlace;
         ASSERT_TRUE(InitFrom(nb, pointCount, polygons)) << "round " << round;
         ExpectMatchesBruteForce(nb, pointCount, polygons);
+        // Reading the corners in place answers alike.
+        ASSERT_TRUE(inPlace.InitInPlace(pointCount, polygons.data(), polygonCount)) << "round " << round;
+        ExpectMatchesBruteForce(inPlace, pointCount, polygons);
         if (HasFatalFailure() || HasNonfatalFailure())
             FAIL() << "round " << round;
     }
@@ -438,13 +452,46 @@ TEST(NeighborTest, QueriesAgreeWithAWalkOverAllSides)
     PolygonObject::Free(mesh);
 }
 
+// A point of many polygons: fans of triangles (and of quads folded back on a spoke), one-sided and
+// doubled back (every spoke then non-manifold), with the hub before or after its rim points.
+TEST(NeighborTest, FansMatchBruteForceWhereverTheHubIs)
+{
+    for (const Bool hubLast : {false, true})
+        for (const Int32 n : {3, 8, 40})
+        {
+            PolygonObject* fan = testsupport::TriangleFanMesh(n, 1.0, hubLast);
+            ASSERT_NE(fan, nullptr);
+            std::vector<CPolygon> polygons(fan->GetPolygonR(), fan->GetPolygonR() + n);
+            const Int32 hub = polygons[0].a;
+            PolygonObject::Free(fan);
+            std::vector<CPolygon> doubled = polygons;
+            std::vector<CPolygon> quads;
+            for (const CPolygon& t : polygons)
+            {
+                doubled.push_back(CPolygon{t.a, t.c, t.b, t.b});
+                quads.push_back(CPolygon{hub, t.b, t.c, t.b});
+            }
+            for (const auto& mesh : {polygons, doubled, quads})
+            {
+                Neighbor nb;
+                ASSERT_TRUE(InitFrom(nb, n + 1, mesh));
+                Int32 around = 0;
+                nb.PointPolygons(hub, &around);
+                EXPECT_EQ(around, Int32(mesh.size()));
+                ExpectMatchesBruteForce(nb, n + 1, mesh);
+                if (HasFailure())
+                    FAIL() << "fan of " << n << " (" << mesh.size() << " polygons), hub last " << hubLast;
+            }
+        }
+}
+
 TEST(NeighborTest, FailureSwitchFailsTheChosenInits)
 {
     PolygonObject* mesh = UnitQuadGrid(2, 2);
     Neighbor nb;
     sdktest::FailNeighborInits(1, 1);
     EXPECT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
-    EXPECT_FALSE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
+    EXPECT_FALSE(nb.InitInPlace(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount()));
     EXPECT_EQ(nb.GetEdgeCount(), 0);
     EXPECT_TRUE(nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
     EXPECT_EQ(nb.GetEdgeCount(), 12);

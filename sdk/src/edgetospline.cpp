@@ -46,31 +46,53 @@ public:
     // side; a side whose points are equal or outside 0..pointCount-1 is skipped.
     void Collect(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount, const BaseSelect& sel)
     {
-        // Number the edges by their first selected side. The edges of each lower point form a list
-        // (perPoint heads it, next links it), so the two sides of a shared edge meet there.
-        perPoint.assign(size_t(pointCount) + 1, -1);
-        std::vector<Int32> next;
-        for (Int32 i = 0; i < polygonCount; ++i)
+        // The selected sides are brought together at their lower point (counted, then placed from
+        // the last side down, so each point's sides stay in side order), each as its higher point.
+        // There the first side joining the point to a given higher point is its pair's first side,
+        // whatever the number of sides at the point. selectedSide: side k of polygon i when it is
+        // selected and joins two different points in range.
+        auto selectedSide = [&](Int32 i, Int32 k, Int32* u, Int32* v)
         {
             const Int32* c = &polygons[i].a;
+            *u = c[k];
+            *v = c[(k + 1) & 3];
+            return *u != *v && UInt32(*u) < UInt32(pointCount) && UInt32(*v) < UInt32(pointCount) &&
+                   sel.IsSelected(4 * i + k);
+        };
+        Int32 u = 0, v = 0;
+        perPoint.assign(size_t(pointCount) + 1, 0);
+        for (Int32 i = 0; i < polygonCount; ++i)
             for (Int32 k = 0; k < 4; ++k)
-            {
-                const Int32 u = c[k], v = c[(k + 1) & 3];
-                if (u == v || UInt32(u) >= UInt32(pointCount) || UInt32(v) >= UInt32(pointCount) ||
-                    !sel.IsSelected(4 * i + k))
-                    continue;
-                const Int32 lo = u < v ? u : v, hi = u < v ? v : u;
-                Int32 e = perPoint[size_t(lo)];
-                while (e >= 0 && Other(e, lo) != hi)
-                    e = next[size_t(e)];
-                if (e >= 0)
-                    continue;
-                next.push_back(perPoint[size_t(lo)]);
-                perPoint[size_t(lo)] = Int32(ends.size() / 2);
-                ends.push_back(u);
-                ends.push_back(v);
-            }
+                if (selectedSide(i, k, &u, &v))
+                    ++perPoint[size_t(u < v ? u : v)];
+        for (size_t p = 1; p <= size_t(pointCount); ++p)
+            perPoint[p] += perPoint[p - 1];
+        std::vector<Int32> higher(size_t(perPoint[size_t(pointCount)]));
+        for (Int32 i = polygonCount; i-- > 0;)
+            for (Int32 k = 4; k-- > 0;)
+                if (selectedSide(i, k, &u, &v))
+                    higher[size_t(--perPoint[size_t(u < v ? u : v)])] = u < v ? v : u;
+        // perPoint[p] is now where p's sides start. A side opens an edge when it is the first to
+        // reach its higher point from this lower point (metAt: the lower point that last did).
+        std::vector<UChar> opens(higher.size(), 0);
+        {
+            std::vector<Int32> metAt(size_t(pointCount), -1);
+            for (Int32 p = 0; p < pointCount; ++p)
+                for (Int32 j = perPoint[size_t(p)]; j < perPoint[size_t(p) + 1]; ++j)
+                    if (metAt[size_t(higher[size_t(j)])] != p)
+                    {
+                        metAt[size_t(higher[size_t(j)])] = p;
+                        opens[size_t(j)] = 1;
+                    }
         }
+        // The edges in side order: the t-th selected side at a lower point is entry t of its row.
+        for (Int32 i = 0; i < polygonCount; ++i)
+            for (Int32 k = 0; k < 4; ++k)
+                if (selectedSide(i, k, &u, &v) && opens[size_t(perPoint[size_t(u < v ? u : v)]++)])
+                {
+                    ends.push_back(u);
+                    ends.push_back(v);
+                }
 
         // Then the edges at each point, in ascending edge index, in compressed rows: perPoint
         // becomes the row starts (counted, summed, advanced while filling and shifted back).
@@ -149,8 +171,8 @@ private:
         chainCounts.push_back(count);
     }
 
-    // Per point: while collecting, the newest edge whose lower point it is; then the start of its
-    // row in pointEdges (one entry more at the end).
+    // Per point: while collecting, where its sides as lower point lie in the grouped sides; then the
+    // start of its row in pointEdges (one entry more at the end).
     std::vector<Int32> perPoint;
     // The two points of each edge as its first selected side has them.
     std::vector<Int32> ends;

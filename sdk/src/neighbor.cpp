@@ -4,7 +4,9 @@
 // first side and second polygon are kept. The polygon across a side is read from its edge; the
 // other edge questions are answered by looking at the polygons of one of its points, so the
 // adjacency needs no per-edge lookup table and stays small (about 70 bytes per polygon of a quad
-// grid); building it is two passes over the polygons.
+// grid). Building it costs the same per side whatever the valence of its points: the sides of
+// every pair of points are brought together at the pair's lower point, never by searching a
+// point's polygons for each side.
 #include "sdk/neighbor.h"
 #include "sdk/testing.h"
 
@@ -24,18 +26,23 @@ struct Neighbor::Data
     // Point -> polygons (ascending, each once): pointPolygons[pointStart[p] .. pointStart[p + 1]).
     Int32* pointStart = nullptr;
     Int32* pointPolygons = nullptr;
-    // The corners a, b, c, d of every polygon (4 per polygon) and the edge index of every side.
-    Int32* corners = nullptr;
+    // The corners a, b, c, d of every polygon (4 per polygon: a copy, or the caller's array for
+    // InitInPlace) and the edge index of every side.
+    const Int32* corners = nullptr;
     Int32* polygonEdges = nullptr;
     // Per edge, the first side that reached it, as 4 * polygon + side, and the next polygon by
-    // index with a side on it (-1 on a border): the polygon across a side is then found from the
-    // side itself, without walking a point's polygons through the mesh.
+    // index with a side on it (-1 on a border, NO_END_POINTS for the edge of a polygon that is one
+    // point): the polygon across a side is then found from the side itself, without walking a
+    // point's polygons through the mesh.
     Int32* edgeSide = nullptr;
     Int32* edgeOther = nullptr;
 };
 
 namespace
 {
+
+// edgeOther of an edge without end points.
+constexpr Int32 NO_END_POINTS = -2;
 
 // Bit k set where corner k of c (a, b, c, d) equals u, resp. v. These run for every polygon
 // around a point of every side looked up, so they are branch-free (one vector compare each).
@@ -113,6 +120,17 @@ void Neighbor::Flush()
 
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
 {
+    return Build(pointCount, polygons, polygonCount, true);
+}
+
+Bool Neighbor::InitInPlace(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount)
+{
+    return Build(pointCount, polygons, polygonCount, false);
+}
+
+Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Bool copyCorners)
+{
+    static_assert(sizeof(CPolygon) == 4 * sizeof(Int32), "a polygon's corners are read as four Int32");
     Flush();
     // Every edge index and list offset must stay below 4 x polygon count in an Int32.
     if (pointCount < 0 || polygonCount < 0 || polygonCount > INT_MAX / 4 || (polygonCount > 0 && !polygons) ||
@@ -123,107 +141,151 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
     // use at the end of the lists and the edges is never touched.
     Data* data = new (std::nothrow) Data;
-    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + 20 * P)))
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + (copyCorners ? 20 : 16) * P)))
     {
         delete data;
         return false;
     }
     Int32* cursor = static_cast<Int32*>(data->block.Data());
     data->pointStart = cursor;
-    data->corners = cursor += V + 1;
-    data->polygonEdges = cursor += 4 * P;
+    cursor += V + 1;
+    Int32* copy = copyCorners ? cursor : nullptr;
+    data->corners = P > 0 ? (copy ? copy : &polygons[0].a) : cursor;
+    if (copy)
+        cursor += 4 * P;
+    data->polygonEdges = cursor;
     data->pointPolygons = cursor += 4 * P;
     data->edgeSide = cursor += 4 * P;
     data->edgeOther = cursor + 4 * P;
 
-    // First pass: check and copy the corners, and count the polygons of every point (a corner
-    // repeated within a polygon once) for the list offsets.
+    // First pass: check (and copy) the corners, and count the polygons of every point (a corner
+    // repeated within a polygon once).
     Int32* start = data->pointStart;
     std::memset(start, 0, sizeof(Int32) * (V + 1));
-    Int32* corners = data->corners;
+    const Int32* corners = data->corners;
     for (size_t i = 0; i < P; ++i)
     {
         const CPolygon& p = polygons[i];
-        Int32* c = corners + 4 * i;
-        c[0] = p.a;
-        c[1] = p.b;
-        c[2] = p.c;
-        c[3] = p.d;
         if (UInt32(p.a) >= UInt32(pointCount) || UInt32(p.b) >= UInt32(pointCount) ||
             UInt32(p.c) >= UInt32(pointCount) || UInt32(p.d) >= UInt32(pointCount))
         {
             delete data;
             return false;
         }
+        if (copy)
+        {
+            Int32* own = copy + 4 * i;
+            own[0] = p.a;
+            own[1] = p.b;
+            own[2] = p.c;
+            own[3] = p.d;
+        }
+        const Int32* c = corners + 4 * i;
         const UInt32 repeated = RepeatedCorners(c);
         for (Int32 k = 0; k < 4; ++k)
             if (!(repeated >> k & 1))
-                ++start[c[k] + 1];
+                ++start[c[k]];
     }
-    for (size_t p = 0; p < V; ++p)
-        start[p + 1] += start[p];
-    // Every slot starts empty (-1), so the filled part of a list is found by walking it, and lists
-    // need no fill cursors.
+    // The lists, filled from the last polygon down so that each ends ascending: start[p] holds the
+    // end of p's list until its entries are written in front of it, and then its start.
+    for (size_t p = 1; p < V; ++p)
+        start[p] += start[p - 1];
+    start[V] = V > 0 ? start[V - 1] : 0;
     Int32* lists = data->pointPolygons;
-    std::memset(lists, 0xff, sizeof(Int32) * size_t(start[V]));
+    for (size_t i = P; i-- > 0;)
+    {
+        const Int32* c = corners + 4 * i;
+        const UInt32 repeated = RepeatedCorners(c);
+        for (Int32 k = 0; k < 4; ++k)
+            if (!(repeated >> k & 1))
+                lists[--start[c[k]]] = Int32(i);
+    }
 
-    // Second pass, polygons in order: while polygon i is numbered, the lists hold exactly the
-    // polygons before it, so the first polygon found with a side joining u and v gave that edge
-    // its index (edges are numbered first-seen). Walking the list of corner k for side k also
-    // finds where polygon i goes into that list.
+    // The first side (4 x polygon + side, in polygon and side order) of every pair of points, found
+    // at the pair's lower point: its polygons come in ascending order, so the first side met there
+    // that joins it to a given higher point is the first side of that pair, and the next polygon
+    // met there with a side on it is the edge's second polygon. Each side records its pair's first
+    // side, a first side -1, or -2 - the second polygon. Per higher point, the lower point that
+    // last met it and that side; they take the edge arrays' memory until the edges are numbered
+    // (or a block of their own when the points outnumber the sides four to one).
+    LargeBlock spare;
+    Int32* met = data->edgeSide; // met[2 * high]: the lower point, met[2 * high + 1]: the side
+    if (2 * V > 8 * P)
+    {
+        if (!spare.Allocate(sizeof(Int32) * 2 * V))
+        {
+            delete data;
+            return false;
+        }
+        met = static_cast<Int32*>(spare.Data());
+    }
+    std::memset(met, 0xff, sizeof(Int32) * 2 * V);
     Int32* edges = data->polygonEdges;
+    for (size_t u = 0; u < V; ++u)
+    {
+        for (Int32 s = start[u]; s < start[u + 1]; ++s)
+        {
+            const Int32 q = lists[s];
+            const Int32* c = corners + 4 * size_t(q);
+            // The sides of q at u, in side order: side k touches u when corner k or k + 1 is u.
+            UInt32 mu, unused;
+            CornerMasks(c, Int32(u), Int32(u), &mu, &unused);
+            for (UInt32 touching = (mu | (mu >> 1) | (mu << 3)) & 15u; touching; touching &= touching - 1)
+            {
+                const Int32 k = Int32(__builtin_ctz(touching));
+                const Int32 x = c[k], y = c[(k + 1) & 3];
+                const Int32 high = x == Int32(u) ? y : x;
+                if (high <= Int32(u)) // one point, or a side met at its other end
+                    continue;
+                const Int32 side = 4 * q + k;
+                Int32* at = met + 2 * size_t(high);
+                if (at[0] != Int32(u))
+                {
+                    at[0] = Int32(u);
+                    at[1] = side;
+                    edges[side] = -1;
+                    continue;
+                }
+                const Int32 first = at[1];
+                edges[side] = first;
+                if (edges[first] == -1 && first >> 2 != q)
+                    edges[first] = -2 - q;
+            }
+        }
+    }
+
+    // Then the edges, numbered in polygon and side order: a side that is the first of its pair
+    // opens an edge, any other takes its first side's edge (numbered already, being earlier).
+    // Sides with one point were never recorded.
     Int32 edgeCount = 0;
     for (size_t i = 0; i < P; ++i)
     {
         const Int32* c = corners + 4 * i;
         Int32* own = edges + 4 * i;
-        Int32 slot[4];
-        const UInt32 repeated = RepeatedCorners(c);
         Bool anyReal = false;
         for (Int32 k = 0; k < 4; ++k)
         {
-            const Int32 u = c[k], v = c[(k + 1) & 3];
-            const Bool real = u != v;
-            Int32 e = -1;
-            Bool other = false; // e was reached by an earlier polygon
-            Int32 s = start[u];
-            for (; lists[s] >= 0; ++s) // the slot after the last entry of u is still empty
+            if (c[k] == c[(k + 1) & 3])
             {
-                if (e < 0 && real)
-                {
-                    const Int32 q = lists[s];
-                    const Int32 side = SideJoining(corners + 4 * size_t(q), u, v);
-                    if (side >= 0)
-                    {
-                        e = edges[4 * size_t(q) + size_t(side)];
-                        other = true;
-                    }
-                }
-            }
-            slot[k] = s;
-            own[k] = -1;
-            if (!real)
+                own[k] = -1;
                 continue;
-            anyReal = true;
-            // Only a polygon with a repeated corner can join one pair of points twice.
-            for (Int32 j = 0; j < k && e < 0 && repeated; ++j)
-                if ((c[j] == u && c[(j + 1) & 3] == v) || (c[j] == v && c[(j + 1) & 3] == u))
-                    e = own[j];
-            if (e < 0)
-            {
-                e = edgeCount++;
-                data->edgeSide[e] = Int32(4 * i) + k;
-                data->edgeOther[e] = -1;
             }
-            else if (other && data->edgeOther[e] < 0)
-                data->edgeOther[e] = Int32(i);
-            own[k] = e;
+            anyReal = true;
+            const Int32 recorded = own[k];
+            if (recorded < 0)
+            {
+                data->edgeSide[edgeCount] = Int32(4 * i) + k;
+                data->edgeOther[edgeCount] = recorded == -1 ? -1 : -2 - recorded;
+                own[k] = edgeCount++;
+            }
+            else
+                own[k] = edges[recorded];
         }
         if (!anyReal)
         {
-            // All corners are one point: one edge of its own, without end points.
+            // All corners are one point: one edge of its own, without end points (or polygons).
             data->edgeSide[edgeCount] = Int32(4 * i);
-            data->edgeOther[edgeCount] = -1;
+            data->edgeOther[edgeCount] = NO_END_POINTS;
             own[0] = own[1] = own[2] = own[3] = edgeCount++;
         }
         else
@@ -234,9 +296,6 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
                 for (Int32 back = 1; back < 4 && own[k] < 0; ++back)
                     own[k] = own[(k - back + 4) & 3];
         }
-        for (Int32 k = 0; k < 4; ++k)
-            if (!(repeated >> k & 1))
-                lists[slot[k]] = Int32(i);
     }
     _data = data;
     _pointCount = pointCount;
@@ -318,6 +377,20 @@ void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const
         *first = sides[0] >> 2;
     if (second)
         *second = sides[1] >> 2;
+}
+
+void Neighbor::PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const
+{
+    Int32 a = -1, b = -1;
+    if (_data && edge >= 0 && edge < _edgeCount && _data->edgeOther[edge] != NO_END_POINTS)
+    {
+        a = _data->edgeSide[edge] >> 2;
+        b = _data->edgeOther[edge];
+    }
+    if (first)
+        *first = a;
+    if (second)
+        *second = b;
 }
 
 Bool Neighbor::EdgePoints(Int32 edge, Int32* a, Int32* b) const

@@ -14,8 +14,10 @@ class BaseSelect;
 // corners are all one point gets one edge index of its own, without end points. The numbering
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
-// Init copies what it needs, so the adjacency outlives the array it was built from. Every query
-// costs O(valence) at most (the polygons around one point).
+// Init copies what it needs, so the adjacency outlives the array it was built from (InitInPlace
+// does not). Every query
+// costs O(valence) at most (the polygons around the point of the two with fewer), the queries by
+// polygon side or edge index O(1).
 class SDK_API Neighbor
 {
 public:
@@ -25,12 +27,16 @@ public:
     Neighbor& operator=(const Neighbor&) = delete;
 
     // Builds the adjacency of polygonCount polygons over pointCount points in O(polygon count +
-    // point count). The selection is accepted for the host's signature and must be null (a
-    // non-null selection restricts nothing here). False, leaving an empty adjacency, for a
-    // negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1,
-    // more polygons than edge indices can number (4 x polygon count above the Int32 range), or no
-    // memory.
+    // point count), whatever the valence of the points. The selection is accepted for the host's signature
+    // and must be null (a non-null selection restricts nothing here). False, leaving an empty adjacency, for
+    // a negative count, a null polygon array with polygons, a corner index outside 0..pointCount-1, more
+    // polygons than edge indices can number (4 x polygon count above the Int32 range), or no memory.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect* selection);
+
+    // Init without the copy of the corners: the adjacency reads them from polygons, which must
+    // stay as they are, where they are, while it is used (the memory and the time of the copy are
+    // saved where the polygons outlive the adjacency anyway).
+    Bool InitInPlace(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount);
 
     // Number of edges (distinct edge indices); 0 before a successful Init.
     Int32 GetEdgeCount() const { return _edgeCount; }
@@ -55,6 +61,11 @@ public:
     // a border edge, both -1 when no side joins a and b.
     void EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const;
 
+    // EdgePolygons of the end points of edge, in constant time: the two lowest-index polygons with
+    // a side on it (second -1 on a border); both -1 for an edge outside 0..edge count-1 or one
+    // without end points.
+    void PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const;
+
     // The edge index of the edge joining a and b, or -1 when no side joins them.
     Int32 EdgeIndex(Int32 a, Int32 b) const;
 
@@ -66,6 +77,7 @@ public:
     void Flush();
 
 private:
+    Bool Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Bool copyCorners);
     // Up to wanted sides (as 4 * polygon + side) joining a and b, of polygons other than skip, in
     // polygon order; returns how many were found.
     Int32 SidesJoining(Int32 a, Int32 b, Int32 skip, Int32* found, Int32 wanted) const;

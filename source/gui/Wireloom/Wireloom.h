@@ -220,13 +220,14 @@ public:
     virtual void FilterEdgesByThreshold(BaseContainer* data, EdgeMarks& marks, const Neighbor& neighbor,
                                         const CPolygon* polygons, BaseObject* object, const Vector* points,
                                         VertexNormals& normals, BaseDocument* doc);
-    // Chains the marked edges through the host's edge-to-spline command on a copy of object (points
-    // moved along their vertex normals by offset, weighted when Offset Fields applies and weights
-    // hold one entry per normal) and replaces runs by the spline's runs in the space of
-    // generatorMatrix, appending their closed flags. neighbor is left built on the copy. runs stays
-    // as it was without marks or polygons, or when the copy or the command fails; it is emptied when
-    // the adjacency of the copy fails. polygons, points, objectTags, edgeCount, doc and op are not
-    // used.
+    // Chains the marked edges through the host's edge-to-spline command on a copy of object without
+    // its children (points moved along their vertex normals by offset, weighted when Offset Fields
+    // applies and weights hold one entry per normal) and replaces runs by the spline's runs in the space of
+    // generatorMatrix, appending their closed flags. neighbor numbers the edges: the adjacency of
+    // object (one of other counts is built again on object; runs are emptied when that fails). The
+    // copy holds only the kept edges and their points, which the command chains as on a whole copy.
+    // runs stays as it was without marks or polygons, or when the copy or the command fails.
+    // polygons, points, objectTags, edgeCount, doc and op are not used.
     virtual void ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject* object, RunList* runs,
                                     const CPolygon* polygons, Float offset, VertexNormals& normals,
                                     const Vector* points, Neighbor& neighbor,

@@ -83,9 +83,15 @@ struct ExplodedPlacement
     const WeightList* weights = nullptr;
 };
 
-// Appends one two-point run per marked edge of table, lower point index first, placed by
-// placement; nothing when marks and table differ in length. Then drops every empty run of runs.
-void AppendExplodedRuns(const EdgePointTable& table, const EdgeMarks& marks,
+// The number of entries of the edge table of neighbor (BuildEdgeTable): up to the last edge with
+// two end points. The table's entries are the neighbor's EdgePoints, so the pipeline reads them
+// there instead of copying them.
+Int32 EdgeTableCount(const Neighbor& neighbor);
+
+// Appends one two-point run per marked edge of the edge table of neighbor (tableCount entries),
+// lower point index first, placed by placement; nothing when marks and the table differ in length.
+// Then drops every empty run of runs.
+void AppendExplodedRuns(const Neighbor& neighbor, Int32 tableCount, const EdgeMarks& marks,
                         const ExplodedPlacement& placement, RunList& runs);
 
 // Trims or lengthens every run of runs by the Length settings of data about the pivot point.

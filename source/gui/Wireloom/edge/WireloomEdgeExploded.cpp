@@ -6,11 +6,11 @@
 namespace wireloom
 {
 
-void edge::AppendExplodedRuns(const EdgePointTable& table, const EdgeMarks& marks,
+void edge::AppendExplodedRuns(const Neighbor& neighbor, Int32 tableCount, const EdgeMarks& marks,
                               const ExplodedPlacement& placement, RunList& runs)
 {
     const Vector* points = placement.points;
-    if (marks.GetCount() == table.GetCount() && points)
+    if (marks.GetCount() == tableCount && points)
     {
         const Matrix& m = placement.objectToGenerator;
         const VertexNormals* normals = placement.normals;
@@ -25,9 +25,9 @@ void edge::AppendExplodedRuns(const EdgePointTable& table, const EdgeMarks& mark
         };
         for (Int e = 0; e < marks.GetCount(); ++e)
         {
-            if (marks[e] != 1 || !table.Holds(e))
+            Int32 x = 0, y = 0;
+            if (marks[e] != 1 || !neighbor.EdgePoints(Int32(e), &x, &y))
                 continue;
-            const Int32 x = table.First(e), y = table.Second(e);
             PointRun* run = runs.Append();
             if (!run || !run->EnsureCapacity(2))
                 continue;

@@ -85,7 +85,7 @@ void VisibilityPass(EdgeMarks& marks, const Neighbor& neighbor, BaseObject* obje
             continue;
         }
         Int32 first = -1, second = -1;
-        neighbor.EdgePolygons(a, b, &first, &second);
+        neighbor.PolygonsOfEdge(Int32(j), &first, &second);
         if (!KeepsEdge(sight, points, a, b, first, second, sample, invert))
             marks[j] = 0;
     }

@@ -12,18 +12,19 @@ namespace
 
 // Restriction None: every edge index while usedCount is below the cap, each index counted (empty
 // table entries too, and past the cap). With an offset, the vertex normals of every tabled point.
-void MarkAllEdges(const EdgePointTable& table, EdgeMarks& marks, Float offset, const Neighbor& neighbor,
+void MarkAllEdges(Int32 tableCount, EdgeMarks& marks, Float offset, const Neighbor& neighbor,
                   const CPolygon* polygons, const Vector* points, VertexNormals& normals, Int32 capThreshold,
                   Int32* usedCount)
 {
     if (offset != 0.0)
     {
-        for (Int e = 0; e < table.GetCount(); ++e)
+        Int32 a = 0, b = 0;
+        for (Int32 e = 0; e < tableCount; ++e)
         {
-            if (!table.Holds(e))
+            if (!neighbor.EdgePoints(e, &a, &b))
                 continue;
-            edge::EnsureVertexNormal(table.First(e), neighbor, polygons, points, normals);
-            edge::EnsureVertexNormal(table.Second(e), neighbor, polygons, points, normals);
+            edge::EnsureVertexNormal(a, neighbor, polygons, points, normals);
+            edge::EnsureVertexNormal(b, neighbor, polygons, points, normals);
         }
     }
     const Int count = marks.GetCount();
@@ -38,6 +39,15 @@ void MarkAllEdges(const EdgePointTable& table, EdgeMarks& marks, Float offset, c
 }
 
 } // namespace
+
+Int32 edge::EdgeTableCount(const Neighbor& neighbor)
+{
+    // The table ends at the last edge that has a side with two different points.
+    Int32 count = neighbor.GetEdgeCount();
+    while (count > 0 && !neighbor.EdgePoints(count - 1, nullptr, nullptr))
+        --count;
+    return count;
+}
 
 Bool edge::OffsetByFields(const BaseContainer& data)
 {
@@ -88,24 +98,26 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
         if (!polygons)
             continue;
 
+        // The object's polygons outlive the adjacency: it reads them in place.
         Neighbor neighbor;
-        if (!neighbor.Init(pointCount, polygons, polygonCount, nullptr))
+        if (!neighbor.InitInPlace(pointCount, polygons, polygonCount))
             return runs;
         // Vertex normals serve only to move points by the offset: without one, none are kept and
         // the stages that would work them out skip them.
         VertexNormals normals;
         if (offset != 0.0)
             normals.Resize(pointCount);
-        const EdgePointTable table = BuildEdgeTable(neighbor, polygons, object);
+        // The edge table is the adjacency's own edge points: only its length is taken.
+        const Int32 tableCount = edge::EdgeTableCount(neighbor);
         EdgeMarks marks;
-        marks.Resize(table.GetCount());
+        marks.Resize(tableCount);
 
         const Int32 restriction = data->GetInt32(WIRELOOM_RESTRICT);
         if (restriction == RESTRICT_SELECTION && !tags.IsEmpty())
             MarkSelectedEdges(object, tags, Int32(marks.GetCount()), marks, neighbor, polygons, normals,
                               object, cap, used);
         else if (restriction == RESTRICT_NONE || (tags.IsEmpty() && restriction != RESTRICT_FIELDS))
-            MarkAllEdges(table, marks, offset, neighbor, polygons, points, normals, cap, used);
+            MarkAllEdges(tableCount, marks, offset, neighbor, polygons, points, normals, cap, used);
         else if (restriction == RESTRICT_FIELDS)
             RestrictEdgesByFields(object, data, marks, op, neighbor, polygons, normals, cap, used, weights);
         const Bool offsetByFields = edge::OffsetByFields(*data);
@@ -132,7 +144,7 @@ RunList PolygonOutlinePolyQyClass::ExtractEdgeRuns(BaseObject* op, BaseDocument*
             placement.normals = &normals;
             placement.offset = offset;
             placement.weights = edge::OffsetWeights(offsetByFields, weights, pointCount);
-            edge::AppendExplodedRuns(table, marks, placement, runs);
+            edge::AppendExplodedRuns(neighbor, tableCount, marks, placement, runs);
             edge::TrimRunLengths(*this, *data, runs);
         }
     }
@@ -143,14 +155,11 @@ EdgePointTable PolygonOutlinePolyQyClass::BuildEdgeTable(const Neighbor& neighbo
                                                          BaseObject*)
 {
     // The adjacency keeps each edge's points as the first side with two different points has them,
-    // which is the table's entry; the table ends at the last edge that has such a side.
+    // which is the table's entry.
     EdgePointTable table;
     if (!polygons)
         return table;
-    Int32 count = neighbor.GetEdgeCount();
-    Int32 a = 0, b = 0;
-    while (count > 0 && !neighbor.EdgePoints(count - 1, &a, &b))
-        --count;
+    const Int32 count = edge::EdgeTableCount(neighbor);
     if (!table.points.Resize(Int(count) * 2))
         return table;
     Int32* entries = table.points.GetFirst();

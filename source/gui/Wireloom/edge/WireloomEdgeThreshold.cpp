@@ -8,6 +8,47 @@
 namespace wireloom
 {
 
+namespace
+{
+
+// The face normals of the polygons met lately. The threshold filter wants a polygon's normal as
+// its own and again from each neighbour across a side, and in index order those neighbours are
+// seldom far apart: a small table by polygon index works each out about once.
+class RecentFaceNormals
+{
+public:
+    RecentFaceNormals(const CPolygon* polygons, const Vector* points) : _polygons(polygons), _points(points)
+    {
+        _polygon.Resize(SIZE);
+        _normal.Resize(SIZE);
+        for (Int32& p : _polygon)
+            p = -1;
+    }
+
+    // FaceNormal of polygon i.
+    Vector Of(Int32 i)
+    {
+        if (_polygon.GetCount() != SIZE)
+            return edge::FaceNormal(_polygons[i], _points);
+        const Int32 slot = i & (SIZE - 1);
+        if (_polygon[slot] != i)
+        {
+            _polygon[slot] = i;
+            _normal[slot] = edge::FaceNormal(_polygons[i], _points);
+        }
+        return _normal[slot];
+    }
+
+private:
+    static constexpr Int32 SIZE = 4096;
+    const CPolygon* _polygons;
+    const Vector* _points;
+    BaseArray<Int32> _polygon;
+    BaseArray<Vector> _normal;
+};
+
+} // namespace
+
 void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, EdgeMarks& marks,
                                                        const Neighbor& neighbor, const CPolygon* polygons,
                                                        BaseObject*, const Vector* points, VertexNormals&,
@@ -43,6 +84,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
         const Float angle = VertexAngle(Vector(), m, n);
         return invert ? angle >= threshold : angle <= threshold;
     };
+    RecentFaceNormals normals(polygons, points);
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const Int32* edges = neighbor.PolygonEdges(i);
@@ -55,7 +97,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
             if (x == y || e >= markCount || mark[e] != 1)
                 continue;
             Int32 first = -1, second = -1;
-            neighbor.EdgePolygons(x, y, &first, &second);
+            neighbor.PolygonsOfEdge(e, &first, &second);
             // The edge's second polygon sees the first across it, as the first saw the second: the
             // angle, and so the verdict, are the same and already applied.
             if (i == second)
@@ -69,10 +111,10 @@ void PolygonOutlinePolyQyClass::FilterEdgesByThreshold(BaseContainer* data, Edge
             }
             if (!haveNormal)
             {
-                normal = edge::FaceNormal(polygons[i], points);
+                normal = normals.Of(i);
                 haveNormal = true;
             }
-            if (outside(normal, edge::FaceNormal(polygons[o], points)))
+            if (outside(normal, normals.Of(o)))
                 mark[e] = 0;
         }
     }
