@@ -197,7 +197,8 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndAFailedCopyAdjacencyToo)
     Neighbor neighbor;
     ASSERT_TRUE(neighbor.Init(4, quad->GetPolygonR(), 1, nullptr));
     RunList runs;
-    runs.Append()->Append(Vector(7, 7, 7));
+    runs.StartRun();
+    runs.AppendPoint(Vector(7, 7, 7));
     EdgeMarks marks;
     VertexNormals normals;
     BaseArray<BaseTag*> tags;

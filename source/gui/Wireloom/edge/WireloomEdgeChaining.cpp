@@ -129,8 +129,7 @@ void PolygonOutlinePolyQyClass::ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject*
         }
     }
     runs->Flush();
-    for (PointRun& run : splineRuns)
-        runs->Append(std::move(run));
+    runs->Append(splineRuns);
 }
 
 void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, Matrix reference,
@@ -147,7 +146,7 @@ void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, 
         ReadSplineSegments(record, clone, reference, false);
         for (BaseArray<Vector>& segment : record.segmentPoints)
         {
-            PointRun run = std::move(segment);
+            BaseArray<Vector> run = std::move(segment);
             Int32 flag = -1;
             switch (data->GetInt32(WIRELOOM_SPLINE_CLOSURE))
             {
@@ -169,7 +168,7 @@ void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, 
             }
             if (flag >= 0 && closedFlags)
                 closedFlags->Append(UChar(flag));
-            runs->Append(std::move(run));
+            runs->AppendRun(run);
         }
     }
     for (BaseObject*& clone : clones)

@@ -3,8 +3,6 @@
 #include "Wireloom/evaluation/WireloomBuild.h"
 #include "Wireloom/messages/WireloomIcons.h"
 
-#include <utility>
-
 namespace wireloom
 {
 
@@ -111,8 +109,7 @@ SplineObject* PolygonOutlinePolyQyClass::BuildContourSpline(BaseContainer* data,
                         ExtractClone(state, objects, objectTags, ClonePosition(state, i, k), flags, runs);
                         for (UChar flag : flags)
                             buildFlags.Append(flag);
-                        for (PointRun& run : runs)
-                            buildRuns.Append(std::move(run));
+                        buildRuns.Append(runs);
                     }
                 });
 

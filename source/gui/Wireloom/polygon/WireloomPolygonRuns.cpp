@@ -187,18 +187,17 @@ void RegionWork::ResetRegion()
 
 void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
 {
-    PointRun run;
+    Vector run[4];
+    Int32 count = 0;
     const Int32 n = work.CornerCount(p);
-    run.EnsureCapacity(n);
     const PolygonFrame frame = work.Frame(p);
     for (Int32 k = 0; k < n; ++k)
     {
-        Vector point;
-        if (PlaceCorner(work, frame, p, k, false, false, &point))
-            run.Append(point);
+        if (PlaceCorner(work, frame, p, k, false, false, &run[count]))
+            ++count;
     }
-    if (!run.IsEmpty())
-        runs.Append(std::move(run));
+    if (count > 0)
+        runs.AppendRun(run, count);
 }
 
 void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
@@ -240,10 +239,16 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
     {
         // Single polygons need no adjacency: the corners were checked, so it could not fail.
-        Int marked = 0;
+        Int marked = 0, corners = 0;
         for (Int32 p = 0; p < work.polygonCount; ++p)
-            marked += work.marks[p] == 1;
-        runs.EnsureCapacity(runs.GetCount() + marked);
+        {
+            if (work.marks[p] == 1)
+            {
+                ++marked;
+                corners += work.CornerCount(p);
+            }
+        }
+        runs.EnsureCapacity(marked, corners);
         for (Int32 p = 0; p < work.polygonCount; ++p)
             if (work.marks[p] == 1)
                 AppendPolygonRun(work, p, runs);

@@ -65,9 +65,7 @@ public:
         const Int minimum = _variant == TraceVariant::CONNECTED ? 2 : 1;
         if (_run.GetCount() < minimum)
             return false;
-        PointRun* appended = runs.Append(std::move(_run));
-        _run = PointRun();
-        if (!appended)
+        if (!runs.AppendRun(_run))
             return false;
         ++_region.outlines;
         return true;
@@ -200,7 +198,7 @@ private:
     const PolygonWork& _work;
     RegionWork& _region;
     TraceVariant _variant;
-    PointRun _run;
+    BaseArray<Vector> _run;
 };
 
 } // namespace
