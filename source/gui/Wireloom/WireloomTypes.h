@@ -3,7 +3,6 @@
 
 #include "sdk/sdk.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace wireloom
@@ -58,11 +57,13 @@ public:
     Bool AppendRun(const Vector* points, Int count)
     {
         const Int before = _points.GetCount();
-        if (!_ends.EnsureCapacity(Grown(_ends, 1)) || !_points.EnsureCapacity(Grown(_points, count)))
+        if (!_points.AppendAll(points, count))
             return false;
-        for (Int j = 0; j < count; ++j)
-            _points.Append(points[j]);
-        _ends.Append(before + count);
+        if (!_ends.Append(before + count))
+        {
+            _points.Resize(before);
+            return false;
+        }
         return true;
     }
     Bool AppendRun(PointRun run) { return AppendRun(run.begin(), run.GetCount()); }
@@ -82,14 +83,15 @@ public:
     // Appends every run of other, in order.
     Bool Append(const RunList& other)
     {
-        const Int offset = _points.GetCount();
-        if (!_ends.EnsureCapacity(Grown(_ends, other.GetCount())) ||
-            !_points.EnsureCapacity(Grown(_points, other.GetPointCount())))
+        const Int offset = _points.GetCount(), runs = _ends.GetCount();
+        if (!_ends.Resize(runs + other.GetCount()) ||
+            !_points.AppendAll(other._points.GetData(), other._points.GetCount()))
+        {
+            _ends.Resize(runs);
             return false;
-        for (const Vector& p : other._points)
-            _points.Append(p);
-        for (Int end : other._ends)
-            _ends.Append(offset + end);
+        }
+        for (Int i = 0; i < other.GetCount(); ++i)
+            _ends[runs + i] = offset + other._ends[i];
         return true;
     }
     // Room for runs more runs of points more points in all.
@@ -143,13 +145,6 @@ public:
 
 private:
     Int Start(Int i) const { return i == 0 ? 0 : _ends[i - 1]; }
-    // The capacity for more elements beyond what array holds: at least doubled, so that appending
-    // run after run stays linear.
-    template <typename T> static Int Grown(const BaseArray<T>& array, Int more)
-    {
-        const Int needed = array.GetCount() + more;
-        return needed <= array.GetCapacityCount() ? needed : std::max(needed, 2 * array.GetCapacityCount());
-    }
 
     BaseArray<Vector> _points;
     BaseArray<Int> _ends; // per run, the index after its last point

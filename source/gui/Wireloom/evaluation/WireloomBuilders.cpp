@@ -3,6 +3,8 @@
 #include "Wireloom/evaluation/WireloomBuild.h"
 #include "Wireloom/messages/WireloomIcons.h"
 
+#include <utility>
+
 namespace wireloom
 {
 
@@ -109,7 +111,11 @@ SplineObject* PolygonOutlinePolyQyClass::BuildContourSpline(BaseContainer* data,
                         ExtractClone(state, objects, objectTags, ClonePosition(state, i, k), flags, runs);
                         for (UChar flag : flags)
                             buildFlags.Append(flag);
-                        buildRuns.Append(runs);
+                        // The first clone's runs are taken over whole: most builds have one.
+                        if (buildRuns.IsEmpty())
+                            buildRuns = std::move(runs);
+                        else
+                            buildRuns.Append(runs);
                     }
                 });
 
