@@ -80,8 +80,145 @@ void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant varian
     TraceRegion(work, region, variant, runs);
 }
 
+// The root of x's set (its lowest polygon), halving the path on the way.
+Int32 FindRoot(BaseArray<Int32>& parent, Int32 x)
+{
+    while (parent[x] != x)
+    {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
+// Every region of the marked polygons at once, when growth from each seed in turn would find the
+// same ones: the regions are then the sets of marked polygons linked by joining sides, and one
+// sweep over the polygons in index order finds them all (a union-find whose roots are the lowest
+// members), reading the adjacency in memory order where growth breadth-first would wander. That
+// holds when "q is across a side of nb" whenever "nb is across a side of q" for joining marked
+// polygons, which a non-manifold edge can break (the polygon across is the lowest other one);
+// false then, with nothing appended and the work as it was, and growth does it. Regions are
+// handled in the order of their lowest polygon, as the seeds would find them: a region of one
+// polygon gives its single-polygon run, a larger one its traced outlines.
+Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& join, TraceVariant variant,
+                         RunList& runs)
+{
+    const Int32 count = work.polygonCount;
+    const Neighbor& neighbor = work.neighbor;
+    BaseArray<Int32>& parent = region.flags; // the sets while sweeping; flags again from tracing on
+    BaseArray<Int32>& next = region.chain;
+    if (!next.Resize(count))
+        return false;
+    for (Int32 q = 0; q < count; ++q)
+        parent[q] = work.marks[q] == 1 ? q : -1;
+    Bool symmetric = true;
+    for (Int32 q = 0; q < count && symmetric; ++q)
+    {
+        if (parent[q] < 0)
+            continue;
+        const SideRing ring = MakeSideRing(work.polygons[q]);
+        const Vector unitQ = join.UnitNormal(q);
+        UChar border = 0;
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            const Int32 a = ring.point[j], b = ring.point[ring.Next(j)];
+            const Int32 nb = neighbor.PolygonAcrossEdge(a, b, q);
+            if (nb < 0 || nb >= count || parent[nb] < 0)
+            {
+                border = UChar(border | (1 << j));
+            }
+            else if (!join(unitQ, nb))
+            {
+                // Settled once the regions are complete: nb may still join q's region elsewhere.
+                region.pending.Append({q, j, nb});
+            }
+            else if (nb < q)
+            {
+                // A side towards a later polygon always has its way back (q is the first polygon
+                // of that edge); towards an earlier one it must be checked.
+                if (neighbor.PolygonAcrossEdge(a, b, nb) != q)
+                {
+                    symmetric = false;
+                    break;
+                }
+                const Int32 x = FindRoot(parent, q), y = FindRoot(parent, nb);
+                if (x != y)
+                    parent[std::max(x, y)] = std::min(x, y);
+            }
+        }
+        region.sides[q] = border;
+    }
+    if (!symmetric)
+    {
+        for (Int32 q = 0; q < count; ++q)
+        {
+            region.flags[q] = 0;
+            region.sides[q] = 0;
+        }
+        region.pending.Flush();
+        return false;
+    }
+    for (const RegionWork::PendingSide& side : region.pending)
+        if (FindRoot(parent, side.polygon) != FindRoot(parent, side.across))
+            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
+    region.pending.Flush();
+    // Each region's members as a chain in ascending order from its root: built from the highest
+    // polygon down, the root's own entry holding the chain's head until the root is reached.
+    constexpr Int32 END = -1, DONE = -2;
+    for (Int32 q = 0; q < count; ++q)
+        next[q] = END;
+    for (Int32 q = count - 1; q >= 0; --q)
+    {
+        if (parent[q] < 0)
+            continue;
+        const Int32 root = FindRoot(parent, q);
+        if (root != q)
+        {
+            next[q] = next[root];
+            next[root] = q;
+        }
+    }
+    for (Int32 q = 0; q < count; ++q)
+        region.flags[q] = 0;
+
+    for (Int32 s = 0; s < count; ++s)
+    {
+        // The first member of a region not handled yet is its root.
+        if (work.marks[s] != 1 || next[s] == DONE)
+            continue;
+        if (next[s] == END)
+        {
+            next[s] = DONE;
+            AppendPolygonRun(work, s, runs);
+            continue;
+        }
+        for (Int32 m = s; m >= 0; m = next[m])
+        {
+            region.flags[m] = 1;
+            if (region.sides[m])
+                region.bordering.Append(m);
+        }
+        TraceRegion(work, region, variant, runs);
+        for (Int32 m = s; m >= 0;)
+        {
+            const Int32 following = next[m];
+            region.flags[m] = 0;
+            region.sides[m] = 0;
+            next[m] = DONE;
+            m = following;
+        }
+        for (Int32 p : region.stamped)
+            region.flags[p] = 0;
+        region.stamped.Flush();
+        region.bordering.Flush();
+    }
+    return true;
+}
+
 void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
 {
+    if (BuildRegionsBySweep(work, region, JoinTest(), TraceVariant::CONNECTED, runs))
+        return;
     for (Int32 s = 0; s < work.polygonCount; ++s)
     {
         if (work.marks[s] != 1)
@@ -117,6 +254,9 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
     join.threshold = threshold;
     join.invert = invert;
     if (erase && !region.taken.Resize(count))
+        return;
+    // Without n-gons joining, the regions are those of the joining sides alone.
+    if (!erase && BuildRegionsBySweep(work, region, join, TraceVariant::JOINED, runs))
         return;
 
     for (Int32 s = 0; s < count; ++s)
