@@ -2,6 +2,7 @@
 #include "Wireloom/polygon/WireloomPolygonWork.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wireloom
 {
@@ -16,6 +17,22 @@ struct JoinTest
     const PolygonWork* work = nullptr;
     Float threshold = 0.0;
     Bool invert = false;
+    // Cosines well inside and well outside the threshold: a cosine beyond them decides without
+    // the arc cosine (the margin of 1e-6 degrees is far above every rounding of the angle), one
+    // between them goes to VertexAngle itself.
+    Float cosInside = 2.0, cosOutside = -2.0;
+
+    JoinTest() = default;
+    JoinTest(const PolygonWork& polygons, Float degrees, Bool inverted)
+        : work(&polygons), threshold(degrees), invert(inverted)
+    {
+        constexpr Float MARGIN = 1e-6;
+        if (threshold >= 0.01 && threshold <= 179.99)
+        {
+            cosInside = std::cos((threshold - MARGIN) / DEGREES_PER_RADIAN);
+            cosOutside = std::cos((threshold + MARGIN) / DEGREES_PER_RADIAN);
+        }
+    }
 
     // The unit normal of q, worked out once for all its sides.
     Vector UnitNormal(Int32 q) const { return work ? UnitOrZero(work->Normal(q)) : Vector(); }
@@ -23,8 +40,17 @@ struct JoinTest
     {
         if (!work)
             return true;
-        const Float angle =
-            PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, UnitOrZero(work->Normal(nb)));
+        const Vector unitNb = UnitOrZero(work->Normal(nb));
+        // A zero normal makes the angle NaN, which no comparison holds.
+        if (unitQ == Vector() || unitNb == Vector())
+            return false;
+        // Of two unit vectors; VertexAngle's cosine differs from it by rounding alone.
+        const Float cosine = Dot(unitQ, unitNb);
+        if (cosine >= cosInside)
+            return !invert; // the angle is below the threshold
+        if (cosine <= cosOutside)
+            return invert; // above it
+        const Float angle = PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, unitNb);
         return invert ? threshold <= angle : threshold >= angle;
     }
 };
@@ -117,7 +143,8 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
         if (parent[q] < 0)
             continue;
         const SideRing ring = MakeSideRing(work.polygons[q]);
-        const Vector unitQ = join.UnitNormal(q);
+        Vector unitQ;
+        Bool unitKnown = false;
         UChar border = 0;
         for (Int32 j = 0; j < ring.count; ++j)
         {
@@ -126,24 +153,39 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
             if (nb < 0 || nb >= count || parent[nb] < 0)
             {
                 border = UChar(border | (1 << j));
+                continue;
             }
-            else if (!join(unitQ, nb))
+            // A later polygon across settles the side when it is swept: q is the first polygon of
+            // that edge, so the side back from there leads to q. Towards an earlier polygon the
+            // way back must be checked.
+            if (nb > q)
+                continue;
+            if (neighbor.PolygonAcrossEdge(a, b, nb) != q)
             {
-                // Settled once the regions are complete: nb may still join q's region elsewhere.
-                region.pending.Append({q, j, nb});
+                symmetric = false;
+                break;
             }
-            else if (nb < q)
+            if (!unitKnown)
             {
-                // A side towards a later polygon always has its way back (q is the first polygon
-                // of that edge); towards an earlier one it must be checked.
-                if (neighbor.PolygonAcrossEdge(a, b, nb) != q)
-                {
-                    symmetric = false;
-                    break;
-                }
+                unitQ = join.UnitNormal(q);
+                unitKnown = true;
+            }
+            if (join(unitQ, nb))
+            {
                 const Int32 x = FindRoot(parent, q), y = FindRoot(parent, nb);
                 if (x != y)
                     parent[std::max(x, y)] = std::min(x, y);
+                continue;
+            }
+            // Settled once the regions are complete: the two may still be in one region. The
+            // sides of nb on this edge wait as well.
+            region.pending.Append({q, j, nb});
+            const SideRing back = MakeSideRing(work.polygons[nb]);
+            for (Int32 k = 0; k < back.count; ++k)
+            {
+                const Int32 u = back.point[k], v = back.point[back.Next(k)];
+                if ((u == a && v == b) || (u == b && v == a))
+                    region.pending.Append({nb, k, q});
             }
         }
         region.sides[q] = border;
@@ -249,10 +291,7 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
             if (work.ngonLists[n][e] >= 0 && work.ngonLists[n][e] < count)
                 inNgon[work.ngonLists[n][e]] = 1;
 
-    JoinTest join;
-    join.work = &work;
-    join.threshold = threshold;
-    join.invert = invert;
+    const JoinTest join(work, threshold, invert);
     if (erase && !region.taken.Resize(count))
         return;
     // Without n-gons joining, the regions are those of the joining sides alone.
