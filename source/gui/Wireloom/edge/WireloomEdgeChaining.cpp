@@ -128,8 +128,7 @@ void PolygonOutlinePolyQyClass::ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject*
             BaseObject::Free(spline);
         }
     }
-    runs->Flush();
-    runs->Append(splineRuns);
+    *runs = std::move(splineRuns);
 }
 
 void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, Matrix reference,
