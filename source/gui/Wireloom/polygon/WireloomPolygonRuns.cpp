@@ -36,11 +36,12 @@ struct JoinTest
 
     // The unit normal of q, worked out once for all its sides.
     Vector UnitNormal(Int32 q) const { return work ? UnitOrZero(work->Normal(q)) : Vector(); }
-    Bool operator()(const Vector& unitQ, Int32 nb) const
+    Bool operator()(const Vector& unitQ, Int32 nb) const { return !work || Joins(unitQ, UnitNormal(nb)); }
+    // By the unit normals of the two.
+    Bool Joins(const Vector& unitQ, const Vector& unitNb) const
     {
         if (!work)
             return true;
-        const Vector unitNb = UnitOrZero(work->Normal(nb));
         // A zero normal makes the angle NaN, which no comparison holds.
         if (unitQ == Vector() || unitNb == Vector())
             return false;
@@ -138,13 +139,21 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
     for (Int32 q = 0; q < count; ++q)
         parent[q] = work.marks[q] == 1 ? q : -1;
     Bool symmetric = true;
+    // The unit normal of q once needed, and the last one worked out before q's (previous's), which
+    // serves again where that polygon lies across (the left side of a row).
+    Vector unitQ, previousUnit;
+    Int32 unitOf = -1, previous = -1;
     for (Int32 q = 0; q < count && symmetric; ++q)
     {
         if (parent[q] < 0)
             continue;
         const SideRing ring = MakeSideRing(work.polygons[q]);
-        Vector unitQ;
-        Bool unitKnown = false;
+        if (unitOf >= 0)
+        {
+            previousUnit = unitQ;
+            previous = unitOf;
+            unitOf = -1;
+        }
         UChar border = 0;
         for (Int32 j = 0; j < ring.count; ++j)
         {
@@ -165,12 +174,12 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
                 symmetric = false;
                 break;
             }
-            if (!unitKnown)
+            if (unitOf != q)
             {
                 unitQ = join.UnitNormal(q);
-                unitKnown = true;
+                unitOf = q;
             }
-            if (join(unitQ, nb))
+            if (join.Joins(unitQ, nb == previous ? previousUnit : join.UnitNormal(nb)))
             {
                 const Int32 x = FindRoot(parent, q), y = FindRoot(parent, nb);
                 if (x != y)
