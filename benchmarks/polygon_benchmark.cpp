@@ -180,20 +180,10 @@ BENCHMARK(BM_JoinedThreshold)
     ->Complexity(benchmark::oN);
 // From small meshes up: a ray costs about the depth of the collider's tree. Warmed up like the
 // others, so that the first touch of the collider's memory is not counted at 4M alone.
-BENCHMARK(BM_VisibilityCenter)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->POLYGON_SIZES->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VisibilityAllPoints)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->POLYGON_SIZES->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VisibilityAnyPoint)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->POLYGON_SIZES->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
+#define VISIBILITY_SIZES                                                                                     \
+    Arg(4096)->Arg(16384)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_VisibilityCenter)->VISIBILITY_SIZES;
+BENCHMARK(BM_VisibilityAllPoints)->VISIBILITY_SIZES;
+BENCHMARK(BM_VisibilityAnyPoint)->VISIBILITY_SIZES;
 
 } // namespace
