@@ -31,12 +31,12 @@ namespace
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
+#if defined(WL_KEEP_BIG_BLOCKS)
+
 std::size_t Rounded(std::size_t bytes)
 {
     return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
 }
-
-#if defined(WL_KEEP_BIG_BLOCKS)
 
 // What the pool keeps at most (an eighth of the memory, at least 1 GB); beyond it the longest kept
 // blocks go back to the system.
