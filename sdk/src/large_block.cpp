@@ -96,9 +96,9 @@ char* TakeFromSpare(std::size_t i, std::size_t size)
     return data;
 }
 
-// size bytes of new address space, 2 MB aligned, asked for on huge pages; its pages cost nothing
-// until they are touched.
-char* MapFresh(std::size_t size)
+// size bytes of new address space, 2 MB aligned, asked for on huge pages when hugePages is set;
+// its pages cost nothing until they are touched.
+char* MapFresh(std::size_t size, Bool hugePages)
 {
     void* raw = mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -110,7 +110,8 @@ char* MapFresh(std::size_t size)
         munmap(raw, aligned - start);
     if (end > aligned + size)
         munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // only advice
+    if (hugePages)
+        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // only advice
     return reinterpret_cast<char*>(aligned);
 }
 
@@ -204,7 +205,7 @@ Bool UnregisterLive(void* data, std::size_t* size)
 
 #if defined(WL_KEEP_BIG_BLOCKS)
 
-void* AcquireBigBlock(std::size_t bytes)
+void* AcquireBigBlock(std::size_t bytes, Bool hugePages)
 {
     if (bytes > std::size_t(-1) / 2)
         return nullptr;
@@ -218,7 +219,7 @@ void* AcquireBigBlock(std::size_t bytes)
     if (best < g_poolCount)
         return TakeFromSpare(best, size);
     // New address space, into which the kept runs move, largest first, until it is covered.
-    char* data = MapFresh(size);
+    char* data = MapFresh(size, hugePages);
     if (!data)
         return nullptr;
     std::size_t filled = 0;
@@ -268,7 +269,10 @@ void* NewMemory(std::size_t bytes)
 {
     if (bytes < HUGE_PAGE)
         return std::malloc(bytes > 0 ? bytes : 1);
-    void* data = AcquireBigBlock(bytes);
+    // Not on huge pages: texts and containers are written once in order, where a fresh huge page
+    // only costs more (the kernel may have to compact memory for it), while the arrays of the
+    // geometry are read all over.
+    void* data = AcquireBigBlock(bytes, false);
     if (data && !RegisterLive(data, bytes))
     {
         ReleaseBigBlock(data, bytes);
@@ -349,7 +353,7 @@ SDK_API void operator delete[](void* data, const std::nothrow_t&) noexcept
 
 #else
 
-void* AcquireBigBlock(std::size_t bytes)
+void* AcquireBigBlock(std::size_t bytes, Bool)
 {
     return std::malloc(bytes > 0 ? bytes : 1);
 }
@@ -364,7 +368,7 @@ void ReleaseBigBlock(void* data, std::size_t)
 void* AllocateArrayMemory(std::size_t bytes)
 {
     if (bytes >= HUGE_PAGE)
-        return AcquireBigBlock(bytes);
+        return AcquireBigBlock(bytes, true);
     return std::malloc(bytes > 0 ? bytes : 1);
 }
 
