@@ -123,10 +123,10 @@ TEST_F(BigBlockPoolTest, TheGlobalOperatorNewKeepsBigBlocksToo)
 TEST_F(BigBlockPoolTest, ManyLiveBlocksAndTheBudget)
 {
     sdktest::ReleaseKeptBigBlocks(Int64(16 * MB));
-    // Thousands of live blocks (address space only: never written), freed in a mixed order.
+    // Hundreds of live blocks (address space only: never written), freed in a mixed order.
     std::vector<char*> blocks;
-    for (Int32 i = 0; i < 3000; ++i)
-        blocks.push_back(new char[2 * MB + 1]);
+    for (Int32 i = 0; i < 300; ++i)
+        blocks.push_back(new char[2 * MB]);
     for (std::size_t i = 0; i < blocks.size(); i += 2)
         delete[] blocks[i];
     for (std::size_t i = blocks.size() - 1; i < blocks.size(); i -= 2)

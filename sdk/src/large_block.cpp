@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -115,55 +116,51 @@ char* MapFresh(std::size_t size, Bool hugePages)
     return reinterpret_cast<char*>(aligned);
 }
 
-// The blocks handed out by the global operator new, by address, so that a delete without a size
-// finds it: open addressing over a table of its own pages (never through operator new).
+// The blocks handed out by the global operator new, sorted by address, so that a delete without a
+// size finds its block: an array in pages of its own (never through operator new). Big blocks are
+// few, so inserting and removing by moving the later entries costs nothing next to the block.
 struct LiveBlock
 {
-    std::uintptr_t address; // 0: empty slot
+    std::uintptr_t address;
     std::size_t size;
 };
 std::mutex g_liveMutex;
 LiveBlock* g_live = nullptr;
-std::size_t g_liveCapacity = 0; // a power of two
+std::size_t g_liveCapacity = 0;
 std::size_t g_liveCount = 0;
 
-std::size_t LiveSlot(std::uintptr_t address)
+// The index of the first entry at or above address.
+std::size_t LivePosition(std::uintptr_t address)
 {
-    return std::size_t((UInt64(address) >> 21) * 0x9E3779B97F4A7C15ULL) & (g_liveCapacity - 1);
-}
-
-Bool InsertLive(std::uintptr_t address, std::size_t size)
-{
-    std::size_t slot = LiveSlot(address);
-    while (g_live[slot].address)
-        slot = (slot + 1) & (g_liveCapacity - 1);
-    g_live[slot] = LiveBlock{address, size};
-    ++g_liveCount;
-    return true;
+    return std::size_t(std::lower_bound(g_live, g_live + g_liveCount, address,
+                                        [](const LiveBlock& b, std::uintptr_t a) { return b.address < a; }) -
+                       g_live);
 }
 
 Bool RegisterLive(void* data, std::size_t size)
 {
     std::lock_guard<std::mutex> lock(g_liveMutex);
-    if (2 * (g_liveCount + 1) > g_liveCapacity)
+    if (g_liveCount == g_liveCapacity)
     {
-        const std::size_t capacity = g_liveCapacity ? 2 * g_liveCapacity : 4096;
+        const std::size_t capacity = g_liveCapacity ? 2 * g_liveCapacity : 256;
         void* table = mmap(nullptr, capacity * sizeof(LiveBlock), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (table == MAP_FAILED)
             return false;
-        LiveBlock* old = g_live;
-        const std::size_t oldCapacity = g_liveCapacity;
+        if (g_live)
+        {
+            std::memcpy(table, g_live, g_liveCount * sizeof(LiveBlock));
+            munmap(g_live, g_liveCapacity * sizeof(LiveBlock));
+        }
         g_live = static_cast<LiveBlock*>(table);
         g_liveCapacity = capacity;
-        g_liveCount = 0;
-        for (std::size_t i = 0; i < oldCapacity; ++i)
-            if (old[i].address)
-                InsertLive(old[i].address, old[i].size);
-        if (old)
-            munmap(old, oldCapacity * sizeof(LiveBlock));
     }
-    return InsertLive(reinterpret_cast<std::uintptr_t>(data), size);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t at = LivePosition(address);
+    std::memmove(g_live + at + 1, g_live + at, (g_liveCount - at) * sizeof(LiveBlock));
+    g_live[at] = LiveBlock{address, size};
+    ++g_liveCount;
+    return true;
 }
 
 // Removes data from the table; false when operator new did not hand it out as a big block.
@@ -171,30 +168,11 @@ Bool UnregisterLive(void* data, std::size_t* size)
 {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
     std::lock_guard<std::mutex> lock(g_liveMutex);
-    if (!g_liveCount)
+    const std::size_t at = LivePosition(address);
+    if (at == g_liveCount || g_live[at].address != address)
         return false;
-    std::size_t slot = LiveSlot(address);
-    while (g_live[slot].address != address)
-    {
-        if (!g_live[slot].address)
-            return false;
-        slot = (slot + 1) & (g_liveCapacity - 1);
-    }
-    *size = g_live[slot].size;
-    // Backward-shift deletion keeps every probe chain whole without markers.
-    std::size_t hole = slot;
-    for (std::size_t next = (hole + 1) & (g_liveCapacity - 1); g_live[next].address;
-         next = (next + 1) & (g_liveCapacity - 1))
-    {
-        const std::size_t home = LiveSlot(g_live[next].address);
-        // The entry may move into the hole when its home does not lie cyclically in (hole, next].
-        if ((next > hole && (home <= hole || home > next)) || (next < hole && home <= hole && home > next))
-        {
-            g_live[hole] = g_live[next];
-            hole = next;
-        }
-    }
-    g_live[hole] = LiveBlock{0, 0};
+    *size = g_live[at].size;
+    std::memmove(g_live + at, g_live + at + 1, (g_liveCount - at - 1) * sizeof(LiveBlock));
     --g_liveCount;
     return true;
 }
