@@ -90,10 +90,7 @@ public:
         auto& generator = *static_cast<PolygonOutlinePolyQyClass*>(op->GetNodeData());
         const RunList runs =
             generator.ExtractPolygonAndOutlineRuns(op, doc, objects, {}, &cap, &used, &weights);
-        Int64 points = 0;
-        for (const PointRun& run : runs)
-            points += run.GetCount();
-        return points;
+        return runs.GetPointCount();
     }
     void Run(benchmark::State& state)
     {
@@ -181,9 +178,12 @@ BENCHMARK(BM_JoinedThreshold)
     ->POLYGON_SIZES->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-// From small meshes up: a ray costs about the depth of the collider's tree.
-BENCHMARK(BM_VisibilityCenter)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VisibilityAllPoints)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VisibilityAnyPoint)->Arg(4096)->Arg(16384)->POLYGON_SIZES->Unit(benchmark::kMillisecond);
+// From small meshes up: a ray costs about the depth of the collider's tree. Warmed up like the
+// others, so that the first touch of the collider's memory is not counted at 4M alone.
+#define VISIBILITY_SIZES                                                                                     \
+    Arg(4096)->Arg(16384)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_VisibilityCenter)->VISIBILITY_SIZES;
+BENCHMARK(BM_VisibilityAllPoints)->VISIBILITY_SIZES;
+BENCHMARK(BM_VisibilityAnyPoint)->VISIBILITY_SIZES;
 
 } // namespace

@@ -253,7 +253,7 @@ TEST_F(EdgeProperty, ChainingGivesWhatTheCommandGivesOnAWholeCopy)
             const auto expected =
                 ChainOnWholeCopy(Generator(), Data(), mesh, marks, offset, normals, reference);
             RunList runs;
-            runs.Append()->Append(Vector(7, 7, 7));
+            runs.AppendPoint(Vector(7, 7, 7));
             RunClosedFlags flags;
             BaseArray<BaseTag*> tags;
             Generator().ChainEdgesIntoRuns(marks, mesh, &runs, mesh->GetPolygonR(), offset, normals,

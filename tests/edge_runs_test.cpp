@@ -215,7 +215,8 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndOneAdjacencyServesTheChaining)
     Neighbor neighbor;
     ASSERT_TRUE(neighbor.Init(4, quad->GetPolygonR(), 1, nullptr));
     RunList runs;
-    runs.Append()->Append(Vector(7, 7, 7));
+    runs.StartRun();
+    runs.AppendPoint(Vector(7, 7, 7));
     EdgeMarks marks;
     VertexNormals normals;
     BaseArray<BaseTag*> tags;
@@ -243,7 +244,7 @@ TEST_F(EdgeChaining, NoKeptEdgeEmptiesTheRunsAndOneAdjacencyServesTheChaining)
     // emptied (as when the chaining built one on its copy), and the copy, the selection and the
     // temporary document are freed (the sanitizer build checks for leaks).
     ASSERT_TRUE(neighbor.Init(grid->GetPointCount(), grid->GetPolygonR(), grid->GetPolygonCount(), nullptr));
-    runs.Append()->Append(Vector(7, 7, 7));
+    runs.AppendPoint(Vector(7, 7, 7));
     Generator().ChainEdgesIntoRuns(marks, quad, &runs, quad->GetPolygonR(), 0.0, normals, quad->GetPointR(),
                                    neighbor, tags, Matrix(), 1, doc, &Data(), op, nullptr, nullptr);
     EXPECT_EQ(testsupport::RunPoints(runs), (Runs{{Vector(0, 0, 0), Vector(1, 0, 0)}}));

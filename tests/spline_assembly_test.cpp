@@ -35,9 +35,9 @@ protected:
         Int32 r = 0;
         for (Int32 size : sizes)
         {
-            PointRun* run = runs.Append();
+            runs.StartRun();
             for (Int32 p = 0; p < size; ++p)
-                run->Append(Vector(Float(r), Float(p), 0.0));
+                runs.AppendPoint(Vector(Float(r), Float(p), 0.0));
             ++r;
         }
         return runs;

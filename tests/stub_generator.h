@@ -165,9 +165,7 @@ private:
         {
             for (const std::vector<Vector>& run : script[std::size_t(index)].runs)
             {
-                PointRun* target = result.Append();
-                for (const Vector& p : run)
-                    target->Append(p);
+                result.AppendRun(run.data(), Int(run.size()));
             }
             if (closedFlags)
                 for (UChar flag : script[std::size_t(index)].closed)
@@ -175,9 +173,8 @@ private:
         }
         else if (object)
         {
-            PointRun* run = result.Append();
-            run->Append(Vector(Float(index), 0.0, 0.0));
-            run->Append(Vector(Float(index), 1.0, 0.0));
+            const Vector run[2] = {Vector(Float(index), 0.0, 0.0), Vector(Float(index), 1.0, 0.0)};
+            result.AppendRun(run, 2);
             if (closedFlags)
                 closedFlags->Append(0);
         }

@@ -44,6 +44,7 @@ void DropCaches(BaseObject* op)
     ReplaceHeadObject(caches->deform, nullptr);
     ReplaceHeadObject(caches->contour, nullptr);
     caches->contourAsked = false;
+    caches->contourIsCache = false;
     if (had)
         op->SetDirty(DIRTYFLAGS::CACHE);
 }
@@ -81,14 +82,31 @@ void EvaluateGenerator(BaseObject* op, BaseDocument* doc, Float lod, Bool nested
         return;
     }
     Bool changed = false;
-    if (contourAsked)
-        changed = ReplaceHeadObject(caches.contour, contour);
     if (isSpline && !result)
     {
+        // A spline generator without an object of its own: its contour is its cache, the same
+        // object and not a copy (a copy of a contour of millions of points costs as much again).
         if (contourAsked)
-            result = contour ? static_cast<BaseObject*>(contour->GetClone(COPYFLAGS::NONE)) : nullptr;
+        {
+            changed = ReplaceHeadObject(caches.contour, nullptr);
+            caches.contourIsCache = true;
+            result = contour;
+        }
         else
             result = op->GetCache();
+    }
+    else
+    {
+        if (contourAsked)
+            changed = ReplaceHeadObject(caches.contour, contour);
+        else if (caches.contourIsCache && op->GetCache())
+        {
+            // The contour that served as the cache goes back to its own place.
+            BaseObject* kept = op->GetCache();
+            kept->Remove();
+            kept->InsertUnder(&caches.contour);
+        }
+        caches.contourIsCache = false;
     }
     changed = ReplaceHeadObject(caches.cache, result) || changed;
     if (changed)

@@ -1,12 +1,28 @@
-// Big blocks of memory for arrays and the geometry services, kept for reuse after they are freed.
+// Big blocks of memory for arrays, the geometry services and every large allocation of the
+// process, kept for reuse after they are freed.
 #include "large_block.h"
 
 #include "sdk/basearray.h"
+#include "sdk/testing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 
-#if defined(__linux__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WL_ADDRESS_SANITIZER 1
+#endif
+// Under the address sanitizer every block goes back at once, so that the sanitizer sees each use.
+#if defined(__linux__) && !defined(WL_ADDRESS_SANITIZER)
+#define WL_KEEP_BIG_BLOCKS 1
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -15,30 +31,40 @@ namespace
 {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+
+#if defined(WL_KEEP_BIG_BLOCKS)
+
+std::size_t Rounded(std::size_t bytes)
+{
+    return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
 // What the pool keeps at most (an eighth of the memory, at least 1 GB); beyond it the longest kept
 // blocks go back to the system.
+std::size_t g_budgetOverride = 0;
 std::size_t PoolBudget()
 {
     static const std::size_t budget = []
     {
         std::size_t bytes = std::size_t(1) << 30;
-#if defined(__linux__)
         const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
         if (pages > 0 && pageSize > 0 && std::size_t(pages) / 8 > bytes / std::size_t(pageSize))
             bytes = std::size_t(pages) / 8 * std::size_t(pageSize);
-#endif
         return bytes;
     }();
-    return budget;
+    return g_budgetOverride ? g_budgetOverride : budget;
 }
 
-// Freed big blocks, oldest first. Fresh pages cost a fault and zeroing each (and far more under
-// some virtual machines), more than building a million-polygon adjacency; a host core keeps its
-// memory the same way. Any thread may allocate. A plain array, never destroyed, so that the kept
-// blocks stay reachable until the process ends.
+// Freed memory, oldest first: 2 MB aligned runs of whole 2 MB pages. A fresh page costs a fault and
+// zeroing (and far more under some virtual machines), more than building a million-polygon
+// adjacency; a host core keeps its memory the same way. Kept pages serve any later request, of
+// any size: a kept run that holds the request serves it from its start, and otherwise the kept
+// runs are moved (their pages remapped, not copied) into the new block until it is covered, so
+// only the rest of it is fresh. Plain arrays that are never destroyed, so that the kept memory
+// stays reachable until the process ends. Any thread may allocate.
 struct Spare
 {
-    void* data;
+    char* data;
     std::size_t size;
 };
 constexpr std::size_t POOL_SLOTS = 64;
@@ -56,36 +82,138 @@ void RemoveSpare(std::size_t i)
     --g_poolCount;
 }
 
-std::size_t Rounded(std::size_t bytes)
+// Takes the first size bytes of entry i; what is left of it stays kept.
+char* TakeFromSpare(std::size_t i, std::size_t size)
 {
-    return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    char* data = g_pool[i].data;
+    if (g_pool[i].size == size)
+    {
+        RemoveSpare(i);
+        return data;
+    }
+    g_pool[i].data += size;
+    g_pool[i].size -= size;
+    g_pooled -= size;
+    return data;
 }
+
+// size bytes of new address space, 2 MB aligned, asked for on huge pages when hugePages is set;
+// its pages cost nothing until they are touched.
+char* MapFresh(std::size_t size, Bool hugePages)
+{
+    void* raw = mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
+    const std::uintptr_t end = start + size + HUGE_PAGE;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (end > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    if (hugePages)
+        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // only advice
+    return reinterpret_cast<char*>(aligned);
+}
+
+// The blocks handed out by the global operator new, sorted by address, so that a delete without a
+// size finds its block: an array in pages of its own (never through operator new). Big blocks are
+// few, so inserting and removing by moving the later entries costs nothing next to the block.
+struct LiveBlock
+{
+    std::uintptr_t address;
+    std::size_t size;
+};
+std::mutex g_liveMutex;
+LiveBlock* g_live = nullptr;
+std::size_t g_liveCapacity = 0;
+std::size_t g_liveCount = 0;
+
+// The index of the first entry at or above address.
+std::size_t LivePosition(std::uintptr_t address)
+{
+    return std::size_t(std::lower_bound(g_live, g_live + g_liveCount, address,
+                                        [](const LiveBlock& b, std::uintptr_t a) { return b.address < a; }) -
+                       g_live);
+}
+
+Bool RegisterLive(void* data, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (g_liveCount == g_liveCapacity)
+    {
+        const std::size_t capacity = g_liveCapacity ? 2 * g_liveCapacity : 256;
+        void* table = mmap(nullptr, capacity * sizeof(LiveBlock), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (table == MAP_FAILED)
+            return false;
+        if (g_live)
+        {
+            std::memcpy(table, g_live, g_liveCount * sizeof(LiveBlock));
+            munmap(g_live, g_liveCapacity * sizeof(LiveBlock));
+        }
+        g_live = static_cast<LiveBlock*>(table);
+        g_liveCapacity = capacity;
+    }
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t at = LivePosition(address);
+    std::memmove(g_live + at + 1, g_live + at, (g_liveCount - at) * sizeof(LiveBlock));
+    g_live[at] = LiveBlock{address, size};
+    ++g_liveCount;
+    return true;
+}
+
+// Removes data from the table; false when operator new did not hand it out as a big block.
+Bool UnregisterLive(void* data, std::size_t* size)
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    const std::size_t at = LivePosition(address);
+    if (at == g_liveCount || g_live[at].address != address)
+        return false;
+    *size = g_live[at].size;
+    std::memmove(g_live + at, g_live + at + 1, (g_liveCount - at - 1) * sizeof(LiveBlock));
+    --g_liveCount;
+    return true;
+}
+
+#endif
 
 } // namespace
 
-void* AcquireBigBlock(std::size_t bytes)
+#if defined(WL_KEEP_BIG_BLOCKS)
+
+void* AcquireBigBlock(std::size_t bytes, Bool hugePages)
 {
-    const std::size_t size = Rounded(bytes);
+    if (bytes > std::size_t(-1) / 2)
+        return nullptr;
+    const std::size_t size = Rounded(bytes > 0 ? bytes : 1);
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    // The smallest kept run that holds the whole request.
+    std::size_t best = g_poolCount;
+    for (std::size_t i = 0; i < g_poolCount; ++i)
+        if (g_pool[i].size >= size && (best == g_poolCount || g_pool[i].size < g_pool[best].size))
+            best = i;
+    if (best < g_poolCount)
+        return TakeFromSpare(best, size);
+    // New address space, into which the kept runs move, largest first, until it is covered.
+    char* data = MapFresh(size, hugePages);
+    if (!data)
+        return nullptr;
+    std::size_t filled = 0;
+    while (filled < size && g_poolCount > 0)
     {
-        // The smallest kept block that fits without holding on to much more than is needed.
-        std::lock_guard<std::mutex> lock(g_poolMutex);
-        std::size_t best = g_poolCount;
-        for (std::size_t i = 0; i < g_poolCount; ++i)
-            if (g_pool[i].size >= size && g_pool[i].size / 2 <= size &&
-                (best == g_poolCount || g_pool[i].size < g_pool[best].size))
-                best = i;
-        if (best < g_poolCount)
-        {
-            void* data = g_pool[best].data;
-            RemoveSpare(best);
-            return data;
-        }
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < g_poolCount; ++i)
+            if (g_pool[i].size > g_pool[largest].size)
+                largest = i;
+        const std::size_t move = std::min(g_pool[largest].size, size - filled);
+        if (mremap(g_pool[largest].data, move, move, MREMAP_MAYMOVE | MREMAP_FIXED, data + filled) ==
+            MAP_FAILED)
+            break; // the rest stays fresh
+        TakeFromSpare(largest, move);
+        filled += move;
     }
-    void* data = std::aligned_alloc(HUGE_PAGE, size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (data)
-        madvise(data, size, MADV_HUGEPAGE); // only advice: without huge pages nothing changes
-#endif
     return data;
 }
 
@@ -93,33 +221,132 @@ void ReleaseBigBlock(void* data, std::size_t bytes)
 {
     if (!data)
         return;
-    const std::size_t size = Rounded(bytes);
-    // At most the slots and the budget are kept; the oldest blocks go first.
-    void* freed[POOL_SLOTS + 1];
-    std::size_t freedCount = 0;
+    const std::size_t size = Rounded(bytes > 0 ? bytes : 1);
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    const std::size_t budget = PoolBudget();
+    if (size > budget)
     {
-        std::lock_guard<std::mutex> lock(g_poolMutex);
-        if (size > PoolBudget())
-            freed[freedCount++] = data;
-        else
-        {
-            while (g_poolCount > 0 && (g_poolCount == POOL_SLOTS || g_pooled + size > PoolBudget()))
-            {
-                freed[freedCount++] = g_pool[0].data;
-                RemoveSpare(0);
-            }
-            g_pool[g_poolCount++] = Spare{data, size};
-            g_pooled += size;
-        }
+        munmap(data, size);
+        return;
     }
-    for (std::size_t i = 0; i < freedCount; ++i)
-        std::free(freed[i]);
+    // At most the slots and the budget are kept; the oldest runs go first.
+    while (g_poolCount > 0 && (g_poolCount == POOL_SLOTS || g_pooled + size > budget))
+    {
+        munmap(g_pool[0].data, g_pool[0].size);
+        RemoveSpare(0);
+    }
+    g_pool[g_poolCount++] = Spare{static_cast<char*>(data), size};
+    g_pooled += size;
 }
+
+namespace
+{
+
+// The global operator new: big requests from the pool, the rest from malloc.
+void* NewMemory(std::size_t bytes)
+{
+    if (bytes < HUGE_PAGE)
+        return std::malloc(bytes > 0 ? bytes : 1);
+    // Not on huge pages: texts and containers are written once in order, where a fresh huge page
+    // only costs more (the kernel may have to compact memory for it), while the arrays of the
+    // geometry are read all over.
+    void* data = AcquireBigBlock(bytes, false);
+    if (data && !RegisterLive(data, bytes))
+    {
+        ReleaseBigBlock(data, bytes);
+        return nullptr;
+    }
+    return data;
+}
+
+void* NewOrThrow(std::size_t bytes)
+{
+    for (;;)
+    {
+        if (void* data = NewMemory(bytes))
+            return data;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void DeleteMemory(void* data) noexcept
+{
+    if (!data)
+        return;
+    // Big blocks are 2 MB aligned; a malloc block rarely is, and then the table tells.
+    std::size_t size = 0;
+    if ((reinterpret_cast<std::uintptr_t>(data) & (HUGE_PAGE - 1)) == 0 && UnregisterLive(data, &size))
+        ReleaseBigBlock(data, size);
+    else
+        std::free(data);
+}
+
+} // namespace
+
+// Every large allocation of the process goes through the pool, so that memory one phase frees
+// (reading a mesh, the adjacency of an extraction) serves the next without fresh pages.
+SDK_API void* operator new(std::size_t bytes)
+{
+    return NewOrThrow(bytes);
+}
+SDK_API void* operator new[](std::size_t bytes)
+{
+    return NewOrThrow(bytes);
+}
+SDK_API void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return NewMemory(bytes);
+}
+SDK_API void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return NewMemory(bytes);
+}
+SDK_API void operator delete(void* data) noexcept
+{
+    DeleteMemory(data);
+}
+SDK_API void operator delete[](void* data) noexcept
+{
+    DeleteMemory(data);
+}
+SDK_API void operator delete(void* data, std::size_t) noexcept
+{
+    DeleteMemory(data);
+}
+SDK_API void operator delete[](void* data, std::size_t) noexcept
+{
+    DeleteMemory(data);
+}
+SDK_API void operator delete(void* data, const std::nothrow_t&) noexcept
+{
+    DeleteMemory(data);
+}
+SDK_API void operator delete[](void* data, const std::nothrow_t&) noexcept
+{
+    DeleteMemory(data);
+}
+
+#else
+
+void* AcquireBigBlock(std::size_t bytes, Bool)
+{
+    return std::malloc(bytes > 0 ? bytes : 1);
+}
+
+void ReleaseBigBlock(void* data, std::size_t)
+{
+    std::free(data);
+}
+
+#endif
 
 void* AllocateArrayMemory(std::size_t bytes)
 {
     if (bytes >= HUGE_PAGE)
-        return AcquireBigBlock(bytes);
+        return AcquireBigBlock(bytes, true);
     return std::malloc(bytes > 0 ? bytes : 1);
 }
 
@@ -145,3 +372,42 @@ void LargeBlock::Free()
     _data = nullptr;
     _size = 0;
 }
+
+namespace sdktest
+{
+
+Bool BigBlocksAreKept()
+{
+#if defined(WL_KEEP_BIG_BLOCKS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+Int64 KeptBigBlockBytes()
+{
+#if defined(WL_KEEP_BIG_BLOCKS)
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    return Int64(g_pooled);
+#else
+    return 0;
+#endif
+}
+
+void ReleaseKeptBigBlocks(Int64 budget)
+{
+#if defined(WL_KEEP_BIG_BLOCKS)
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    while (g_poolCount > 0)
+    {
+        munmap(g_pool[0].data, g_pool[0].size);
+        RemoveSpare(0);
+    }
+    g_budgetOverride = budget > 0 ? std::size_t(budget) : 0;
+#else
+    (void)budget;
+#endif
+}
+
+} // namespace sdktest

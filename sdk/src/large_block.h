@@ -3,10 +3,13 @@
 
 #include <cstddef>
 
-// A block of at least bytes bytes, 2 MB aligned and asked for on huge pages where the system has
-// them: a kept block of about that size when there is one, else new memory. Null when memory runs
-// out. Give it back with ReleaseBigBlock and the same bytes.
-void* AcquireBigBlock(std::size_t bytes);
+// A block of at least bytes bytes, 2 MB aligned, made of kept memory as far as there is any, else
+// new memory (asked for on huge pages where the system has them when hugePages is set); its
+// content is undefined.
+// Null when memory runs out. Give it back with ReleaseBigBlock and the same bytes; it is kept for
+// the next request (up to a budget). The global operator new serves requests of 2 MB and more
+// here as well.
+void* AcquireBigBlock(std::size_t bytes, bool hugePages);
 void ReleaseBigBlock(void* data, std::size_t bytes);
 
 // One uninitialised block of memory for a flat structure (adjacency, ray collider); blocks of 2 MB

@@ -266,7 +266,7 @@ const void* BaseObject::ReadTagData(Int32 type) const
 
 void* BaseObject::WriteTagData(Int32 type)
 {
-    return GetElementArray(type).data;
+    return GetWritableElementArray(type).data;
 }
 
 Bool BaseObject::ResizeTagData(Int32 type, Int32 count)
@@ -295,7 +295,9 @@ SplineObject* BaseObject::GetRealSpline()
 {
     if (GetType() == Ospline)
         return static_cast<SplineObject*>(this);
-    GeListNode* contour = _caches ? _caches->contour.GetDown() : nullptr;
+    GeListNode* contour = !_caches                  ? nullptr
+                          : _caches->contourIsCache ? _caches->cache.GetDown()
+                                                    : _caches->contour.GetDown();
     return (contour && contour->GetType() == Ospline) ? static_cast<SplineObject*>(contour) : nullptr;
 }
 

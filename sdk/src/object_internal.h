@@ -40,6 +40,9 @@ struct ObjectCaches
     // The DATA count at the last GetContour call; the contour is asked again when it changes.
     Int32 contourDirty = 0;
     Bool contourAsked = false;
+    // The generator gave no object, so its contour is its cache: one object, below the cache head
+    // (the contour head stays empty).
+    Bool contourIsCache = false;
     // What the deform cache was built from (see evaluation.cpp); rebuilt when it changes.
     UInt64 deformStamp = 0;
 

@@ -1,6 +1,48 @@
 #include "sdk/spline.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace
+{
+
+// count zero tangents that nobody may write, shared by every spline whose tangents were never
+// written. Untouched pages of the block cost no memory, and reading them maps the system's zero
+// page. A larger count maps a larger block; earlier blocks stay, since pointers into them may be
+// held. Null when count is 0 or no memory.
+const Tangent* SharedZeroTangents(Int32 count)
+{
+    static std::mutex mutex;
+    static const Tangent* block = nullptr;
+    static std::size_t capacity = 0;
+    if (count <= 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (std::size_t(count) <= capacity)
+        return block;
+    const std::size_t wanted = std::max(std::size_t(count), 2 * capacity);
+    const std::size_t bytes = wanted * sizeof(Tangent);
+#if defined(__linux__)
+    void* memory = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+#else
+    void* memory = std::calloc(wanted, sizeof(Tangent));
+    if (!memory)
+        return nullptr;
+#endif
+    block = static_cast<const Tangent*>(memory);
+    capacity = wanted;
+    return block;
+}
+
+} // namespace
 
 SplineObject::SplineObject() : PointObject(Ospline, OBJECT_ISSPLINE) {}
 
@@ -28,7 +70,23 @@ Bool SplineObject::ResizeObject(Int32 pointCount, Int32 segmentCount)
 {
     if (pointCount < 0 || segmentCount < 0)
         return false;
-    return _points.Resize(pointCount) && _tangents.Resize(pointCount) && _segments.Resize(segmentCount);
+    if (!_points.Resize(pointCount) || (!_tangents.IsEmpty() && !_tangents.Resize(pointCount)) ||
+        !_segments.Resize(segmentCount))
+        return false;
+    _tangentCount = pointCount;
+    return true;
+}
+
+const Tangent* SplineObject::GetTangentR() const
+{
+    return _tangents.IsEmpty() ? SharedZeroTangents(_tangentCount) : _tangents.GetFirst();
+}
+
+Tangent* SplineObject::GetTangentW()
+{
+    if (_tangents.IsEmpty() && _tangentCount > 0 && !_tangents.Resize(_tangentCount))
+        return nullptr;
+    return _tangents.GetFirst();
 }
 
 LineObject* SplineObject::GetLineObject(BaseDocument*, Float, BaseThread*) const
@@ -54,8 +112,11 @@ C4DAtom* SplineObject::AllocEmpty() const
 Bool SplineObject::CopyInto(C4DAtom& dest, COPYFLAGS flags) const
 {
     auto& d = static_cast<SplineObject&>(dest);
-    return PointObject::CopyInto(dest, flags) && d._segments.CopyFrom(_segments) &&
-           d._tangents.CopyFrom(_tangents);
+    if (!PointObject::CopyInto(dest, flags) || !d._segments.CopyFrom(_segments) ||
+        !d._tangents.CopyFrom(_tangents))
+        return false;
+    d._tangentCount = _tangentCount;
+    return true;
 }
 
 BaseObject::ElementArray SplineObject::GetElementArray(Int32 type) const
@@ -63,8 +124,15 @@ BaseObject::ElementArray SplineObject::GetElementArray(Int32 type) const
     if (type == Tsegment)
         return Elements(_segments);
     if (type == Ttangent)
-        return Elements(_tangents);
+        return {const_cast<Tangent*>(GetTangentR()), _tangentCount};
     return PointObject::GetElementArray(type);
+}
+
+BaseObject::ElementArray SplineObject::GetWritableElementArray(Int32 type)
+{
+    if (type == Ttangent)
+        return {GetTangentW(), _tangentCount};
+    return PointObject::GetWritableElementArray(type);
 }
 
 Bool SplineObject::ResizeElementArray(Int32 type, Int32 count)
@@ -72,7 +140,12 @@ Bool SplineObject::ResizeElementArray(Int32 type, Int32 count)
     if (type == Tsegment)
         return _segments.Resize(count);
     if (type == Ttangent)
-        return _tangents.Resize(count);
+    {
+        if (!_tangents.IsEmpty() && !_tangents.Resize(count))
+            return false;
+        _tangentCount = count;
+        return true;
+    }
     return PointObject::ResizeElementArray(type, count);
 }
 

@@ -87,6 +87,22 @@ public:
     }
     // Appends a value-initialised element.
     T* Append() { return Append(T()); }
+    // Appends copies of count values (none for count <= 0); false, appending nothing, when memory
+    // runs out. The capacity grows geometrically, as with single appends.
+    Bool AppendAll(const T* values, Int count)
+    {
+        if (count <= 0)
+            return true;
+        try
+        {
+            _items.insert(_items.end(), values, values + count);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        return true;
+    }
 
     // Inserts value before index i (0..count); returns the new element or null on a bad index or no memory.
     T* Insert(Int i, const T& value)

@@ -89,7 +89,8 @@ public:
     // CheckDirty, then GetVirtualObjects with a HierarchyHelp, and for spline generators
     // GetContour when its DATA count changed since the last call (or it was never called). The
     // result becomes the generator's cache (the same pointer keeps it; a new one replaces and frees
-    // the old and raises CACHE; a spline generator that returns null gets a copy of its contour).
+    // the old and raises CACHE; a spline generator that returns null gets its contour itself as its
+    // cache, which is then also its real spline).
     // Generators inside a new cache are evaluated in turn. Then enabled deformers below a polygon
     // object (or a generator whose cache is one) deform a copy of it into its deform cache, rebuilt
     // when the object, its cache or a deformer changed. A disabled generator loses its caches.

@@ -254,6 +254,8 @@ protected:
         Int32 count = 0;
     };
     virtual ElementArray GetElementArray(Int32 type) const;
+    // The same for writing (WriteTagData); an array kept only on demand is made here.
+    virtual ElementArray GetWritableElementArray(Int32 type) { return GetElementArray(type); }
     template <typename T> static ElementArray Elements(const BaseArray<T>& array)
     {
         return {const_cast<T*>(array.GetFirst()), Int32(array.GetCount())};

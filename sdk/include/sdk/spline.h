@@ -33,6 +33,11 @@ class LineObject;
 
 // A spline: points with one tangent each, and segments. Without segment entries the spline is one
 // segment of all its points. Its closed state is the container's SPLINEOBJECT_CLOSED.
+//
+// Tangents are kept only once written: until then they read as zero from memory shared by every
+// spline (GetTangentR, ReadTagData), and a linear spline of a million points, whose tangents
+// nothing writes, holds no 48 MB of them. GetTangentW, WriteTagData and copies of written tangents
+// make them the spline's own.
 class SDK_API SplineObject final : public PointObject
 {
 public:
@@ -54,9 +59,10 @@ public:
     Int32 GetSegmentCount() const { return Int32(_segments.GetCount()); }
     const Segment* GetSegmentR() const { return _segments.GetFirst(); }
     Segment* GetSegmentW() { return _segments.GetFirst(); }
-    Int32 GetTangentCount() const { return Int32(_tangents.GetCount()); }
-    const Tangent* GetTangentR() const { return _tangents.GetFirst(); }
-    Tangent* GetTangentW() { return _tangents.GetFirst(); }
+    Int32 GetTangentCount() const { return _tangentCount; }
+    // Null without tangents, or when memory runs out.
+    const Tangent* GetTangentR() const;
+    Tangent* GetTangentW();
 
     // A new line object of the spline (owned by the caller): its points as they are and its
     // segments; a spline without segment entries gives one segment closed as the spline is. doc,
@@ -68,11 +74,14 @@ protected:
     C4DAtom* AllocEmpty() const override;
     Bool CopyInto(C4DAtom& dest, COPYFLAGS flags) const override;
     ElementArray GetElementArray(Int32 type) const override;
+    ElementArray GetWritableElementArray(Int32 type) override;
     Bool ResizeElementArray(Int32 type, Int32 count) override;
 
 private:
     BaseArray<Segment> _segments;
+    // Empty until the tangents are first written; then _tangentCount of them.
     BaseArray<Tangent> _tangents;
+    Int32 _tangentCount = 0;
 };
 
 // The linear line form of a spline: points and segments (Oline).

@@ -44,6 +44,15 @@ SDK_API void SetDescriptionEntryLimit(Int32 limit);
 // a time: a new call replaces the previous one.
 SDK_API void FailNodeAllocations(Int32 type, Int32 count, Int32 skip = 0);
 
+// Whether freed big blocks (2 MB and more, of arrays, the geometry services and operator new) are
+// kept for reuse: not in address sanitizer builds, where every block goes back at once.
+SDK_API Bool BigBlocksAreKept();
+// The bytes of freed big blocks kept for reuse.
+SDK_API Int64 KeptBigBlockBytes();
+// Gives every kept block back to the system and sets what the pool keeps at most (bytes; 0 or
+// less: the default, an eighth of the machine's memory and at least 1 GB).
+SDK_API void ReleaseKeptBigBlocks(Int64 budget = 0);
+
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
 SDK_API void FailNeighborInits(Int32 count, Int32 skip = 0);

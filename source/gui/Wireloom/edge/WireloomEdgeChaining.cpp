@@ -148,7 +148,7 @@ PolygonObject* KeptEdgesObject(const EdgeMarks& marks, const Neighbor& neighbor,
 }
 
 // Appends run to runs with one flag by the Spline closure rule (none for another value).
-void AppendByClosure(PointRun&& run, Bool recordClosed, Int32 closure, RunList* runs,
+void AppendByClosure(BaseArray<Vector>& run, Bool recordClosed, Int32 closure, RunList* runs,
                      RunClosedFlags* closedFlags)
 {
     Int32 flag = -1;
@@ -172,7 +172,7 @@ void AppendByClosure(PointRun&& run, Bool recordClosed, Int32 closure, RunList* 
     }
     if (flag >= 0 && closedFlags)
         closedFlags->Append(UChar(flag));
-    runs->Append(std::move(run));
+    runs->AppendRun(run);
 }
 
 // ReadSplineRuns of a plain spline object without children (the command's) whose global matrix
@@ -189,15 +189,16 @@ void ReadCommandSpline(const BaseObject* spline, const Matrix& splineMatrix, con
     const Int32 segmentCount = spline->GetTagDataCount(Tsegment);
     const auto* segments = static_cast<const Segment*>(spline->ReadTagData(Tsegment));
     const Int32 available = points ? pointCount : 0;
+    BaseArray<Vector> run; // one scratch run, its memory kept from segment to segment
     auto append = [&](Int64 first, Int64 end)
     {
         first = first < available ? first : available;
         end = end < available ? end : available;
-        PointRun run;
+        run.Flush();
         if (end > first && run.EnsureCapacity(end - first))
             for (Int64 k = first; k < end; ++k)
                 run.Append(m * points[k]);
-        AppendByClosure(std::move(run), closed, closure, runs, closedFlags);
+        AppendByClosure(run, closed, closure, runs, closedFlags);
     };
     if (segmentCount <= 0 || !segments)
     {
@@ -288,9 +289,7 @@ void PolygonOutlinePolyQyClass::ChainEdgesIntoRuns(EdgeMarks& marks, BaseObject*
             BaseObject::Free(spline);
         }
     }
-    runs->Flush();
-    for (PointRun& run : splineRuns)
-        runs->Append(std::move(run));
+    *runs = std::move(splineRuns);
 }
 
 void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, Matrix reference,
@@ -306,7 +305,7 @@ void PolygonOutlinePolyQyClass::ReadSplineRuns(BaseObject* node, RunList* runs, 
         SplineRecord record;
         ReadSplineSegments(record, clone, reference, false);
         for (BaseArray<Vector>& segment : record.segmentPoints)
-            AppendByClosure(std::move(segment), record.closed, data->GetInt32(WIRELOOM_SPLINE_CLOSURE), runs,
+            AppendByClosure(segment, record.closed, data->GetInt32(WIRELOOM_SPLINE_CLOSURE), runs,
                             closedFlags);
     }
     for (BaseObject*& clone : clones)

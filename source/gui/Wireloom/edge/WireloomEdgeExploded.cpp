@@ -1,8 +1,6 @@
 // Exploded edge runs (one two-point run per kept edge) and their length trimming.
 #include "Wireloom/edge/WireloomEdge.h"
 
-#include <utility>
-
 namespace wireloom
 {
 
@@ -28,23 +26,11 @@ void edge::AppendExplodedRuns(const Neighbor& neighbor, Int32 tableCount, const 
             Int32 x = 0, y = 0;
             if (marks[e] != 1 || !neighbor.EdgePoints(Int32(e), &x, &y))
                 continue;
-            PointRun* run = runs.Append();
-            if (!run || !run->EnsureCapacity(2))
-                continue;
-            run->Append(place(x < y ? x : y));
-            run->Append(place(x < y ? y : x));
+            const Vector run[2] = {place(x < y ? x : y), place(x < y ? y : x)};
+            runs.AppendRun(run, 2);
         }
     }
-    Int kept = 0;
-    for (Int i = 0; i < runs.GetCount(); ++i)
-    {
-        if (runs[i].IsEmpty())
-            continue;
-        if (kept != i)
-            runs[kept] = std::move(runs[i]);
-        ++kept;
-    }
-    runs.Resize(kept);
+    runs.RemoveEmptyRuns();
 }
 
 void edge::TrimRunLengths(PolygonOutlinePolyQyClass& generator, const BaseContainer& data, RunList& runs)
@@ -56,8 +42,9 @@ void edge::TrimRunLengths(PolygonOutlinePolyQyClass& generator, const BaseContai
         return;
     const Float pivot = data.GetFloat(WIRELOOM_LENGTH_PIVOT);
     const Float half = data.GetFloat(WIRELOOM_LENGTH_ABSOLUTE) * 0.5;
-    for (PointRun& run : runs)
+    for (Int i = 0; i < runs.GetCount(); ++i)
     {
+        const RunPoints<Vector> run = runs[i];
         if (run.GetCount() < 2)
             continue;
         const Vector a = run[0], b = run[1];
@@ -85,9 +72,9 @@ void edge::TrimRunLengths(PolygonOutlinePolyQyClass& generator, const BaseContai
             first = centre + direction * half;
             second = centre - direction * half;
         }
-        run.Flush();
-        run.Append(first);
-        run.Append(second);
+        // Exploded runs hold their edge's two points.
+        run[0] = first;
+        run[1] = second;
     }
 }
 

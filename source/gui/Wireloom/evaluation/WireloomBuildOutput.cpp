@@ -74,7 +74,7 @@ void ExplodeClone(BuildState& state, const RunList& runs, const RunClosedFlags& 
         for (const PointRun& run : runs)
         {
             RunList part;
-            part.Append(run);
+            part.AppendRun(run);
             InsertOutputSpline(MakeSpline(state, part, state.segmentState, colour), name, result);
         }
         return;
@@ -123,7 +123,7 @@ RunList RunsWithFlag(const RunList& runs, const RunClosedFlags& flags, UChar fla
     RunList part;
     for (Int i = 0; i < runs.GetCount() && i < flags.GetCount(); ++i)
         if (flags[i] == flag)
-            part.Append(runs[i]);
+            part.AppendRun(runs[i]);
     return part;
 }
 

@@ -111,8 +111,11 @@ SplineObject* PolygonOutlinePolyQyClass::BuildContourSpline(BaseContainer* data,
                         ExtractClone(state, objects, objectTags, ClonePosition(state, i, k), flags, runs);
                         for (UChar flag : flags)
                             buildFlags.Append(flag);
-                        for (PointRun& run : runs)
-                            buildRuns.Append(std::move(run));
+                        // The first clone's runs are taken over whole: most builds have one.
+                        if (buildRuns.IsEmpty())
+                            buildRuns = std::move(runs);
+                        else
+                            buildRuns.Append(runs);
                     }
                 });
 

@@ -1,6 +1,7 @@
 // Spline assembly, random colours and the selection tags of the selection rows.
 #include "Wireloom/Wireloom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -24,17 +25,18 @@ void CopySplineSettings(const BaseContainer& data, BaseContainer& spline)
 // per run when there is more than one run.
 void WriteRuns(const RunList& runs, Bool reverse, Vector* points, Segment* segments)
 {
+    // The runs lie one after the other, so the points are the list's as they are, or all of them
+    // backwards.
+    const Int pointCount = runs.GetPointCount();
+    const Vector* all = runs.GetPoints();
+    if (reverse)
+        std::reverse_copy(all, all + pointCount, points);
+    else
+        std::copy(all, all + pointCount, points);
     const Int runCount = runs.GetCount();
-    Int written = 0;
-    for (Int i = 0; i < runCount; ++i)
-    {
-        const PointRun& run = runs[reverse ? runCount - 1 - i : i];
-        const Int count = run.GetCount();
-        if (runCount > 1)
-            segments[i] = Segment{Int32(count), true};
-        for (Int k = 0; k < count; ++k)
-            points[written++] = run[reverse ? count - 1 - k : k];
-    }
+    if (runCount > 1)
+        for (Int i = 0; i < runCount; ++i)
+            segments[i] = Segment{Int32(runs[reverse ? runCount - 1 - i : i].GetCount()), true};
 }
 
 } // namespace
@@ -50,9 +52,7 @@ SplineObject* PolygonOutlinePolyQyClass::BuildSplineFromRuns(BaseContainer* data
     const RunList& list = runs ? *runs : empty;
 
     // A spline that cannot hold every point is not handed out half made.
-    Int64 pointCount = 0;
-    for (const PointRun& run : list)
-        pointCount += run.GetCount();
+    const Int64 pointCount = list.GetPointCount();
     const Int runCount = list.GetCount();
     if (pointCount > std::numeric_limits<Int32>::max() || runCount > std::numeric_limits<Int32>::max())
         return nullptr;

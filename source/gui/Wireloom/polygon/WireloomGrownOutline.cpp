@@ -30,7 +30,7 @@ public:
     // Appends the grown corner k of p to run. keepCorner: G = 0 or g = 1 leaves the corner itself
     // (one polygon alone, or a vertex of one polygon); single: the one-polygon region, whose
     // percentage growth falls back to the plain offset where the weights do not line up.
-    void Emit(Int32 p, Int32 k, Bool keepCorner, Bool single, PointRun& run) const
+    void Emit(Int32 p, Int32 k, Bool keepCorner, Bool single, BaseArray<Vector>& run) const
     {
         if (p < 0 || p >= _positions.GetCount() || k < 0 || k >= _positions.Count(p) ||
             p >= _directions.GetCount() || k >= _directions.Count(p) || p >= _centres.GetCount() ||
@@ -109,7 +109,8 @@ Bool TakeSide(BaseArray<UChar>& sides, Int32 p, Int32 j)
 
 // One outline from the first border side of q.
 TraceEnd TraceGrownLoop(const GrownCorners& corners, const Neighbor& neighbor, const IndexRuns& indexRuns,
-                        RegionFlags& flags, BaseArray<UChar>& sides, Int32 q, Int32 stamp, PointRun& run)
+                        RegionFlags& flags, BaseArray<UChar>& sides, Int32 q, Int32 stamp,
+                        BaseArray<Vector>& run)
 {
     const Int32 count = indexRuns.GetCount();
     const SideRing first = MakeSideRing(indexRuns, q);
@@ -234,11 +235,11 @@ Bool PolygonOutlinePolyQyClass::TraceGrownOutline(
     }
     else if (regionSize <= 1)
     {
-        PointRun run;
+        BaseArray<Vector> run;
         for (Int32 k = 0; k < indexRuns.Count(seed); ++k)
             corners.Emit(seed, k, true, true, run);
         if (!run.IsEmpty())
-            runs.Append(std::move(run));
+            runs.AppendRun(run);
         neighbor->Flush();
         return true;
     }
@@ -267,12 +268,12 @@ Bool PolygonOutlinePolyQyClass::TraceGrownOutline(
     {
         while (sides[q])
         {
-            PointRun run;
+            BaseArray<Vector> run;
             const TraceEnd end =
                 TraceGrownLoop(corners, *neighbor, indexRuns, flags, sides, q, stamp + 2, run);
             if (end == TraceEnd::ABORT)
             {
-                runs.Append(std::move(run));
+                runs.AppendRun(run);
                 marks.Flush();
                 centres.Flush();
                 normals.Flush();
@@ -294,7 +295,7 @@ Bool PolygonOutlinePolyQyClass::TraceGrownOutline(
             }
             if (end == TraceEnd::EMPTY)
                 break;
-            runs.Append(std::move(run));
+            runs.AppendRun(run);
             ++stamp;
         }
     }

@@ -42,8 +42,22 @@ Bool PolygonWork::CornersInRange() const
 
 SideRing MakeSideRing(const CPolygon& polygon)
 {
-    const Int32 corners[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
     SideRing ring;
+    // Most polygons: a quadrangle whose neighbouring corners all differ.
+    if (polygon.a != polygon.b && polygon.b != polygon.c && polygon.c != polygon.d && polygon.d != polygon.a)
+    {
+        ring.count = 4;
+        ring.corner[0] = 0;
+        ring.corner[1] = 1;
+        ring.corner[2] = 2;
+        ring.corner[3] = 3;
+        ring.point[0] = polygon.a;
+        ring.point[1] = polygon.b;
+        ring.point[2] = polygon.c;
+        ring.point[3] = polygon.d;
+        return ring;
+    }
+    const Int32 corners[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
     const Int32 n = polygon.c == polygon.d ? 3 : 4;
     for (Int32 k = 0; k < n; ++k)
     {

@@ -2,6 +2,7 @@
 #include "Wireloom/polygon/WireloomPolygonWork.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wireloom
 {
@@ -16,15 +17,41 @@ struct JoinTest
     const PolygonWork* work = nullptr;
     Float threshold = 0.0;
     Bool invert = false;
+    // Cosines well inside and well outside the threshold: a cosine beyond them decides without
+    // the arc cosine (the margin of 1e-6 degrees is far above every rounding of the angle), one
+    // between them goes to VertexAngle itself.
+    Float cosInside = 2.0, cosOutside = -2.0;
+
+    JoinTest() = default;
+    JoinTest(const PolygonWork& polygons, Float degrees, Bool inverted)
+        : work(&polygons), threshold(degrees), invert(inverted)
+    {
+        constexpr Float MARGIN = 1e-6;
+        if (threshold >= 0.01 && threshold <= 179.99)
+        {
+            cosInside = std::cos((threshold - MARGIN) / DEGREES_PER_RADIAN);
+            cosOutside = std::cos((threshold + MARGIN) / DEGREES_PER_RADIAN);
+        }
+    }
 
     // The unit normal of q, worked out once for all its sides.
     Vector UnitNormal(Int32 q) const { return work ? UnitOrZero(work->Normal(q)) : Vector(); }
-    Bool operator()(const Vector& unitQ, Int32 nb) const
+    Bool operator()(const Vector& unitQ, Int32 nb) const { return !work || Joins(unitQ, UnitNormal(nb)); }
+    // By the unit normals of the two.
+    Bool Joins(const Vector& unitQ, const Vector& unitNb) const
     {
         if (!work)
             return true;
-        const Float angle =
-            PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, UnitOrZero(work->Normal(nb)));
+        // A zero normal makes the angle NaN, which no comparison holds.
+        if (unitQ == Vector() || unitNb == Vector())
+            return false;
+        // Of two unit vectors; VertexAngle's cosine differs from it by rounding alone.
+        const Float cosine = Dot(unitQ, unitNb);
+        if (cosine >= cosInside)
+            return !invert; // the angle is below the threshold
+        if (cosine <= cosOutside)
+            return invert; // above it
+        const Float angle = PolygonOutlinePolyQyClass::VertexAngle(Vector(), unitQ, unitNb);
         return invert ? threshold <= angle : threshold >= angle;
     }
 };
@@ -80,8 +107,169 @@ void TraceGrownRegion(PolygonWork& work, RegionWork& region, TraceVariant varian
     TraceRegion(work, region, variant, runs);
 }
 
+// The root of x's set (its lowest polygon), halving the path on the way.
+Int32 FindRoot(BaseArray<Int32>& parent, Int32 x)
+{
+    while (parent[x] != x)
+    {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
+// Every region of the marked polygons at once, when growth from each seed in turn would find the
+// same ones: the regions are then the sets of marked polygons linked by joining sides, and one
+// sweep over the polygons in index order finds them all (a union-find whose roots are the lowest
+// members), reading the adjacency in memory order where growth breadth-first would wander. That
+// holds when "q is across a side of nb" whenever "nb is across a side of q" for joining marked
+// polygons, which a non-manifold edge can break (the polygon across is the lowest other one);
+// false then, with nothing appended and the work as it was, and growth does it. Regions are
+// handled in the order of their lowest polygon, as the seeds would find them: a region of one
+// polygon gives its single-polygon run, a larger one its traced outlines.
+Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& join, TraceVariant variant,
+                         RunList& runs)
+{
+    const Int32 count = work.polygonCount;
+    const Neighbor& neighbor = work.neighbor;
+    BaseArray<Int32>& parent = region.flags; // the sets while sweeping; flags again from tracing on
+    BaseArray<Int32>& next = region.chain;
+    if (!next.Resize(count))
+        return false;
+    for (Int32 q = 0; q < count; ++q)
+        parent[q] = work.marks[q] == 1 ? q : -1;
+    Bool symmetric = true;
+    // The unit normal of q once needed, and the last one worked out before q's (previous's), which
+    // serves again where that polygon lies across (the left side of a row).
+    Vector unitQ, previousUnit;
+    Int32 unitOf = -1, previous = -1;
+    for (Int32 q = 0; q < count && symmetric; ++q)
+    {
+        if (parent[q] < 0)
+            continue;
+        const SideRing ring = MakeSideRing(work.polygons[q]);
+        if (unitOf >= 0)
+        {
+            previousUnit = unitQ;
+            previous = unitOf;
+            unitOf = -1;
+        }
+        UChar border = 0;
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            const Int32 a = ring.point[j], b = ring.point[ring.Next(j)];
+            const Int32 nb = neighbor.PolygonAcrossEdge(a, b, q);
+            if (nb < 0 || nb >= count || parent[nb] < 0)
+            {
+                border = UChar(border | (1 << j));
+                continue;
+            }
+            // A later polygon across settles the side when it is swept: q is the first polygon of
+            // that edge, so the side back from there leads to q. Towards an earlier polygon the
+            // way back must be checked.
+            if (nb > q)
+                continue;
+            if (neighbor.PolygonAcrossEdge(a, b, nb) != q)
+            {
+                symmetric = false;
+                break;
+            }
+            if (unitOf != q)
+            {
+                unitQ = join.UnitNormal(q);
+                unitOf = q;
+            }
+            if (join.Joins(unitQ, nb == previous ? previousUnit : join.UnitNormal(nb)))
+            {
+                const Int32 x = FindRoot(parent, q), y = FindRoot(parent, nb);
+                if (x != y)
+                    parent[std::max(x, y)] = std::min(x, y);
+                continue;
+            }
+            // Settled once the regions are complete: the two may still be in one region. The
+            // sides of nb on this edge wait as well.
+            region.pending.Append({q, j, nb});
+            const SideRing back = MakeSideRing(work.polygons[nb]);
+            for (Int32 k = 0; k < back.count; ++k)
+            {
+                const Int32 u = back.point[k], v = back.point[back.Next(k)];
+                if ((u == a && v == b) || (u == b && v == a))
+                    region.pending.Append({nb, k, q});
+            }
+        }
+        region.sides[q] = border;
+    }
+    if (!symmetric)
+    {
+        for (Int32 q = 0; q < count; ++q)
+        {
+            region.flags[q] = 0;
+            region.sides[q] = 0;
+        }
+        region.pending.Flush();
+        return false;
+    }
+    for (const RegionWork::PendingSide& side : region.pending)
+        if (FindRoot(parent, side.polygon) != FindRoot(parent, side.across))
+            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
+    region.pending.Flush();
+    // Each region's members as a chain in ascending order from its root: built from the highest
+    // polygon down, the root's own entry holding the chain's head until the root is reached.
+    constexpr Int32 END = -1, DONE = -2;
+    for (Int32 q = 0; q < count; ++q)
+        next[q] = END;
+    for (Int32 q = count - 1; q >= 0; --q)
+    {
+        if (parent[q] < 0)
+            continue;
+        const Int32 root = FindRoot(parent, q);
+        if (root != q)
+        {
+            next[q] = next[root];
+            next[root] = q;
+        }
+    }
+    for (Int32 q = 0; q < count; ++q)
+        region.flags[q] = 0;
+
+    for (Int32 s = 0; s < count; ++s)
+    {
+        // The first member of a region not handled yet is its root.
+        if (work.marks[s] != 1 || next[s] == DONE)
+            continue;
+        if (next[s] == END)
+        {
+            next[s] = DONE;
+            AppendPolygonRun(work, s, runs);
+            continue;
+        }
+        for (Int32 m = s; m >= 0; m = next[m])
+        {
+            region.flags[m] = 1;
+            if (region.sides[m])
+                region.bordering.Append(m);
+        }
+        TraceRegion(work, region, variant, runs);
+        for (Int32 m = s; m >= 0;)
+        {
+            const Int32 following = next[m];
+            region.flags[m] = 0;
+            region.sides[m] = 0;
+            next[m] = DONE;
+            m = following;
+        }
+        for (Int32 p : region.stamped)
+            region.flags[p] = 0;
+        region.stamped.Flush();
+        region.bordering.Flush();
+    }
+    return true;
+}
+
 void BuildConnectedRegions(PolygonWork& work, RegionWork& region, RunList& runs)
 {
+    if (BuildRegionsBySweep(work, region, JoinTest(), TraceVariant::CONNECTED, runs))
+        return;
     for (Int32 s = 0; s < work.polygonCount; ++s)
     {
         if (work.marks[s] != 1)
@@ -112,11 +300,11 @@ void BuildJoinedRegions(PolygonWork& work, RegionWork& region, Float threshold, 
             if (work.ngonLists[n][e] >= 0 && work.ngonLists[n][e] < count)
                 inNgon[work.ngonLists[n][e]] = 1;
 
-    JoinTest join;
-    join.work = &work;
-    join.threshold = threshold;
-    join.invert = invert;
+    const JoinTest join(work, threshold, invert);
     if (erase && !region.taken.Resize(count))
+        return;
+    // Without n-gons joining, the regions are those of the joining sides alone.
+    if (!erase && BuildRegionsBySweep(work, region, join, TraceVariant::JOINED, runs))
         return;
 
     for (Int32 s = 0; s < count; ++s)
@@ -187,18 +375,17 @@ void RegionWork::ResetRegion()
 
 void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
 {
-    PointRun run;
+    Vector run[4];
+    Int32 count = 0;
     const Int32 n = work.CornerCount(p);
-    run.EnsureCapacity(n);
     const PolygonFrame frame = work.Frame(p);
     for (Int32 k = 0; k < n; ++k)
     {
-        Vector point;
-        if (PlaceCorner(work, frame, p, k, false, false, &point))
-            run.Append(point);
+        if (PlaceCorner(work, frame, p, k, false, false, &run[count]))
+            ++count;
     }
-    if (!run.IsEmpty())
-        runs.Append(std::move(run));
+    if (count > 0)
+        runs.AppendRun(run, count);
 }
 
 void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
@@ -240,10 +427,16 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
     {
         // Single polygons need no adjacency: the corners were checked, so it could not fail.
-        Int marked = 0;
+        Int marked = 0, corners = 0;
         for (Int32 p = 0; p < work.polygonCount; ++p)
-            marked += work.marks[p] == 1;
-        runs.EnsureCapacity(runs.GetCount() + marked);
+        {
+            if (work.marks[p] == 1)
+            {
+                ++marked;
+                corners += work.CornerCount(p);
+            }
+        }
+        runs.EnsureCapacity(marked, corners);
         for (Int32 p = 0; p < work.polygonCount; ++p)
             if (work.marks[p] == 1)
                 AppendPolygonRun(work, p, runs);

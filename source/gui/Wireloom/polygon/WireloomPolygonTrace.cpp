@@ -65,9 +65,7 @@ public:
         const Int minimum = _variant == TraceVariant::CONNECTED ? 2 : 1;
         if (_run.GetCount() < minimum)
             return false;
-        PointRun* appended = runs.Append(std::move(_run));
-        _run = PointRun();
-        if (!appended)
+        if (!runs.AppendRun(_run))
             return false;
         ++_region.outlines;
         return true;
@@ -157,8 +155,21 @@ private:
     void EmitCorner(Int32 p, Int32 k, Bool alwaysGrow)
     {
         Vector point;
-        if (PlaceCorner(_work, _work.Frame(p), p, k, alwaysGrow, true, &point))
+        if (PlaceCorner(_work, Frame(p), p, k, alwaysGrow, true, &point))
             _run.Append(point);
+    }
+
+    // The frame of p; a walk meets the same few polygons at one vertex after the other, so the
+    // last frames are kept.
+    const PolygonFrame& Frame(Int32 p)
+    {
+        const Int32 slot = p & (FRAME_SLOTS - 1);
+        if (_framePolygon[slot] != p)
+        {
+            _frames[slot] = _work.Frame(p);
+            _framePolygon[slot] = p;
+        }
+        return _frames[slot];
     }
 
     // Moves current along the next border side; false when the trace loop ends here.
@@ -200,7 +211,10 @@ private:
     const PolygonWork& _work;
     RegionWork& _region;
     TraceVariant _variant;
-    PointRun _run;
+    BaseArray<Vector> _run;
+    static constexpr Int32 FRAME_SLOTS = 16;
+    Int32 _framePolygon[FRAME_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    PolygonFrame _frames[FRAME_SLOTS];
 };
 
 } // namespace

@@ -142,8 +142,9 @@ struct RegionWork
         Int32 across;
     };
     BaseArray<PendingSide> pending;
-    Int grown = 0;      // region entries whose sides the growth looked at
-    Int32 outlines = 0; // runs appended for the current region (k)
+    BaseArray<Int32> chain; // per polygon, the next member of its region (regions found by a sweep)
+    Int grown = 0;          // region entries whose sides the growth looked at
+    Int32 outlines = 0;     // runs appended for the current region (k)
 
     Bool Allocate(Int32 polygonCount);
     // Gives the outside polygon p (flag 0) outline stamp f.
