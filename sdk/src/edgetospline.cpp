@@ -67,7 +67,7 @@ public:
                     ++perPoint[size_t(u < v ? u : v)];
         for (size_t p = 1; p <= size_t(pointCount); ++p)
             perPoint[p] += perPoint[p - 1];
-        std::vector<Int32> higher(size_t(perPoint[size_t(pointCount)]));
+        std::vector<Int32> higher(static_cast<size_t>(perPoint[size_t(pointCount)]));
         for (Int32 i = polygonCount; i-- > 0;)
             for (Int32 k = 4; k-- > 0;)
                 if (selectedSide(i, k, &u, &v))
