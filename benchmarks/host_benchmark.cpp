@@ -123,6 +123,8 @@ void BM_PictureOfManySplines(benchmark::State& state)
     host::ResultObject root;
     root.type = "null";
     const Int32 rootIndex = generator.AddObject(root, -1);
+    std::vector<Vector> points; // the quads' points, which the results read in place
+    points.reserve(4 * std::size_t(side) * std::size_t(side));
     for (Int32 y = 0; y < side; ++y)
         for (Int32 x = 0; x < side; ++x)
         {
@@ -131,9 +133,12 @@ void BM_PictureOfManySplines(benchmark::State& state)
             quad.closed = true;
             quad.colour = {Float(x) / side, Float(y) / side, 0.5};
             const Float s = 1.0 / side;
-            quad.points = {Vector(x * s, y * s, 0.0), Vector((x + 0.8) * s, y * s, 0.0),
-                           Vector((x + 0.8) * s, (y + 0.8) * s, 0.0), Vector(x * s, (y + 0.8) * s, 0.0)};
-            quad.segmentCounts = {4};
+            const Vector corners[4] = {Vector(x * s, y * s, 0.0), Vector((x + 0.8) * s, y * s, 0.0),
+                                       Vector((x + 0.8) * s, (y + 0.8) * s, 0.0),
+                                       Vector(x * s, (y + 0.8) * s, 0.0)};
+            points.insert(points.end(), corners, corners + 4);
+            quad.points = host::ResultPoints::InSpace(points.data() + points.size() - 4, 4, Matrix());
+            quad.segments = host::ResultSegments::Whole(4);
             generator.AddObject(std::move(quad), rootIndex);
         }
     const host::PictureOptions options = LookingAtTheUnitSquare();

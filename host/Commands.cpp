@@ -212,7 +212,7 @@ MadeCounts CountMade(const GeneratorResult& result)
         if (object.type == "spline")
         {
             ++made.splines;
-            made.runs += Int64(object.segmentCounts.size());
+            made.runs += Int64(object.segments.size());
             made.points += Int64(object.points.size());
         }
     return made;

@@ -170,11 +170,12 @@ Colour ShownColour(const Colour& colour)
 
 // Calls segment(first, count) for each segment of spline object: its points are
 // object.points[first .. first + count - 1].
-template <typename Segment> void ForEachSegment(const ResultObject& object, Segment&& segment)
+template <typename OnSegment> void ForEachSegment(const ResultObject& object, OnSegment&& segment)
 {
     std::size_t first = 0;
-    for (Int32 given : object.segmentCounts)
+    for (std::size_t s = 0; s < object.segments.size(); ++s)
     {
+        const Int32 given = object.segments[s];
         const std::size_t count =
             std::min<std::size_t>(std::size_t(given < 0 ? 0 : given), object.points.size() - first);
         segment(first, count);
@@ -247,14 +248,17 @@ class SideRasteriser
 public:
     explicit SideRasteriser(const Projector& projector) : _projector(projector) {}
 
-    // Projects count points through toCamera; they stay current until the next call.
-    void SetPoints(const Vector* points, std::size_t count, const Matrix& toCamera)
+    // Projects count points through toGlobal (when given) and then toCamera; they stay current
+    // until the next call, as does toGlobal.
+    void SetPoints(const Vector* points, std::size_t count, const Matrix& toCamera,
+                   const Matrix* toGlobal = nullptr)
     {
         _points = points;
         _toCamera = toCamera;
+        _toGlobal = toGlobal;
         _pixels.resize(2 * count);
         for (std::size_t i = 0; i < count; ++i)
-            if (!_projector.ToPixelInside(toCamera * points[i], _pixels[2 * i], _pixels[2 * i + 1]))
+            if (!_projector.ToPixelInside(CameraPoint(i), _pixels[2 * i], _pixels[2 * i + 1]))
                 _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
     }
 
@@ -268,7 +272,7 @@ public:
             return;
         }
         Float x0, y0, x1, y1;
-        if (_projector.Project(_toCamera * _points[a], _toCamera * _points[b], -1.0, x0, y0, x1, y1))
+        if (_projector.Project(CameraPoint(a), CameraPoint(b), -1.0, x0, y0, x1, y1))
             add(x0, y0, x1, y1);
     }
 
@@ -297,9 +301,15 @@ public:
     }
 
 private:
+    Vector CameraPoint(std::size_t i) const
+    {
+        return _toGlobal ? _toCamera * (*_toGlobal * _points[i]) : _toCamera * _points[i];
+    }
+
     const Projector& _projector;
     const Vector* _points = nullptr;
     Matrix _toCamera;
+    const Matrix* _toGlobal = nullptr;
     std::vector<float> _pixels;
 };
 
@@ -421,7 +431,8 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
                 object,
                 [&](std::size_t first, std::size_t count)
                 {
-                    sides.SetPoints(object.points.data() + first, count, toCamera);
+                    sides.SetPoints(object.points.data + first, count, toCamera,
+                                    object.points.local ? &object.points.global : nullptr);
                     float x, y, extent;
                     if (count > 1 && sides.Tiny([](Int32 k) { return k; }, Int32(count), x, y, extent))
                     {
@@ -702,8 +713,8 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
         ForEachSpline(tree,
                       [&](const ResultObject& object)
                       {
-                          for (const Vector& p : object.points)
-                              add(p);
+                          for (std::size_t i = 0; i < object.points.size(); ++i)
+                              add(object.points[i]);
                       });
         for (const PictureMesh& item : meshes)
         {

@@ -10,11 +10,15 @@ namespace host
 namespace
 {
 
-bool AllFinite(const std::vector<Vector>& points)
+// Read in global space, where a finite point in the spline's own space may overflow.
+bool AllFinite(const ResultPoints& points)
 {
-    for (const Vector& p : points)
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const Vector p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             return false;
+    }
     return true;
 }
 

@@ -1,9 +1,11 @@
-// The evaluated generators' results as plain data: what result.json, result.obj and the picture
-// show. A later step fills it from the SDK objects a generator returns.
+// The evaluated generators' results as the result files and the picture read them: each
+// returned object's name, colour and place in the tree, and a spline's points and segments read
+// where the generator left them (the SDK objects of the evaluated document), not copied.
 #pragma once
 
-#include "sdk/vector.h"
+#include "sdk/object.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,16 +20,67 @@ struct Colour
     Float b = 0.0;
 };
 
-// One returned object: a null or a spline. A spline's points are in global space, segment after
-// segment; segmentCounts gives each segment's point count.
+// A spline's points where they are, read in global space: through the spline's global matrix
+// when they are in its own space (a result), as they are otherwise (results made by hand). The
+// view is valid while the points are unchanged.
+struct ResultPoints
+{
+    const Vector* data = nullptr;
+    std::size_t count = 0;
+    bool local = false; // data in the spline's own space, read through global
+    Matrix global;
+
+    // count points at data in the space of global.
+    static ResultPoints InSpace(const Vector* data, std::size_t count, const Matrix& global)
+    {
+        return {data, count, true, global};
+    }
+    // Points given in global space.
+    static ResultPoints Global(const std::vector<Vector>& points)
+    {
+        return {points.data(), points.size(), false, Matrix()};
+    }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    // Point i in global space.
+    Vector operator[](std::size_t i) const { return local ? global * data[i] : data[i]; }
+};
+
+// A spline's segments where they are: the point count of each. A spline without segment entries
+// is one segment of all its points (whole).
+struct ResultSegments
+{
+    const Segment* data = nullptr;
+    std::size_t count = 0;
+    Int32 whole = 0; // without entries: the point count of the one segment (0: none)
+
+    static ResultSegments Of(const Segment* data, std::size_t count, std::size_t points)
+    {
+        return count > 0 ? ResultSegments{data, count, 0} : Whole(points);
+    }
+    static ResultSegments Of(const std::vector<Segment>& segments, std::size_t points)
+    {
+        return Of(segments.data(), segments.size(), points);
+    }
+    static ResultSegments Whole(std::size_t points) { return {nullptr, 0, Int32(points)}; }
+
+    std::size_t size() const { return data ? count : whole > 0 ? 1 : 0; }
+    bool empty() const { return size() == 0; }
+    // The point count of segment s.
+    Int32 operator[](std::size_t s) const { return data ? data[s].cnt : whole; }
+};
+
+// One returned object: a null or a spline. A spline's points are read in global space, segment
+// after segment.
 struct ResultObject
 {
     std::string type; // "null" or "spline"
     std::string name;
     Colour colour;
     bool closed = false;
-    std::vector<Int32> segmentCounts;
-    std::vector<Vector> points;
+    ResultSegments segments;
+    ResultPoints points;
     Int32 parent = -1;
     std::vector<Int32> children;
 };
@@ -60,6 +113,7 @@ struct GeneratorResult
     Int32 AddObject(ResultObject object, Int32 parent);
 };
 
+// Valid while the document it was collected from is unchanged.
 struct ResultTree
 {
     std::vector<GeneratorResult> generators;

@@ -189,10 +189,10 @@ void PutObject(TextOut& out, const GeneratorResult& generator, Int32 index, cons
             << in << "\"segments\": [";
         // One segment a line: {"points": [[x, y, z], ...]}.
         std::size_t at = 0;
-        for (std::size_t s = 0; s < object.segmentCounts.size(); ++s)
+        for (std::size_t s = 0; s < object.segments.size(); ++s)
         {
             out << (s ? ",\n" : "\n") << in << "  {\"points\": [";
-            const Int32 count = object.segmentCounts[s];
+            const Int32 count = object.segments[s];
             for (Int32 k = 0; k < count && at < object.points.size(); ++k, ++at)
             {
                 if (k)
@@ -201,7 +201,7 @@ void PutObject(TextOut& out, const GeneratorResult& generator, Int32 index, cons
             }
             out << "]}";
         }
-        if (object.segmentCounts.empty())
+        if (object.segments.empty())
             out << "]";
         else
             out << "\n" << in << "]";
@@ -251,16 +251,17 @@ void PutObj(TextOut& out, const ResultTree& tree)
             if (object.type != "spline")
                 continue;
             out << "o " << generator.name << "/" << object.name << "\n";
-            for (const Vector& p : object.points)
+            for (std::size_t i = 0; i < object.points.size(); ++i)
             {
                 out << "v ";
-                PutCoordinates(out, p, " ", false);
+                PutCoordinates(out, object.points[i], " ", false);
                 out << '\n';
             }
             std::size_t first = written + 1;
             std::size_t left = object.points.size();
-            for (Int32 segment : object.segmentCounts)
+            for (std::size_t s = 0; s < object.segments.size(); ++s)
             {
+                const Int32 segment = object.segments[s];
                 // A count beyond the points left is cut, so every "l" index names a written "v".
                 const Int32 count =
                     Int32(std::min<std::size_t>(std::size_t(segment < 0 ? 0 : segment), left));

@@ -38,16 +38,10 @@ ResultObject ResultOf(BaseObject& op)
     if (!spline)
         return result;
     result.closed = spline->IsClosed();
-    const Matrix global = op.GetMg();
-    const Vector* points = spline->GetPointR();
-    result.points.reserve(std::size_t(spline->GetPointCount()));
-    for (Int32 i = 0; i < spline->GetPointCount(); ++i)
-        result.points.push_back(global * points[i]);
-    const Segment* segments = spline->GetSegmentR();
-    for (Int32 s = 0; s < spline->GetSegmentCount(); ++s)
-        result.segmentCounts.push_back(segments[s].cnt);
-    if (result.segmentCounts.empty() && !result.points.empty())
-        result.segmentCounts.push_back(Int32(result.points.size()));
+    const std::size_t count = std::size_t(spline->GetPointCount());
+    result.points = ResultPoints::InSpace(spline->GetPointR(), count, op.GetMg());
+    result.segments =
+        ResultSegments::Of(spline->GetSegmentR(), std::size_t(spline->GetSegmentCount()), count);
     return result;
 }
 

@@ -18,8 +18,8 @@ inline const char* const kResultCounterSymbols[] = {
     "WIRELOOM_INPUT_POINTS_TEXT",  "WIRELOOM_USED_POINTS_TEXT", "WIRELOOM_SELF_REFERENCE_COUNT"};
 
 // The result of every generator of the evaluated document, in scene order: its cache (a null
-// with splines, or the spline its contour gave) with spline points in global space, and its
-// counters (absent ones read 0 or an empty text).
+// with splines, or the spline its contour gave) with spline points read in place in global space,
+// and its counters (absent ones read 0 or an empty text). Valid while the document is unchanged.
 ResultTree CollectResults(const SceneSpec& scene, const SceneDocument& document, const SymbolTable& symbols);
 
 // The polygon geometry the evaluated scene shows, with each mesh's global matrix: polygon objects

@@ -80,9 +80,9 @@ struct SplineSpec
     std::vector<Vector> points;
     bool closed = false;
 };
-host::ResultTree Tree(const std::vector<SplineSpec>& splines)
+testsupport::HandResults Splines(const std::vector<SplineSpec>& splines)
 {
-    host::ResultTree tree;
+    testsupport::HandResults results;
     host::GeneratorResult generator;
     generator.name = "Gen";
     host::ResultObject root;
@@ -91,15 +91,13 @@ host::ResultTree Tree(const std::vector<SplineSpec>& splines)
     for (const SplineSpec& spec : splines)
     {
         host::ResultObject spline;
-        spline.type = "spline";
         spline.colour = spec.colour;
         spline.closed = spec.closed;
-        spline.points = spec.points;
-        spline.segmentCounts = {Int32(spec.points.size())};
+        results.SetSpline(spline, spec.points, {Int32(spec.points.size())});
         generator.AddObject(spline, rootIndex);
     }
-    tree.generators.push_back(generator);
-    return tree;
+    results.tree.generators.push_back(generator);
+    return results;
 }
 
 // A camera on the -Z side looking along +Z at the origin.
@@ -144,8 +142,9 @@ TEST(HostPictureLook, SplinesStandOutFromAFainterMesh)
     const host::PlainMesh grid = testsupport::PlainMeshOfMade(testsupport::MakeGrid(40, 40, 5.0));
     const std::vector<host::PictureMesh> meshes = {
         {&grid, Matrix({0, 0, 100}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})}};
-    const host::ResultTree tree =
-        Tree({{{1.0, 1.0, 1.0}, {{-80, 0, 0}, {80, 0, 0}}}, {{1.0, 1.0, 0.5}, {{40, -80, 0}, {40, 80, 0}}}});
+    const testsupport::HandResults splines = Splines(
+        {{{1.0, 1.0, 1.0}, {{-80, 0, 0}, {80, 0, 0}}}, {{1.0, 1.0, 0.5}, {{40, -80, 0}, {40, 80, 0}}}});
+    const host::ResultTree& tree = splines.tree;
     const Pixels pixels = Render(tree, meshes, FrontCamera(400, 300));
     ASSERT_EQ(pixels.width, 400);
 
@@ -214,7 +213,8 @@ TEST(HostPictureLook, FittedViewFillsMostOfTheFrame)
 // The caption is one line of dark text on the foot of the picture, cut to fit the width.
 TEST(HostPictureLook, CaptionSitsAtTheFoot)
 {
-    const host::ResultTree tree = Tree({{{0.0, 0.0, 1.0}, {{-50, 0, 0}, {50, 0, 0}}}});
+    const testsupport::HandResults splines = Splines({{{0.0, 0.0, 1.0}, {{-50, 0, 0}, {50, 0, 0}}}});
+    const host::ResultTree& tree = splines.tree;
     host::PictureOptions options = FrontCamera(320, 240);
     std::string svg;
     const Pixels plain = Render(tree, {}, options, &svg);

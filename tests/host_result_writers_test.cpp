@@ -18,9 +18,9 @@ namespace
 
 // One generator returning a null with a red closed square (one segment) and a blue open spline of
 // two segments, and a second generator that returned nothing.
-host::ResultTree SampleTree()
+testsupport::HandResults SampleResults()
 {
-    host::ResultTree tree;
+    testsupport::HandResults results;
     host::GeneratorResult generator;
     generator.name = "Gen";
     generator.counters = {{"WIRELOOM_POINTS_REQUIRED", host::ResultCounter::Kind::INTEGER, 8, 0.0, ""},
@@ -32,25 +32,27 @@ host::ResultTree SampleTree()
     root.name = "Gen";
     const Int32 rootIndex = generator.AddObject(root, -1);
     host::ResultObject square;
-    square.type = "spline";
     square.name = "Square";
     square.colour = {1.0, 0.0, 0.0};
     square.closed = true;
-    square.segmentCounts = {4};
-    square.points = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+    results.SetSpline(square, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, {4});
     generator.AddObject(square, rootIndex);
     host::ResultObject open;
-    open.type = "spline";
     open.name = "Open";
     open.colour = {0.0, 0.0, 1.0};
-    open.segmentCounts = {2, 2};
-    open.points = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 20, 0}};
+    results.SetSpline(open, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 20, 0}}, {2, 2});
     generator.AddObject(open, rootIndex);
-    tree.generators.push_back(generator);
+    results.tree.generators.push_back(generator);
     host::GeneratorResult empty;
     empty.name = "Idle";
-    tree.generators.push_back(empty);
-    return tree;
+    results.tree.generators.push_back(empty);
+    return results;
+}
+
+host::ResultTree SampleTree()
+{
+    static const testsupport::HandResults sample = SampleResults();
+    return sample.tree;
 }
 
 // Counts the pixels of a PNG whose colour is mostly red, mostly blue and grey (wire).
@@ -114,9 +116,10 @@ TEST(HostResultWriters, JsonHoldsTheTreeCountersAndGlobalPoints)
 
 TEST(HostResultWriters, ObjHasPolylinesPerSegment)
 {
-    host::ResultTree tree = SampleTree();
+    testsupport::HandResults sample = SampleResults();
+    const host::ResultTree& tree = sample.tree;
     // A count past the points is cut rather than pointing at vertices that do not exist.
-    tree.generators[0].objects[2].segmentCounts = {2, 5};
+    sample.SetSegments(sample.tree.generators[0].objects[2], {2, 5});
     const std::string text = host::ResultObjText(tree);
     EXPECT_NE(text.find("o Gen/Square\nv -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nl 1 2 3 4 1\n"),
               std::string::npos)
@@ -166,12 +169,13 @@ TEST(HostResultWriters, NumbersAreTheShortestTextThatReadsBack)
         0.0,     -0.0,   1.0,     -1.0,   7.0,    99999.0, -99999.0, 100000.0,           -100000.0,
         12000.0, 1e4,    99999.5, 0.1,    -2.5,   1e300,   5e-324,   123456789.0,        1e15,
         1e16,    0.0001, 1e-5,    3.0e-7, -0.125, 65536.0, 4096.25,  9.999999999999999e4};
-    host::ResultTree tree;
+    testsupport::HandResults results;
+    const host::ResultTree& tree = results.tree;
     host::GeneratorResult generator;
     generator.name = "G";
     host::ResultObject spline;
-    spline.type = "spline";
     spline.name = "S";
+    std::vector<Vector> points;
     std::string objLines;
     std::string jsonPoints;
     const auto text = [](Float v, bool json)
@@ -185,15 +189,15 @@ TEST(HostResultWriters, NumbersAreTheShortestTextThatReadsBack)
     for (Float v : values)
         for (Float w : {v, -v})
         {
-            spline.points.push_back({w, w / 3.0, w * 1e5});
-            const Vector& p = spline.points.back();
+            points.push_back({w, w / 3.0, w * 1e5});
+            const Vector& p = points.back();
             objLines += "v " + text(p.x, false) + " " + text(p.y, false) + " " + text(p.z, false) + "\n";
             jsonPoints += std::string(jsonPoints.empty() ? "" : ", ") + "[" + text(p.x, true) + ", " +
                           text(p.y, true) + ", " + text(p.z, true) + "]";
         }
-    spline.segmentCounts = {Int32(spline.points.size())};
+    results.SetSpline(spline, points, {Int32(points.size())});
     generator.AddObject(spline, -1);
-    tree.generators.push_back(generator);
+    results.tree.generators.push_back(generator);
     EXPECT_NE(host::ResultObjText(tree).find(objLines), std::string::npos) << host::ResultObjText(tree);
     EXPECT_NE(host::ResultJsonText(tree).find("{\"points\": [" + jsonPoints + "]}"), std::string::npos)
         << host::ResultJsonText(tree);
@@ -205,7 +209,8 @@ TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
     // points, in order, and equal the texts made in memory.
     std::mt19937_64 random(3);
     std::uniform_real_distribution<Float> coordinate(-1e4, 1e4);
-    host::ResultTree tree;
+    testsupport::HandResults results;
+    const host::ResultTree& tree = results.tree;
     host::GeneratorResult generator;
     generator.name = "G";
     host::ResultObject root;
@@ -216,17 +221,17 @@ TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
     for (int s = 0; s < 3; ++s)
     {
         host::ResultObject spline;
-        spline.type = "spline";
         spline.name = "S" + std::to_string(s);
         spline.closed = s == 1;
+        std::vector<Vector> splinePoints;
         for (int i = 0; i < 20000; ++i)
-            spline.points.push_back(
+            splinePoints.push_back(
                 {coordinate(random), i % 2 ? Float(i) : coordinate(random), Float(int(coordinate(random)))});
-        spline.segmentCounts = {7000, 13000};
-        points.insert(points.end(), spline.points.begin(), spline.points.end());
+        points.insert(points.end(), splinePoints.begin(), splinePoints.end());
+        results.SetSpline(spline, splinePoints, {7000, 13000});
         generator.AddObject(spline, rootIndex);
     }
-    tree.generators.push_back(generator);
+    results.tree.generators.push_back(generator);
 
     TempFolder folder;
     EXPECT_EQ(host::WriteResultJsonFile(tree, folder / "result.json"), "");
@@ -297,10 +302,11 @@ TEST(HostPicture, DrawsSplinesOverTheMeshThroughTheCamera)
 TEST(HostPicture, FitsTheViewWithoutACamera)
 {
     TempFolder folder;
-    host::ResultTree tree = SampleTree();
+    testsupport::HandResults sample = SampleResults();
+    const host::ResultTree& tree = sample.tree;
     // Far from the origin and large: only a fitted view shows it.
-    for (host::ResultObject& object : tree.generators[0].objects)
-        for (Vector& p : object.points)
+    for (std::vector<Vector>& points : sample.points)
+        for (Vector& p : points)
             p = p * 1000.0 + Vector(5e5, -2e5, 3e5);
     host::PictureOptions options;
     options.width = 200;

@@ -46,19 +46,22 @@ TEST(HostSceneResults, NonFinitePointsAreFoundInAnyGeneratorAndAxis)
             tree.generators.resize(2);
             tree.generators[0].name = "First";
             tree.generators[1].name = "Second";
+            const std::vector<Vector> good = {{1, 2, 3}, {4, 5, 6}};
+            std::vector<Vector> points = good;
             host::ResultObject spline;
             spline.type = "spline";
-            spline.points = {{1, 2, 3}, {4, 5, 6}};
+            spline.points = host::ResultPoints::Global(good);
             tree.generators[0].AddObject(spline, -1);
             tree.generators[1].AddObject(host::ResultObject{}, -1);
-            (&spline.points[1].x)[axis] = bad;
+            (&points[1].x)[axis] = bad;
+            spline.points = host::ResultPoints::Global(points);
             tree.generators[1].AddObject(spline, 0);
             EXPECT_EQ(
                 host::NonFiniteResult(tree, scene, {1, 2}),
                 "scene.json: objects[0].children[1]: the result of \"Second\" holds a non-finite point: "
                 "the scene's values overflow")
                 << bad << " at axis " << axis;
-            tree.generators[1].objects[1].points[1] = Vector(1e308, -1e308, 0);
+            points[1] = Vector(1e308, -1e308, 0);
             EXPECT_EQ(host::NonFiniteResult(tree, scene, {1, 2}), "");
         }
 
@@ -66,12 +69,52 @@ TEST(HostSceneResults, NonFinitePointsAreFoundInAnyGeneratorAndAxis)
     host::ResultTree tree;
     tree.generators.resize(1);
     tree.generators[0].name = "Two\nlines";
+    const std::vector<Vector> points = {{0, nan, 0}};
     host::ResultObject spline;
-    spline.points = {{0, nan, 0}};
+    spline.points = host::ResultPoints::Global(points);
     tree.generators[0].AddObject(spline, -1);
     EXPECT_EQ(host::NonFiniteResult(tree, scene, {2}),
               "scene.json: objects[0].children[1]: the result of \"Two\\nlines\" holds a non-finite point: "
               "the scene's values overflow");
+}
+
+// Points in a spline's own space are checked as the result files give them, through its global
+// matrix: a finite point that overflows on the way is found, and one whose bound overflows
+// though the point does not is not taken for one.
+TEST(HostSceneResults, PointsInTheirOwnSpaceAreCheckedInGlobalSpace)
+{
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(host::ParseScene(R"({"objects": [{"type": "wireloom", "name": "Loom"}]})", "scene.json",
+                                 Vocabulary(), scene, error))
+        << error;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Matrix twice = MatrixScale(Vector(2.0));
+    const Matrix sum({0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}); // x' = x + y
+    const struct
+    {
+        const char* name;
+        std::vector<Vector> points;
+        Matrix global;
+        bool finite;
+    } cases[] = {
+        {"inside the range", {{8e307, -8e307, 1}, {0, 0, -8e307}}, twice, true},
+        {"overflows through the matrix", {{1, 2, 3}, {0, 1e308, 0}}, twice, false},
+        {"not a number in its own space", {{1, 2, 3}, {nan, 0, 0}}, Matrix(), false},
+        {"a bound past the range, every point inside", {{1e308, 0, 0}, {0, 1e308, 0}}, sum, true},
+        {"the sum itself past the range", {{1e308, 1e308, 0}}, sum, false},
+    };
+    for (const auto& c : cases)
+    {
+        host::ResultTree tree;
+        tree.generators.resize(1);
+        tree.generators[0].name = "Loom";
+        host::ResultObject spline;
+        spline.type = "spline";
+        spline.points = host::ResultPoints::InSpace(c.points.data(), c.points.size(), c.global);
+        tree.generators[0].AddObject(spline, -1);
+        EXPECT_EQ(host::NonFiniteResult(tree, scene, {0}).empty(), c.finite) << c.name;
+    }
 }
 
 // An overflowing scene is refused in one line naming the object, with exit code 1: when its

@@ -4,6 +4,7 @@
 
 #include "Cycles.h"
 #include "PlainMesh.h"
+#include "ResultTree.h"
 #include "SceneDocument.h"
 #include "SceneFile.h"
 #include "SdkMeshes.h"
@@ -11,6 +12,7 @@
 #include "test_support.h"
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,37 @@ inline host::PlainMesh MixedPolygonMesh()
     mesh.AddPolygon({4, 5, 6, 7, 2});
     return mesh;
 }
+
+// A result tree made by hand and the points and segments its splines read, which stay here (the
+// tree is valid while this object lives; it is not copied, so the views keep their place).
+struct HandResults
+{
+    HandResults() = default;
+    HandResults(HandResults&&) = default;
+    HandResults(const HandResults&) = delete;
+    HandResults& operator=(const HandResults&) = delete;
+
+    // Makes object a spline of points in global space, in segments of the given point counts
+    // (none: a spline without segment entries, one segment of all its points).
+    void SetSpline(host::ResultObject& object, std::vector<Vector> splinePoints,
+                   const std::vector<Int32>& counts = {})
+    {
+        object.type = "spline";
+        object.points = host::ResultPoints::Global(points.emplace_back(std::move(splinePoints)));
+        SetSegments(object, counts);
+    }
+    void SetSegments(host::ResultObject& object, const std::vector<Int32>& counts)
+    {
+        std::vector<Segment>& kept = segments.emplace_back();
+        for (Int32 count : counts)
+            kept.push_back(Segment{count, object.closed});
+        object.segments = host::ResultSegments::Of(kept, object.points.size());
+    }
+
+    host::ResultTree tree;
+    std::deque<std::vector<Vector>> points;
+    std::deque<std::vector<Segment>> segments;
+};
 
 // Scenes read from text and mapped into SDK documents, with the generator registered from this
 // process's plug-in code (no library loaded), as the host would after start-up.
