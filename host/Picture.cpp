@@ -258,8 +258,13 @@ public:
         _toGlobal = toGlobal;
         _pixels.resize(2 * count);
         for (std::size_t i = 0; i < count; ++i)
+        {
+            // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
+            // for points that are not in the cache (a large result or mesh).
+            __builtin_prefetch(points + i + 64);
             if (!_projector.ToPixelInside(CameraPoint(i), _pixels[2 * i], _pixels[2 * i + 1]))
                 _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
+        }
     }
 
     // Calls add(x0, y0, x1, y1) with the pixel positions of the part of side a-b in the frame.
@@ -414,11 +419,13 @@ CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projecto
     return grey;
 }
 
-// The sides of the splines in their colours, segment by segment (so that the projected points of
-// a segment stay in the cache, whatever the size of the spline).
+// The sides of the splines in their colours, segment by segment. Points are projected a block at
+// a time (a longer segment whole), so that they stay in the cache whatever the size of the spline
+// and a spline of many short segments is projected in a few long loops.
 std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Projector& projector,
                                            SideRasteriser& sides)
 {
+    constexpr std::size_t kBlockPoints = 4096;
     auto colour = std::make_unique<ColourRaster>(projector.Width(), projector.Height());
     const Matrix toCamera = projector.ToCamera(Matrix());
     ForEachSpline(
@@ -427,14 +434,25 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
         {
             const Colour shown = ShownColour(object.colour);
             const std::uint32_t packed = ColourRaster::Pack(shown.r, shown.g, shown.b);
+            // The identity (a result's usual matrix) moves no point: it is skipped.
+            const Matrix* toGlobal =
+                object.points.local && object.points.global != Matrix() ? &object.points.global : nullptr;
+            std::size_t blockFirst = 0, blockEnd = 0; // the points projected
             ForEachSegment(
                 object,
                 [&](std::size_t first, std::size_t count)
                 {
-                    sides.SetPoints(object.points.data + first, count, toCamera,
-                                    object.points.local ? &object.points.global : nullptr);
+                    if (first + count > blockEnd)
+                    {
+                        blockFirst = first;
+                        blockEnd = std::min(object.points.size(), first + std::max(count, kBlockPoints));
+                        sides.SetPoints(object.points.data + blockFirst, blockEnd - blockFirst, toCamera,
+                                        toGlobal);
+                    }
+                    const std::size_t base = first - blockFirst;
                     float x, y, extent;
-                    if (count > 1 && sides.Tiny([](Int32 k) { return k; }, Int32(count), x, y, extent))
+                    if (count > 1 && sides.Tiny([&](Int32 k) { return base + std::size_t(k); }, Int32(count),
+                                                x, y, extent))
                     {
                         colour->AddDot(x, y, DotCoverage(extent, kSplineLineWidth), packed);
                         return;
@@ -443,7 +461,7 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
                         count, object.closed,
                         [&](std::size_t a, std::size_t b)
                         {
-                            sides.Side(a, b,
+                            sides.Side(base + a, base + b,
                                        [&](Float x0, Float y0, Float x1, Float y1)
                                        { colour->AddLine(x0, y0, x1, y1, kSplineLineWidth, packed); });
                         });

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace host
@@ -10,9 +11,28 @@ namespace host
 namespace
 {
 
-// Read in global space, where a finite point in the spline's own space may overflow.
+// Whether every point is finite in global space. One pass over the points where they are, in
+// their own space, finds their largest magnitudes; unless those could overflow through the
+// global matrix (or a point is not finite), that settles it. Only then is every point taken
+// through the matrix.
 bool AllFinite(const ResultPoints& points)
 {
+    if (points.local)
+    {
+        Float x = 0.0, y = 0.0, z = 0.0;
+        bool undefined = false;
+        for (std::size_t i = 0; i < points.count; ++i)
+        {
+            __builtin_prefetch(points.data + i + 64); // far quicker than the processor's own fetching
+            const Vector& p = points.data[i];
+            x = std::max(x, std::fabs(p.x));
+            y = std::max(y, std::fabs(p.y));
+            z = std::max(z, std::fabs(p.z));
+            undefined = undefined || p.x != p.x || p.y != p.y || p.z != p.z;
+        }
+        if (!undefined && KeepsPointsFinite(points.global, Vector(x, y, z)))
+            return true;
+    }
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         const Vector p = points[i];
