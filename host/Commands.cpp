@@ -354,14 +354,14 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     if (!error.empty())
         return fail();
     const ViewportDrawing viewport = DrawViewport(session.document.Document());
+    const std::vector<PictureMesh> meshes = ScenePolygonObjects(session.document);
     PictureImages images;
     {
         PictureOptions picture;
         SetPictureCamera(session.scene, session.document, picture);
         picture.viewport = &viewport;
         picture.caption = PictureCaption(options.input, tree, session.document, session.vocabulary);
-        if (!RenderPicture(tree, ScenePolygonObjects(session.document), picture, true, true,
-                           (dir / "picture.svg").string(), images, error))
+        if (!RenderPicture(tree, meshes, picture, true, true, (dir / "picture.svg").string(), images, error))
             return fail();
     }
     clock.Lap("picture", err);
@@ -383,13 +383,12 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     clock.Total(err);
     if (options.stats)
     {
-        Int64 pointsRead = 0, polygonsRead = 0;
-        for (const ObjectSpec& object : session.scene.objects)
-            if (object.kind == ObjectKind::MESH)
-            {
-                pointsRead += object.mesh.mesh.PointCount();
-                polygonsRead += object.mesh.mesh.PolygonCount();
-            }
+        Int64 points = 0, polygons = 0;
+        for (const PictureMesh& mesh : meshes)
+        {
+            points += mesh.object->GetPointCount();
+            polygons += mesh.object->GetPolygonCount();
+        }
         MadeCounts made;
         for (const GeneratorResult& result : tree.generators)
         {
@@ -399,8 +398,8 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
         }
         err << "stats: peak memory: " << std::fixed << std::setprecision(1) << PeakResidentBytes() / 1048576.0
             << " MB\n"
-            << "stats: meshes read: " << Counted(pointsRead, "point") << ", "
-            << Counted(polygonsRead, "polygon") << "\n"
+            << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
+            << Counted(polygons, "polygon") << ")\n"
             << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }
     PrintWarnings(session, options.input, err);

@@ -103,41 +103,56 @@ TEST(HostCommands, RunWritesResultsAndPicture)
         EXPECT_TRUE(generator["counters"].contains(counter)) << counter;
 }
 
-// The phases' times, then the peak memory and what was read and made: a 4 x 3 grid file of 20
-// points and 12 quads gives 12 closed runs of 4 points in Polygon mode.
+// The phases' times, then the peak memory, the polygon objects the scene gives the generators and
+// what they made: a 4 x 3 grid file of 20 points and 12 quads gives 12 closed runs of 4 points in
+// Polygon mode; the cube example reads no mesh, but its cube of 3 segments a side is 6 x 9 quads
+// on 4^3 - 2^3 points, whose 12 sharp edges become 12 runs of 4 points.
 TEST(HostCommands, StatsGiveThePhasesMemoryAndCounts)
 {
     TempFolder folder;
     const std::string grid =
         folder.Write("grid.off", testsupport::MeshFileText(testsupport::PlainQuadGrid(4, 3), "off"));
-    host::SceneCommandOptions options = Options(grid, folder);
-    options.sets = {"WIRELOOM_MODE=MODE_POLYGON"};
-    options.stats = true;
-    const Outcome outcome = Invoke(Command::RUN, options);
-    ASSERT_EQ(outcome.code, 0) << outcome.err;
-    std::istringstream lines(outcome.err);
-    std::vector<std::string> names;
-    std::vector<std::string> values;
-    for (std::string line; std::getline(lines, line);)
+    const struct
     {
-        const std::size_t colon = line.find(": ", 7);
-        ASSERT_EQ(line.rfind("stats: ", 0), 0u) << line;
-        ASSERT_NE(colon, std::string::npos) << line;
-        names.push_back(line.substr(7, colon - 7));
-        values.push_back(line.substr(colon + 2));
-    }
-    ASSERT_EQ(names, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total",
-                                               "peak memory", "meshes read", "made"}));
-    for (std::size_t k = 0; k < 5; ++k)
+        std::string input;
+        std::vector<std::string> sets;
+        const char* polygonObjects;
+        const char* made;
+    } cases[] = {
+        {grid, {"WIRELOOM_MODE=MODE_POLYGON"}, "1 (20 points, 12 polygons)", "12 runs, 48 points"},
+        {Example("cube.json"), {}, "1 (56 points, 54 polygons)", "12 runs, 48 points"},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_GE(std::stod(values[k]), 0.0) << names[k];
-        EXPECT_EQ(values[k].substr(values[k].size() - 2), " s") << names[k];
+        host::SceneCommandOptions options = Options(c.input, folder);
+        options.sets = c.sets;
+        options.stats = true;
+        const Outcome outcome = Invoke(Command::RUN, options);
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
+        std::istringstream lines(outcome.err);
+        std::vector<std::string> names;
+        std::vector<std::string> values;
+        for (std::string line; std::getline(lines, line);)
+        {
+            const std::size_t colon = line.find(": ", 7);
+            ASSERT_EQ(line.rfind("stats: ", 0), 0u) << line;
+            ASSERT_NE(colon, std::string::npos) << line;
+            names.push_back(line.substr(7, colon - 7));
+            values.push_back(line.substr(colon + 2));
+        }
+        ASSERT_EQ(names, (std::vector<std::string>{"read", "evaluate", "picture", "write results", "total",
+                                                   "peak memory", "polygon objects", "made"}));
+        for (std::size_t k = 0; k < 5; ++k)
+        {
+            EXPECT_GE(std::stod(values[k]), 0.0) << names[k];
+            EXPECT_EQ(values[k].substr(values[k].size() - 2), " s") << names[k];
+        }
+        EXPECT_GT(std::stod(values[5]), 1.0) << values[5];
+        EXPECT_EQ(values[5].substr(values[5].size() - 3), " MB");
+        EXPECT_EQ(values[6], c.polygonObjects) << c.input;
+        EXPECT_EQ(values[7], c.made) << c.input;
+        EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
     }
-    EXPECT_GT(std::stod(values[5]), 1.0) << values[5];
-    EXPECT_EQ(values[5].substr(values[5].size() - 3), " MB");
-    EXPECT_EQ(values[6], "20 points, 12 polygons");
-    EXPECT_EQ(values[7], "12 runs, 48 points");
-    EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
 }
 
 // The summary says what each generator returned and what that holds, in singular and plural.
@@ -335,7 +350,11 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          {},
          1,
          ": line 1, column 58: number overflow parsing '1e999'"},
-        {"nan.obj", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", {}, 1, ": line 2: vertex 2: non-finite coordinate"},
+        {"nan.obj",
+         "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n",
+         {},
+         1,
+         ": line 2: vertex 2: non-finite coordinate"},
         {"view.json",
          R"({"objects": [{"type": "cube"}], "view": {"matrix": {"offset": [0, 0, -500], "v1": [0, 0, 0]}}})",
          {},
