@@ -113,6 +113,9 @@ public:
             err << "wireloom-host: " << error << "\n";
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
+        // Only a save reads the scene's meshes again (its selections count their polygons).
+        if (options.savePath.empty())
+            ReleaseMeshes(scene);
         return 0;
     }
 

@@ -39,9 +39,9 @@ public:
     Int32 ObjectCount() const { return Int32(_objects.size()); }
     // The SDK tags of scene object index, in the scene's order.
     const std::vector<BaseTag*>& Tags(Int32 index) const { return _tags[std::size_t(index)]; }
-    // For a mesh object: the pieces of its scene polygon p are the SDK polygons
-    // PieceStarts(index)[p] .. PieceStarts(index)[p + 1] - 1. Empty for other objects, whose SDK
-    // polygons are the scene's.
+    // For a mesh object with n-gons: the pieces of its scene polygon p are the SDK polygons
+    // PieceStarts(index)[p] .. PieceStarts(index)[p + 1] - 1. Empty for other objects and for
+    // meshes without n-gons, whose SDK polygons are the scene's.
     const std::vector<Int32>& PieceStarts(Int32 index) const { return _pieces[std::size_t(index)]; }
     // Scene indices of the generator objects, in scene order.
     const std::vector<Int32>& Generators() const { return _generators; }

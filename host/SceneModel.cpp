@@ -132,6 +132,12 @@ Int32 FindObject(const SceneSpec& scene, const std::string& name)
     return found;
 }
 
+void ReleaseMeshes(SceneSpec& scene)
+{
+    for (ObjectSpec& object : scene.objects)
+        object.mesh.mesh = PlainMesh();
+}
+
 bool operator==(const CubeSpec& a, const CubeSpec& b)
 {
     return a.size == b.size && a.segments[0] == b.segments[0] && a.segments[1] == b.segments[1] &&

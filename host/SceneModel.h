@@ -408,6 +408,10 @@ bool KeepsPointsFinite(const Matrix& m, const Vector& extent);
 bool IsSingularMatrix(const Matrix& m);
 // Index of the one object named name; -1 when there is none, -2 when several share the name.
 Int32 FindObject(const SceneSpec& scene, const std::string& name);
+// Frees the points and polygons of every mesh object (its file stays named), for a command whose
+// document holds them as polygon objects and that reads no scene geometry again (it saves
+// nothing), so that their memory serves the evaluation.
+void ReleaseMeshes(SceneSpec& scene);
 
 bool operator==(const CameraSpec& a, const CameraSpec& b);
 bool operator==(const LinkRef& a, const LinkRef& b);

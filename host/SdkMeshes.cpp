@@ -8,16 +8,24 @@ namespace host
 
 PolygonObject* MakePolygonObject(const PlainMesh& mesh, std::vector<Int32>& pieceStarts)
 {
-    // Count the pieces first so that the object is allocated once.
-    pieceStarts.assign(std::size_t(mesh.PolygonCount()) + 1, 0);
-    Int32 pieces = 0;
-    for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
+    // Count the pieces first so that the object is allocated once; the map to them is kept only
+    // where an n-gon is split (it would be the identity, as long as the mesh, otherwise).
+    const Int32 polygonCount = mesh.PolygonCount();
+    const auto piecesOf = [&](Int32 p)
     {
-        pieceStarts[std::size_t(p)] = pieces;
         const Int32 n = mesh.CornerCount(p);
-        pieces += n <= 4 ? 1 : (n - 2 + 1) / 2; // n - 2 triangles, paired into quads
+        return n <= 4 ? 1 : (n - 2 + 1) / 2; // n - 2 triangles, paired into quads
+    };
+    Int32 pieces = 0;
+    for (Int32 p = 0; p < polygonCount; ++p)
+        pieces += piecesOf(p);
+    pieceStarts.clear();
+    if (pieces != polygonCount)
+    {
+        pieceStarts.assign(std::size_t(polygonCount) + 1, 0);
+        for (Int32 p = 0; p < polygonCount; ++p)
+            pieceStarts[std::size_t(p) + 1] = pieceStarts[std::size_t(p)] + piecesOf(p);
     }
-    pieceStarts.back() = pieces;
 
     PolygonObject* op = PolygonObject::Alloc(mesh.PointCount(), pieces);
     if (!op)
@@ -27,11 +35,11 @@ PolygonObject* MakePolygonObject(const PlainMesh& mesh, std::vector<Int32>& piec
         points[i] = mesh.points[std::size_t(i)];
     CPolygon* polygons = op->GetPolygonW();
     std::vector<Int32> ngon;
-    for (Int32 p = 0; p < mesh.PolygonCount(); ++p)
+    for (Int32 p = 0; p < polygonCount; ++p)
     {
         const Int32* c = mesh.Corners(p);
         const Int32 n = mesh.CornerCount(p);
-        CPolygon* out = polygons + pieceStarts[std::size_t(p)];
+        CPolygon* out = polygons + (pieceStarts.empty() ? p : pieceStarts[std::size_t(p)]);
         if (n <= 4)
         {
             *out = CPolygon{c[0], c[1], c[2], n == 4 ? c[3] : c[2]};

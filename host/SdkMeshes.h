@@ -15,9 +15,10 @@ namespace host
 
 // A new polygon object (owned by the caller) of mesh: triangles and quads as they are, every
 // polygon of more corners split into a fan of quads (and one triangle when a corner is left) from
-// its first corner and recorded as one n-gon. pieceStarts gets one entry per polygon of mesh and
-// one more: the pieces of polygon p are the object's polygons pieceStarts[p] .. pieceStarts[p + 1]
-// - 1. Null when memory runs out; the mesh must be sound (FindMeshFault).
+// its first corner and recorded as one n-gon. Where an n-gon was split, pieceStarts gets one entry
+// per polygon of mesh and one more: the pieces of polygon p are the object's polygons
+// pieceStarts[p] .. pieceStarts[p + 1] - 1; it is left empty when the object's polygons are the
+// mesh's. Null when memory runs out; the mesh must be sound (FindMeshFault).
 PolygonObject* MakePolygonObject(const PlainMesh& mesh, std::vector<Int32>& pieceStarts);
 
 // The points and polygons of a polygon object (a triangle as 3 corners; n-gon records are not

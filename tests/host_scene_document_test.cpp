@@ -138,6 +138,27 @@ TEST_F(HostSceneTest, ObjectsTagsAndDocumentAreMapped)
     EXPECT_EQ(view->GetDataInstance()->GetInt32(BASEDRAW_DATA_PROJECTION), BASEDRAW_PROJECTION_PARALLEL);
 }
 
+// A mesh of quads and triangles keeps no map to its polygon object's polygons (they are its own);
+// its selections count its polygons as they are and read back the same.
+TEST_F(HostSceneTest, MeshesWithoutNgonsNeedNoPieceMap)
+{
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [{"type": "mesh", "name": "Strip",
+        "mesh": {"points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0], [2, 0, 0]],
+                 "polygons": [[0, 1, 2, 3], [1, 4, 2]]},
+        "tags": [{"type": "polygon_selection", "name": "Tri", "polygons": [1]},
+                 {"type": "edge_selection", "name": "Cut", "edges": [[1, 2]]}]}]})",
+                     error))
+        << error;
+    EXPECT_TRUE(document.PieceStarts(0).empty());
+    EXPECT_EQ(Selected(document.Tags(0)[0]), (std::set<Int32>{1}));
+    // Side b-c of the quad; the triangle keeps it as d-a (d repeats c).
+    EXPECT_EQ(Selected(document.Tags(0)[1]), (std::set<Int32>{4 * 0 + 1, 4 * 1 + 3}));
+    host::SceneSpec saved;
+    ASSERT_TRUE(host::CaptureScene(scene, document, Vocabulary().symbols, saved, error)) << error;
+    EXPECT_EQ(saved.objects[0].tags, scene.objects[0].tags);
+}
+
 TEST_F(HostSceneTest, GeneratorParametersGoThroughTheSymbolTable)
 {
     std::string error;
