@@ -261,7 +261,8 @@ public:
         {
             // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
             // for points that are not in the cache (a large result or mesh).
-            __builtin_prefetch(points + i + 64);
+            if (i + 64 < count)
+                __builtin_prefetch(points + i + 64);
             if (!_projector.ToPixelInside(CameraPoint(i), _pixels[2 * i], _pixels[2 * i + 1]))
                 _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
         }

@@ -23,7 +23,8 @@ bool AllFinite(const ResultPoints& points)
         bool undefined = false;
         for (std::size_t i = 0; i < points.count; ++i)
         {
-            __builtin_prefetch(points.data + i + 64); // far quicker than the processor's own fetching
+            if (i + 64 < points.count) // far quicker than the processor's own fetching
+                __builtin_prefetch(points.data + i + 64);
             const Vector& p = points.data[i];
             x = std::max(x, std::fabs(p.x));
             y = std::max(y, std::fabs(p.y));
