@@ -1,5 +1,6 @@
-// The adjacency over N x N quad grids: building it (the Edge pipeline builds one per object) and
-// asking for the polygon across every side. Reported per polygon; both should grow linearly.
+// The adjacency over N x N quad grids: building it (the Edge pipeline builds one per object with
+// its edge numbering, region building one without) and asking for the polygon across every side.
+// Reported per polygon; all should grow linearly.
 #include "benchmark_support.h"
 #include "large_meshes.h"
 
@@ -15,8 +16,9 @@ void ReportPerPolygon(benchmark::State& state, Int64 polygons)
     benchsupport::ReportPerElement(state, polygons, "per_polygon");
 }
 
-// Builds the adjacency of mesh (then frees mesh) once per iteration, reported per polygon.
-void TimeInits(benchmark::State& state, PolygonObject* mesh)
+// Builds the adjacency of mesh (then frees mesh) once per iteration, with its edge numbering
+// unless pointListsOnly (as region building uses it), reported per polygon.
+void TimeInits(benchmark::State& state, PolygonObject* mesh, Bool pointListsOnly = false)
 {
     {
         // Measured warm, as in the Edge pipeline, which builds one per object several times: the
@@ -30,7 +32,8 @@ void TimeInits(benchmark::State& state, PolygonObject* mesh)
         Neighbor nb;
         benchmark::DoNotOptimize(
             nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
-        benchmark::DoNotOptimize(nb.GetEdgeCount());
+        if (!pointListsOnly)
+            benchmark::DoNotOptimize(nb.GetEdgeCount());
     }
     ReportPerPolygon(state, mesh->GetPolygonCount());
     PolygonObject::Free(mesh);
@@ -42,6 +45,18 @@ void BM_NeighborInit(benchmark::State& state)
     TimeInits(state, testsupport::FlatQuadGrid(side, side));
 }
 BENCHMARK(BM_NeighborInit)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_NeighborInitPointLists(benchmark::State& state)
+{
+    const Int32 side = GridSide(state);
+    TimeInits(state, testsupport::FlatQuadGrid(side, side), true);
+}
+BENCHMARK(BM_NeighborInitPointLists)
     ->Arg(250000)
     ->Arg(1000000)
     ->Arg(4000000)
@@ -60,13 +75,16 @@ BENCHMARK(BM_NeighborInitFan)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// PolygonAcrossEdge for every side of every polygon, as the threshold filter asks.
-void BM_NeighborAcrossEverySide(benchmark::State& state)
+// PolygonAcrossEdge for every side of every polygon, as the threshold filter (with the edge
+// numbering made) and region building (without) ask.
+void AcrossEverySide(benchmark::State& state, Bool numbered)
 {
     const Int32 side = GridSide(state);
     PolygonObject* mesh = testsupport::FlatQuadGrid(side, side);
     Neighbor nb;
     nb.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr);
+    if (numbered)
+        benchmark::DoNotOptimize(nb.GetEdgeCount());
     const CPolygon* polygons = mesh->GetPolygonR();
     for (auto _ : state)
     {
@@ -82,6 +100,20 @@ void BM_NeighborAcrossEverySide(benchmark::State& state)
     ReportPerPolygon(state, Int64(side) * side);
     PolygonObject::Free(mesh);
 }
+void BM_NeighborAcrossEverySide(benchmark::State& state)
+{
+    AcrossEverySide(state, true);
+}
+void BM_NeighborAcrossEverySideByPointLists(benchmark::State& state)
+{
+    AcrossEverySide(state, false);
+}
+BENCHMARK(BM_NeighborAcrossEverySideByPointLists)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_NeighborAcrossEverySide)
     ->Arg(250000)
     ->Arg(1000000)

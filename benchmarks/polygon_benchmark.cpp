@@ -1,10 +1,11 @@
 // The Polygon and Outline extraction of one object by the real generator, on square quad grids of
 // state.range(0) polygons with every polygon marked (point cap out of the way): single polygons,
 // one connected region, a grid with scattered holes and one-polygon islands, joined regions by a
-// threshold, and visibility with each sample kind from a camera above. Reported per polygon; each
-// should grow linearly with the grid.
+// threshold, and visibility with each sample kind from a camera above; and the modes of the host
+// benchmark on its terraced grid. Reported per polygon; each should grow linearly with the grid.
 #include "Wireloom/Wireloom.h"
 #include "Wireloom/extraction/WireloomFacing.h"
+#include "large_meshes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,11 +49,42 @@ PolygonObject* QuadGrid(Int32 side, Bool holes)
     return mesh;
 }
 
+// The host benchmark's terraced grid (scripts/bench-host.sh), without or with its holes (one quad
+// of every 10 x 10 block).
+PolygonObject* TerracedGrid(Int32 side, Bool holes)
+{
+    PolygonObject* grid = testsupport::TerracedQuadGrid(side, side);
+    if (!holes)
+        return grid;
+    std::vector<CPolygon> kept;
+    for (Int32 p = 0; p < grid->GetPolygonCount(); ++p)
+        if (!((p % side) % 10 == 7 && (p / side) % 10 == 7))
+            kept.push_back(grid->GetPolygonR()[p]);
+    PolygonObject* mesh = PolygonObject::Alloc(grid->GetPointCount(), Int32(kept.size()));
+    std::copy(grid->GetPointR(), grid->GetPointR() + grid->GetPointCount(), mesh->GetPointW());
+    std::copy(kept.begin(), kept.end(), mesh->GetPolygonW());
+    PolygonObject::Free(grid);
+    return mesh;
+}
+
+// Which grid a scene extracts.
+enum class Grid
+{
+    FLAT,
+    FLAT_HOLES_AND_ISLANDS,
+    TERRACED,
+    TERRACED_HOLES,
+};
+
 // A document with the real generator and one grid, extracting the grid as a build would.
 class ExtractionScene
 {
 public:
     ExtractionScene(Int64 polygons, Bool holes)
+        : ExtractionScene(polygons, holes ? Grid::FLAT_HOLES_AND_ISLANDS : Grid::FLAT)
+    {
+    }
+    ExtractionScene(Int64 polygons, Grid grid)
     {
         RegisterObjectPlugin(WIRELOOM_PLUGIN_ID, "QAV Wireloom", GENERATOR_INFO_FLAGS, AllocateGenerator,
                              "OQAVWireloom", nullptr, 0);
@@ -60,7 +92,9 @@ public:
         op = BaseObject::Alloc(WIRELOOM_PLUGIN_ID);
         doc->InsertObject(op, nullptr);
         side = Int32(std::lround(std::sqrt(Float(polygons))));
-        mesh = QuadGrid(side, holes);
+        mesh = grid == Grid::TERRACED || grid == Grid::TERRACED_HOLES
+                   ? TerracedGrid(side, grid == Grid::TERRACED_HOLES)
+                   : QuadGrid(side, grid == Grid::FLAT_HOLES_AND_ISLANDS);
         doc->InsertObject(mesh, nullptr);
         objects.Append(mesh);
         data().SetInt32(WIRELOOM_MODE, MODE_POLYGON);
@@ -159,6 +193,34 @@ void BM_VisibilityAnyPoint(benchmark::State& state)
     Visibility(state, SAMPLE_ANY_POINT);
 }
 
+// The modes of the host benchmark on its terraced grid, seen from above as there.
+void HostMode(benchmark::State& state, Grid grid, Int32 mode, Float threshold, Bool visible)
+{
+    ExtractionScene scene(state.range(0), grid);
+    scene.data().SetInt32(WIRELOOM_MODE, mode);
+    scene.data().SetFloat(WIRELOOM_ANGLE_THRESHOLD, threshold / DEGREES_PER_RADIAN);
+    scene.ViewFromAbove();
+    if (visible)
+        scene.data().SetInt32(WIRELOOM_VISIBLE_ONLY, 1);
+    scene.Run(state);
+}
+void BM_TerracedPolygonJoined(benchmark::State& state)
+{
+    HostMode(state, Grid::TERRACED, MODE_POLYGON, 10.0, false);
+}
+void BM_TerracedOutlineRegion(benchmark::State& state)
+{
+    HostMode(state, Grid::TERRACED, MODE_OUTLINE, 0.0, false);
+}
+void BM_TerracedOutlineHoles(benchmark::State& state)
+{
+    HostMode(state, Grid::TERRACED_HOLES, MODE_OUTLINE, 0.0, false);
+}
+void BM_TerracedCenterVisibility(benchmark::State& state)
+{
+    HostMode(state, Grid::TERRACED, MODE_POLYGON, 0.0, true);
+}
+
 // 250k, 1M and 4M polygons (grids of 500, 1000 and 2000 a side).
 #define POLYGON_SIZES Arg(250000)->Arg(1000000)->Arg(4000000)
 
@@ -178,6 +240,10 @@ BENCHMARK(BM_JoinedThreshold)
     ->POLYGON_SIZES->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_TerracedPolygonJoined)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerracedOutlineRegion)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerracedOutlineHoles)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerracedCenterVisibility)->POLYGON_SIZES->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 // From small meshes up: a ray costs about the depth of the collider's tree. Warmed up like the
 // others, so that the first touch of the collider's memory is not counted at 4M alone.
 #define VISIBILITY_SIZES                                                                                     \

@@ -19,17 +19,21 @@ PolygonObject* BenchmarkGrid(Int32 side, Bool hills)
     return hills ? testsupport::HillsQuadGrid(side, side) : testsupport::FlatQuadGrid(side, side);
 }
 
-void BuildCollider(benchmark::State& state, Bool hills)
+// With inPlace the collider reads the mesh where it is (as the extraction builds it), else it
+// copies it.
+void BuildCollider(benchmark::State& state, Bool hills, Bool inPlace = false)
 {
     const Int32 side = GridSide(state);
     PolygonObject* mesh = BenchmarkGrid(side, hills);
+    const auto init = [&](GeRayCollider* collider)
+    { return inPlace ? collider->InitInPlace(mesh) : collider->Init(mesh); };
     GeRayCollider* warmUp = GeRayCollider::Alloc();
-    warmUp->Init(mesh);
+    init(warmUp);
     GeRayCollider::Free(warmUp);
     for (auto _ : state)
     {
         GeRayCollider* collider = GeRayCollider::Alloc();
-        benchmark::DoNotOptimize(collider->Init(mesh));
+        benchmark::DoNotOptimize(init(collider));
         GeRayCollider::Free(collider);
     }
     benchsupport::ReportPerElement(state, Int64(side) * side, "per_polygon");
@@ -75,6 +79,10 @@ void BM_RayColliderBuildHills(benchmark::State& state)
 {
     BuildCollider(state, true);
 }
+void BM_RayColliderBuildInPlaceHills(benchmark::State& state)
+{
+    BuildCollider(state, true, true);
+}
 void BM_RayColliderCameraRaysFlat(benchmark::State& state)
 {
     CastCameraRays(state, false);
@@ -86,6 +94,11 @@ void BM_RayColliderCameraRaysHills(benchmark::State& state)
 
 BENCHMARK(BM_RayColliderBuildFlat)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayColliderBuildHills)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RayColliderBuildInPlaceHills)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayColliderCameraRaysFlat)
     ->Arg(250000)
     ->Arg(1000000)

@@ -123,18 +123,48 @@ TEST_F(BigBlockPoolTest, TheGlobalOperatorNewKeepsBigBlocksToo)
 TEST_F(BigBlockPoolTest, ManyLiveBlocksAndTheBudget)
 {
     sdktest::ReleaseKeptBigBlocks(Int64(16 * MB));
-    // Hundreds of live blocks (address space only: never written), freed in a mixed order.
+    // Hundreds of live blocks (one byte written in each), freed in a mixed order.
     std::vector<char*> blocks;
     for (Int32 i = 0; i < 300; ++i)
+    {
         blocks.push_back(new char[2 * MB]);
+        blocks.back()[MB] = 1;
+    }
     for (std::size_t i = 0; i < blocks.size(); i += 2)
         delete[] blocks[i];
     for (std::size_t i = blocks.size() - 1; i < blocks.size(); i -= 2)
         delete[] blocks[i];
     // Only the newest freed blocks within the budget are kept; one beyond it is not kept at all.
     EXPECT_EQ(sdktest::KeptBigBlockBytes(), Int64(16 * MB));
-    FreeArrayMemory(AllocateArrayMemory(40 * MB), 40 * MB);
+    void* beyond = Written(40 * MB);
+    ASSERT_NE(beyond, nullptr);
+    FreeArrayMemory(beyond, 40 * MB);
     EXPECT_LE(sdktest::KeptBigBlockBytes(), Int64(16 * MB));
+}
+
+// Room a block reserved but never wrote is not kept: it would serve the next request with fresh
+// pages while seeming to hold them. The written pages are kept, in the runs they form.
+TEST_F(BigBlockPoolTest, OnlyWrittenPagesAreKept)
+{
+    char* block = static_cast<char*>(AllocateArrayMemory(40 * MB));
+    ASSERT_NE(block, nullptr);
+    // Written: the first 6 MB, one byte at 20 MB (its 2 MB page), 30 to 32 MB; the rest never.
+    std::memset(block, 1, 6 * MB);
+    block[20 * MB + 100] = 1;
+    std::memset(block + 30 * MB, 1, 2 * MB);
+    FreeArrayMemory(block, 40 * MB);
+    EXPECT_EQ(sdktest::KeptBigBlockBytes(), Int64(10 * MB));
+
+    // A request of all that is kept is in memory before it is written.
+    void* next = AllocateArrayMemory(10 * MB);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ResidentBytes(next, 10 * MB), 10 * MB);
+    EXPECT_EQ(sdktest::KeptBigBlockBytes(), 0);
+    FreeArrayMemory(next, 10 * MB);
+
+    // Nothing written: nothing kept.
+    FreeArrayMemory(AllocateArrayMemory(16 * MB), 16 * MB);
+    EXPECT_EQ(sdktest::KeptBigBlockBytes(), Int64(10 * MB));
 }
 
 } // namespace

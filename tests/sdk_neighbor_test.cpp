@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 
 using testsupport::MeshFromLists;
@@ -70,6 +71,32 @@ std::vector<Int32> PointPolygonList(const Neighbor& nb, Int32 point)
     const Int32* list = nb.PointPolygons(point, &count);
     EXPECT_EQ(list == nullptr, count == 0) << "point " << point;
     return list ? std::vector<Int32>(list, list + count) : std::vector<Int32>();
+}
+
+// Checks the queries of nb by points (the polygons around a point, of a point pair, across a
+// side) over pointCount points against looking at all polygons.
+void ExpectPointQueriesMatchBruteForce(const Neighbor& nb, Int32 pointCount,
+                                       const std::vector<CPolygon>& polygons)
+{
+    const Int32 P = Int32(polygons.size());
+    const BruteForceAdjacency ref(polygons.data(), P);
+    for (Int32 a = -1; a <= pointCount; ++a)
+    {
+        const Bool inRange = a >= 0 && a < pointCount;
+        EXPECT_EQ(PointPolygonList(nb, a), inRange ? ref.PolygonsAtPoint(a) : std::vector<Int32>()) << a;
+        for (Int32 b = -1; b <= pointCount; ++b)
+        {
+            const Bool pairInRange = inRange && b >= 0 && b < pointCount;
+            const std::vector<Int32> onEdge = pairInRange ? ref.PolygonsOnEdge(a, b) : std::vector<Int32>();
+            Int32 first = -2, second = -2;
+            nb.EdgePolygons(a, b, &first, &second);
+            EXPECT_EQ(first, onEdge.size() > 0 ? onEdge[0] : -1) << a << "-" << b;
+            EXPECT_EQ(second, onEdge.size() > 1 ? onEdge[1] : -1) << a << "-" << b;
+            for (Int32 i = -1; i <= P; ++i)
+                EXPECT_EQ(nb.PolygonAcrossEdge(a, b, i), pairInRange ? ref.Across(a, b, i) : -1)
+                    << a << "-" << b << " from " << i;
+        }
+    }
 }
 
 // Checks every query of nb over pointCount points against looking at all polygons, and the
@@ -138,25 +165,15 @@ void ExpectMatchesBruteForce(const Neighbor& nb, Int32 pointCount, const std::ve
     EXPECT_EQ(nb.GetEdgeCount(), nextNew);
     EXPECT_LE(nb.GetEdgeCount(), 4 * P);
 
+    ExpectPointQueriesMatchBruteForce(nb, pointCount, polygons);
     for (Int32 a = -1; a <= pointCount; ++a)
     {
         const Bool inRange = a >= 0 && a < pointCount;
-        EXPECT_EQ(PointPolygonList(nb, a), inRange ? ref.PolygonsAtPoint(a) : std::vector<Int32>()) << a;
         for (Int32 b = -1; b <= pointCount; ++b)
         {
-            const Bool pairInRange = inRange && b >= 0 && b < pointCount;
-            const std::vector<Int32> onEdge = pairInRange ? ref.PolygonsOnEdge(a, b) : std::vector<Int32>();
-            Int32 first = -2, second = -2;
-            nb.EdgePolygons(a, b, &first, &second);
-            EXPECT_EQ(first, onEdge.size() > 0 ? onEdge[0] : -1) << a << "-" << b;
-            EXPECT_EQ(second, onEdge.size() > 1 ? onEdge[1] : -1) << a << "-" << b;
-            if (onEdge.empty())
-            {
-                EXPECT_EQ(nb.EdgeIndex(a, b), -1) << a << "-" << b;
-            }
-            for (Int32 i = -1; i <= P; ++i)
-                EXPECT_EQ(nb.PolygonAcrossEdge(a, b, i), pairInRange ? ref.Across(a, b, i) : -1)
-                    << a << "-" << b << " from " << i;
+            if (inRange && b >= 0 && b < pointCount && !ref.PolygonsOnEdge(a, b).empty())
+                continue;
+            EXPECT_EQ(nb.EdgeIndex(a, b), -1) << a << "-" << b;
         }
     }
     // The polygons of an edge by its index are those of its end points.
@@ -366,6 +383,9 @@ TEST(NeighborTest, RandomMeshesMatchBruteForce)
         }
         Neighbor nb, inPlace;
         ASSERT_TRUE(InitFrom(nb, pointCount, polygons)) << "round " << round;
+        // Answered from the point lists before anything asks for an edge index, then from the
+        // edges.
+        ExpectPointQueriesMatchBruteForce(nb, pointCount, polygons);
         ExpectMatchesBruteForce(nb, pointCount, polygons);
         // Reading the corners in place answers alike.
         ASSERT_TRUE(inPlace.InitInPlace(pointCount, polygons.data(), polygonCount)) << "round " << round;
@@ -483,6 +503,47 @@ TEST(NeighborTest, FansMatchBruteForceWhereverTheHubIs)
                     FAIL() << "fan of " << n << " (" << mesh.size() << " polygons), hub last " << hubLast;
             }
         }
+}
+
+// The edge numbering is made by the first question that needs it; threads that ask at once all
+// see the whole of it.
+TEST(NeighborTest, NumberingAskedFromSeveralThreadsAtOnceIsMadeOnce)
+{
+    PolygonObject* mesh = UnitQuadGrid(60, 50);
+    const Int32 count = mesh->GetPolygonCount();
+    Neighbor reference;
+    ASSERT_TRUE(reference.Init(mesh->GetPointCount(), mesh->GetPolygonR(), count, nullptr));
+    std::vector<Int32> expected;
+    for (Int32 i = 0; i < count; ++i)
+        expected.insert(expected.end(), reference.PolygonEdges(i), reference.PolygonEdges(i) + 4);
+    for (Int32 round = 0; round < 20; ++round)
+    {
+        Neighbor nb;
+        ASSERT_TRUE(nb.InitInPlace(mesh->GetPointCount(), mesh->GetPolygonR(), count));
+        std::vector<std::vector<Int32>> seen(4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back(
+                [&nb, &seen, t, count]
+                {
+                    // Half of them start with an edge index, half with the count.
+                    if (t % 2 == 0)
+                        seen[t].push_back(nb.GetEdgeCount());
+                    for (Int32 i = 0; i < count; ++i)
+                        seen[t].insert(seen[t].end(), nb.PolygonEdges(i), nb.PolygonEdges(i) + 4);
+                    if (t % 2 == 1)
+                        seen[t].insert(seen[t].begin(), nb.GetEdgeCount());
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::vector<Int32>& answers : seen)
+        {
+            ASSERT_EQ(answers.front(), reference.GetEdgeCount());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answers.begin() + 1))
+                << "round " << round;
+        }
+    }
+    PolygonObject::Free(mesh);
 }
 
 TEST(NeighborTest, FailureSwitchFailsTheChosenInits)

@@ -157,14 +157,14 @@ protected:
             PolygonObject::Free(mesh);
         SdkTest::TearDown();
     }
-    // A collider built over mesh (kept until the test ends).
-    GeRayCollider* Build(PolygonObject* mesh)
+    // A collider built over mesh (kept until the test ends), reading it in place or from copies.
+    GeRayCollider* Build(PolygonObject* mesh, Bool inPlace = false)
     {
         meshes.push_back(mesh);
         GeRayCollider::Free(collider);
         collider = GeRayCollider::Alloc();
         EXPECT_NE(collider, nullptr);
-        EXPECT_TRUE(collider && collider->Init(mesh));
+        EXPECT_TRUE(collider && (inPlace ? collider->InitInPlace(mesh) : collider->Init(mesh)));
         return collider;
     }
 
@@ -183,7 +183,7 @@ TEST_F(RayColliderTest, RandomRaysAgreeWithTheLoopOverAllTriangles)
         PolygonObject* mesh = round % 3 == 0   ? testsupport::HillsQuadGrid(12 + round, 9)
                               : round % 3 == 1 ? RandomSoup(random, 40, 60)
                                                : testsupport::FlatQuadGrid(7, 5 + round);
-        Build(mesh);
+        Build(mesh, round % 2 == 1);
         const Vector* points = mesh->GetPointR();
         for (Int32 ray = 0; ray < 400; ++ray)
         {
@@ -452,13 +452,18 @@ TEST_F(RayColliderTest, InitCopiesTheObjectAndRefusesWhatIsNoMesh)
     EXPECT_FALSE(collider->Intersect(Vector(0.1, 0.1, 1), Vector(0, 0, -1), RAY_TEST_DISTANCE));
     bad->GetPolygonW()[0].c = -1;
     EXPECT_FALSE(collider->Init(bad)) << "a negative corner";
+    EXPECT_FALSE(collider->InitInPlace(bad)) << "a negative corner, in place";
     EXPECT_FALSE(collider->Init(nullptr));
+    EXPECT_FALSE(collider->InitInPlace(nullptr));
     BaseObject* null = BaseObject::Alloc(Onull);
     EXPECT_FALSE(collider->Init(null));
+    EXPECT_FALSE(collider->InitInPlace(null));
     BaseObject::Free(null);
     PolygonObject* empty = PolygonObject::Alloc(0, 0);
     meshes.push_back(empty);
     EXPECT_TRUE(collider->Init(empty));
+    EXPECT_FALSE(collider->Intersect(Vector(0.1, 0.1, 1), Vector(0, 0, -1), RAY_TEST_DISTANCE));
+    EXPECT_TRUE(collider->InitInPlace(empty));
     EXPECT_FALSE(collider->Intersect(Vector(0.1, 0.1, 1), Vector(0, 0, -1), RAY_TEST_DISTANCE));
 }
 

@@ -177,6 +177,40 @@ Bool UnregisterLive(void* data, std::size_t* size)
     return true;
 }
 
+// Whether any page of the 2 MB page at data is in memory (true when the system cannot tell).
+Bool HugePageWritten(char* data)
+{
+    static const std::size_t pageSize = std::size_t(sysconf(_SC_PAGE_SIZE));
+    unsigned char pages[HUGE_PAGE / 4096];
+    if (pageSize < 4096 || HUGE_PAGE % pageSize != 0 || mincore(data, HUGE_PAGE, pages) != 0)
+        return true;
+    for (std::size_t i = 0; i < HUGE_PAGE / pageSize; ++i)
+        if (pages[i] & 1)
+            return true;
+    return false;
+}
+
+// Keeps the run [data, data + size) (whole 2 MB pages; nothing for size 0). At most the slots and
+// the budget are kept; the oldest runs go first. g_poolMutex must be held.
+void Keep(char* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::size_t budget = PoolBudget();
+    if (size > budget)
+    {
+        munmap(data, size);
+        return;
+    }
+    while (g_poolCount > 0 && (g_poolCount == POOL_SLOTS || g_pooled + size > budget))
+    {
+        munmap(g_pool[0].data, g_pool[0].size);
+        RemoveSpare(0);
+    }
+    g_pool[g_poolCount++] = Spare{data, size};
+    g_pooled += size;
+}
+
 #endif
 
 } // namespace
@@ -223,20 +257,24 @@ void ReleaseBigBlock(void* data, std::size_t bytes)
         return;
     const std::size_t size = Rounded(bytes > 0 ? bytes : 1);
     std::lock_guard<std::mutex> lock(g_poolMutex);
-    const std::size_t budget = PoolBudget();
-    if (size > budget)
+    // Only pages that were written are worth keeping: a block's untouched rest (room reserved
+    // for the most it could need) would serve the next request with fresh pages all the same,
+    // while seeming to hold them. It goes back at once, and the written runs are kept.
+    char* const begin = static_cast<char*>(data);
+    std::size_t runStart = 0;
+    Bool runWritten = true;
+    for (std::size_t at = 0; at <= size; at += HUGE_PAGE)
     {
-        munmap(data, size);
-        return;
+        const Bool written = at < size && HugePageWritten(begin + at);
+        if (at < size && written == runWritten)
+            continue;
+        if (runWritten)
+            Keep(begin + runStart, at - runStart);
+        else
+            munmap(begin + runStart, at - runStart);
+        runStart = at;
+        runWritten = written;
     }
-    // At most the slots and the budget are kept; the oldest runs go first.
-    while (g_poolCount > 0 && (g_poolCount == POOL_SLOTS || g_pooled + size > budget))
-    {
-        munmap(g_pool[0].data, g_pool[0].size);
-        RemoveSpare(0);
-    }
-    g_pool[g_poolCount++] = Spare{static_cast<char*>(data), size};
-    g_pooled += size;
 }
 
 namespace

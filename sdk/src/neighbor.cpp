@@ -1,19 +1,26 @@
 // Neighbor: edge numbering and adjacency of one polygon array, in one flat block.
 //
 // Only the point -> polygons lists, a copy of the corners, the side -> edge table and per edge its
-// first side and second polygon are kept. The polygon across a side is read from its edge; the
-// other edge questions are answered by looking at the polygons of one of its points, so the
-// adjacency needs no per-edge lookup table and stays small (about 70 bytes per polygon of a quad
-// grid). Building it costs the same per side whatever the valence of its points: the sides of
-// every pair of points are brought together at the pair's lower point, never by searching a
-// point's polygons for each side.
+// first side and second polygon are kept. The other edge questions are answered by looking at the
+// polygons of one of its points, so the adjacency needs no per-edge lookup table and stays small
+// (about 70 bytes per polygon of a quad grid, 36 without the edge tables). Building it costs the
+// same per side whatever the valence of its points: the sides of every pair of points are brought
+// together at the pair's lower point, never by searching a point's polygons for each side.
+//
+// Init makes the point lists alone; the edge tables are made at the first question that needs an
+// edge index, in room at the end of the block. Region building and outline tracing ask only for
+// polygons around points and across sides, which the lists answer in O(valence), so they never pay
+// for the numbering nor touch its memory (fresh pages cost more than the numbering).
 #include "sdk/neighbor.h"
 #include "sdk/testing.h"
 
 #include "large_block.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #if defined(__SSE2__)
@@ -36,6 +43,19 @@ struct Neighbor::Data
     // point's polygons through the mesh.
     Int32* edgeSide = nullptr;
     Int32* edgeOther = nullptr;
+    Int32 pointCount = 0;
+    Int32 polygonCount = 0;
+    // The edge tables above, made once by the first question that needs them.
+    std::once_flag edgesMade;
+    std::atomic<Bool> edgesReady{false};
+    Int32 edgeCount = 0;
+
+    void MakeEdges();
+    Int32 EdgeCount()
+    {
+        std::call_once(edgesMade, [this] { MakeEdges(); });
+        return edgeCount;
+    }
 };
 
 namespace
@@ -67,6 +87,15 @@ inline Int32 SideJoining(const Int32* c, Int32 u, Int32 v)
     const UInt32 nextU = ((mu >> 1) | (mu << 3)) & 15u, nextV = ((mv >> 1) | (mv << 3)) & 15u;
     const UInt32 sides = (mu & nextV) | (mv & nextU);
     return sides ? Int32(__builtin_ctz(sides)) : -1;
+}
+
+// Whether a side of corners c joins u and v (either direction).
+inline Bool JoinsSide(const Int32* c, Int32 u, Int32 v)
+{
+    UInt32 mu, mv;
+    CornerMasks(c, u, v, &mu, &mv);
+    const UInt32 nextU = ((mu >> 1) | (mu << 3)) & 15u, nextV = ((mv >> 1) | (mv << 3)) & 15u;
+    return ((mu & nextV) | (mv & nextU)) != 0;
 }
 
 // Bit k set where corner k of c repeats an earlier corner of the same polygon.
@@ -115,7 +144,7 @@ void Neighbor::Flush()
 {
     delete _data;
     _data = nullptr;
-    _pointCount = _polygonCount = _edgeCount = 0;
+    _pointCount = _polygonCount = 0;
 }
 
 Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, const BaseSelect*)
@@ -139,9 +168,12 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
     const size_t P = size_t(polygonCount), V = size_t(pointCount);
 
     // Sized for the most a polygon can need (four list entries, four edges); what a mesh does not
-    // use at the end of the lists and the edges is never touched.
+    // use at the end of the lists and the edges is never touched, nor are the edge tables (at the
+    // end) until they are made. The edge-side table doubles as the room of the pairing pass,
+    // which needs two entries per point.
     Data* data = new (std::nothrow) Data;
-    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + (copyCorners ? 20 : 16) * P)))
+    const size_t sideRoom = std::max(4 * P, 2 * V);
+    if (!data || !data->block.Allocate(sizeof(Int32) * (V + 1 + (copyCorners ? 16 : 12) * P + sideRoom)))
     {
         delete data;
         return false;
@@ -153,10 +185,12 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
     data->corners = P > 0 ? (copy ? copy : &polygons[0].a) : cursor;
     if (copy)
         cursor += 4 * P;
-    data->polygonEdges = cursor;
-    data->pointPolygons = cursor += 4 * P;
-    data->edgeSide = cursor += 4 * P;
-    data->edgeOther = cursor + 4 * P;
+    data->pointPolygons = cursor;
+    data->polygonEdges = cursor += 4 * P;
+    data->edgeOther = cursor += 4 * P;
+    data->edgeSide = cursor + 4 * P;
+    data->pointCount = pointCount;
+    data->polygonCount = polygonCount;
 
     // First pass: check (and copy) the corners, and count the polygons of every point (a corner
     // repeated within a polygon once).
@@ -200,27 +234,26 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
             if (!(repeated >> k & 1))
                 lists[--start[c[k]]] = Int32(i);
     }
+    _data = data;
+    _pointCount = pointCount;
+    _polygonCount = polygonCount;
+    return true;
+}
 
+void Neighbor::Data::MakeEdges()
+{
+    const size_t P = size_t(polygonCount), V = size_t(pointCount);
+    const Int32* start = pointStart;
+    const Int32* lists = pointPolygons;
     // The first side (4 x polygon + side, in polygon and side order) of every pair of points, found
     // at the pair's lower point: its polygons come in ascending order, so the first side met there
     // that joins it to a given higher point is the first side of that pair, and the next polygon
     // met there with a side on it is the edge's second polygon. Each side records its pair's first
     // side, a first side -1, or -2 - the second polygon. Per higher point, the lower point that
-    // last met it and that side; they take the edge arrays' memory until the edges are numbered
-    // (or a block of their own when the points outnumber the sides four to one).
-    LargeBlock spare;
-    Int32* met = data->edgeSide; // met[2 * high]: the lower point, met[2 * high + 1]: the side
-    if (2 * V > 8 * P)
-    {
-        if (!spare.Allocate(sizeof(Int32) * 2 * V))
-        {
-            delete data;
-            return false;
-        }
-        met = static_cast<Int32*>(spare.Data());
-    }
+    // last met it and that side, in the room of the edge sides until the edges are numbered.
+    Int32* met = edgeSide; // met[2 * high]: the lower point, met[2 * high + 1]: the side
     std::memset(met, 0xff, sizeof(Int32) * 2 * V);
-    Int32* edges = data->polygonEdges;
+    Int32* edges = polygonEdges;
     for (size_t u = 0; u < V; ++u)
     {
         for (Int32 s = start[u]; s < start[u + 1]; ++s)
@@ -257,7 +290,7 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
     // Then the edges, numbered in polygon and side order: a side that is the first of its pair
     // opens an edge, any other takes its first side's edge (numbered already, being earlier).
     // Sides with one point were never recorded.
-    Int32 edgeCount = 0;
+    Int32 count = 0;
     for (size_t i = 0; i < P; ++i)
     {
         const Int32* c = corners + 4 * i;
@@ -274,9 +307,9 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
             const Int32 recorded = own[k];
             if (recorded < 0)
             {
-                data->edgeSide[edgeCount] = Int32(4 * i) + k;
-                data->edgeOther[edgeCount] = recorded == -1 ? -1 : -2 - recorded;
-                own[k] = edgeCount++;
+                edgeSide[count] = Int32(4 * i) + k;
+                edgeOther[count] = recorded == -1 ? -1 : -2 - recorded;
+                own[k] = count++;
             }
             else
                 own[k] = edges[recorded];
@@ -284,9 +317,9 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
         if (!anyReal)
         {
             // All corners are one point: one edge of its own, without end points (or polygons).
-            data->edgeSide[edgeCount] = Int32(4 * i);
-            data->edgeOther[edgeCount] = NO_END_POINTS;
-            own[0] = own[1] = own[2] = own[3] = edgeCount++;
+            edgeSide[count] = Int32(4 * i);
+            edgeOther[count] = NO_END_POINTS;
+            own[0] = own[1] = own[2] = own[3] = count++;
         }
         else
         {
@@ -297,17 +330,20 @@ Bool Neighbor::Build(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
                     own[k] = own[(k - back + 4) & 3];
         }
     }
-    _data = data;
-    _pointCount = pointCount;
-    _polygonCount = polygonCount;
-    _edgeCount = edgeCount;
-    return true;
+    edgeCount = count;
+    edgesReady.store(true, std::memory_order_release);
+}
+
+Int32 Neighbor::GetEdgeCount() const
+{
+    return _data ? _data->EdgeCount() : 0;
 }
 
 const Int32* Neighbor::PolygonEdges(Int32 polygon) const
 {
     if (!_data || polygon < 0 || polygon >= _polygonCount)
         return nullptr;
+    _data->EdgeCount();
     return _data->polygonEdges + 4 * size_t(polygon);
 }
 
@@ -348,14 +384,20 @@ Int32 Neighbor::SidesJoining(Int32 a, Int32 b, Int32 skip, Int32* found, Int32 w
 Int32 Neighbor::EdgeIndex(Int32 a, Int32 b) const
 {
     Int32 side = 0;
-    return SidesJoining(a, b, -1, &side, 1) ? _data->polygonEdges[side] : -1;
+    if (!SidesJoining(a, b, -1, &side, 1))
+        return -1;
+    _data->EdgeCount();
+    return _data->polygonEdges[side];
 }
 
 Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
 {
     if (polygon < 0 || polygon >= _polygonCount)
         return -1;
-    if (a != b && a >= 0 && b >= 0 && a < _pointCount && b < _pointCount)
+    // Once the edges are made, from polygon's own side on the edge in O(1); before, from the
+    // polygons around the point with fewer (the lowest other one with a side a-b either way).
+    if (_data->edgesReady.load(std::memory_order_acquire) && a != b && a >= 0 && b >= 0 && a < _pointCount &&
+        b < _pointCount)
     {
         const Int32 own = SideJoining(_data->corners + 4 * size_t(polygon), a, b);
         if (own >= 0)
@@ -365,8 +407,22 @@ Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
             return first != polygon ? first : _data->edgeOther[e];
         }
     }
-    Int32 side = 0;
-    return SidesJoining(a, b, polygon, &side, 1) ? side >> 2 : -1;
+    if (a == b || a < 0 || b < 0 || a >= _pointCount || b >= _pointCount)
+        return -1;
+    const Int32* start = _data->pointStart;
+    Int32 s = start[a], end = start[a + 1];
+    if (start[b + 1] - start[b] < end - s)
+    {
+        s = start[b];
+        end = start[b + 1];
+    }
+    for (; s < end; ++s)
+    {
+        const Int32 q = _data->pointPolygons[s];
+        if (q != polygon && JoinsSide(_data->corners + 4 * size_t(q), a, b))
+            return q;
+    }
+    return -1;
 }
 
 void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const
@@ -382,7 +438,7 @@ void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const
 void Neighbor::PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const
 {
     Int32 a = -1, b = -1;
-    if (_data && edge >= 0 && edge < _edgeCount && _data->edgeOther[edge] != NO_END_POINTS)
+    if (_data && edge >= 0 && edge < _data->EdgeCount() && _data->edgeOther[edge] != NO_END_POINTS)
     {
         a = _data->edgeSide[edge] >> 2;
         b = _data->edgeOther[edge];
@@ -395,7 +451,7 @@ void Neighbor::PolygonsOfEdge(Int32 edge, Int32* first, Int32* second) const
 
 Bool Neighbor::EdgePoints(Int32 edge, Int32* a, Int32* b) const
 {
-    if (!_data || edge < 0 || edge >= _edgeCount)
+    if (!_data || edge < 0 || edge >= _data->EdgeCount())
         return false;
     const Int32 side = _data->edgeSide[edge];
     const Int32* c = _data->corners + 4 * size_t(side >> 2);

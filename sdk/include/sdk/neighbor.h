@@ -15,9 +15,11 @@ class BaseSelect;
 // depends on the polygon array alone, and every edge index is below 4 x polygon count.
 //
 // Init copies what it needs, so the adjacency outlives the array it was built from (InitInPlace
-// does not). Every query
-// costs O(valence) at most (the polygons around the point of the two with fewer), the queries by
-// polygon side or edge index O(1).
+// does not). Init lists the polygons around every point; the edge numbering is made once, by the
+// first question that needs an edge index (safe from several threads), so a caller that asks only
+// for polygons around points and across sides never pays for it. Every query costs O(valence) at
+// most (the polygons around the point of the two with fewer), the queries by polygon side or
+// edge index O(1) once the numbering is made.
 class SDK_API Neighbor
 {
 public:
@@ -39,7 +41,7 @@ public:
     Bool InitInPlace(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount);
 
     // Number of edges (distinct edge indices); 0 before a successful Init.
-    Int32 GetEdgeCount() const { return _edgeCount; }
+    Int32 GetEdgeCount() const;
     Int32 GetPointCount() const { return _pointCount; }
     Int32 GetPolygonCount() const { return _polygonCount; }
 
@@ -86,5 +88,4 @@ private:
     Data* _data = nullptr;
     Int32 _pointCount = 0;
     Int32 _polygonCount = 0;
-    Int32 _edgeCount = 0;
 };

@@ -38,6 +38,11 @@ public:
     // outside the points, or no memory.
     Bool Init(BaseObject* object, Bool force = false);
 
+    // Init without the copies of the object's points and polygons: the collider reads them where
+    // they are, so the object must stay, unchanged, while the collider is used (the memory and
+    // the time of the copies are saved where the object outlives the collider anyway).
+    Bool InitInPlace(BaseObject* object);
+
     // Casts the ray origin + t * direction for t in (epsilon, length]; direction need not be unit
     // (t is measured in its units; distances in results are true lengths). A zero or non-finite
     // direction hits nothing. Replaces the hits of the previous ray. onlyTest is accepted for the
@@ -55,6 +60,7 @@ public:
 
 private:
     GeRayCollider() = default;
+    Bool Build(BaseObject* object, Bool copy);
     struct Data;
     Data* _data = nullptr;
     Bool _hit = false;

@@ -10,13 +10,14 @@ namespace
 {
 
 // Ray tests against one object from a viewpoint, in the object's own space. A ray that hits
-// nothing (or no collider at all) sees nothing.
+// nothing (or no collider at all) sees nothing. The object outlives the sight unchanged, so the
+// collider reads its points and polygons in place.
 class EdgeSight
 {
 public:
     EdgeSight(BaseObject* object, const Vector& viewpoint) : _collider(GeRayCollider::Alloc())
     {
-        if (_collider && !_collider->Init(object, false))
+        if (_collider && !_collider->InitInPlace(object))
             GeRayCollider::Free(_collider);
         _eye = ~object->GetMg() * viewpoint;
     }

@@ -59,8 +59,9 @@ struct JoinTest
 // Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
 // their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
 // flag 1 means "queued": flags are reset per seed and outline stamps come only later. The sides
-// looked at are kept for the border: no polygon across is a border side at once; a neighbour
-// that neither joins nor is in the region yet is settled once the region is complete.
+// looked at are kept for the border: no polygon across is a border side at once; a side to a
+// neighbour that neither joins nor is in the region yet is pending, settled once the region is
+// complete.
 void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& join)
 {
     region.region.Append(s);
@@ -87,7 +88,7 @@ void GrowRegion(PolygonWork& work, RegionWork& region, Int32 s, const JoinTest& 
             }
             else if (region.flags[nb] != 1)
             {
-                region.pending.Append({q, j, nb});
+                border = UChar(border | RegionWork::Pending(j));
             }
         }
         region.sides[q] = border;
@@ -188,13 +189,13 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
             }
             // Settled once the regions are complete: the two may still be in one region. The
             // sides of nb on this edge wait as well.
-            region.pending.Append({q, j, nb});
+            border = UChar(border | RegionWork::Pending(j));
             const SideRing back = MakeSideRing(work.polygons[nb]);
             for (Int32 k = 0; k < back.count; ++k)
             {
                 const Int32 u = back.point[k], v = back.point[back.Next(k)];
                 if ((u == a && v == b) || (u == b && v == a))
-                    region.pending.Append({nb, k, q});
+                    region.sides[nb] = UChar(region.sides[nb] | RegionWork::Pending(k));
             }
         }
         region.sides[q] = border;
@@ -206,13 +207,26 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
             region.flags[q] = 0;
             region.sides[q] = 0;
         }
-        region.pending.Flush();
         return false;
     }
-    for (const RegionWork::PendingSide& side : region.pending)
-        if (FindRoot(parent, side.polygon) != FindRoot(parent, side.across))
-            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
-    region.pending.Flush();
+    // A pending side is a border side between two regions. The polygon across it is asked again
+    // rather than kept: a list of them would cost more memory than the regions themselves.
+    for (Int32 q = 0; q < count; ++q)
+    {
+        if (!(region.sides[q] & RegionWork::PENDING))
+            continue;
+        const SideRing ring = MakeSideRing(work.polygons[q]);
+        UChar sides = UChar(region.sides[q] & ~RegionWork::PENDING);
+        for (Int32 j = 0; j < ring.count; ++j)
+        {
+            if (!(region.sides[q] & RegionWork::Pending(j)))
+                continue;
+            const Int32 nb = neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+            if (FindRoot(parent, q) != FindRoot(parent, nb))
+                sides = UChar(sides | (1 << j));
+        }
+        region.sides[q] = sides;
+    }
     // Each region's members as a chain in ascending order from its root: built from the highest
     // polygon down, the root's own entry holding the chain's head until the root is reached.
     constexpr Int32 END = -1, DONE = -2;
@@ -367,7 +381,6 @@ void RegionWork::ResetRegion()
         flags[p] = 0;
     region.Flush();
     stamped.Flush();
-    pending.Flush();
     bordering.Flush();
     grown = 0;
     outlines = 0;
@@ -391,13 +404,24 @@ void AppendPolygonRun(const PolygonWork& work, Int32 p, RunList& runs)
 void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
 {
     // A side is a border side when no polygon lies across it or that polygon is not in the region.
-    for (const RegionWork::PendingSide& side : region.pending)
-        if (region.flags[side.across] != 1)
-            region.sides[side.polygon] = UChar(region.sides[side.polygon] | (1 << side.side));
     region.bordering.Flush();
     for (Int i = 0; i < region.region.GetCount(); ++i)
     {
         const Int32 q = region.region[i];
+        if (region.sides[q] & RegionWork::PENDING)
+        {
+            const SideRing ring = MakeSideRing(work.polygons[q]);
+            UChar sides = UChar(region.sides[q] & ~RegionWork::PENDING);
+            for (Int32 j = 0; j < ring.count; ++j)
+            {
+                if (!(region.sides[q] & RegionWork::Pending(j)))
+                    continue;
+                const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
+                if (region.flags[nb] != 1)
+                    sides = UChar(sides | (1 << j));
+            }
+            region.sides[q] = sides;
+        }
         if (i >= region.grown)
         {
             // Joined to the region without growth (an n-gon): its sides were not looked at yet.
@@ -442,7 +466,8 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
                 AppendPolygonRun(work, p, runs);
         return;
     }
-    if (!work.neighbor.Init(work.pointCount, work.polygons, work.polygonCount, nullptr))
+    // The object's polygons outlive the work: the adjacency reads them where they are.
+    if (!work.neighbor.InitInPlace(work.pointCount, work.polygons, work.polygonCount))
         return;
     RegionWork region;
     if (!region.Allocate(work.polygonCount))

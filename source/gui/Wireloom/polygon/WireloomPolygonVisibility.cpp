@@ -16,6 +16,7 @@ Vector ObjectCentre(const Vector* points, const CPolygon& p)
 }
 
 // Casts rays from one origin against one object and answers which polygon each ray meets first.
+// The object outlives the rays unchanged, so the collider reads its points and polygons in place.
 class VisibilityRays
 {
 public:
@@ -23,7 +24,7 @@ public:
     {
         _collider = GeRayCollider::Alloc();
         if (_collider)
-            _collider->Init(object, false);
+            _collider->InitInPlace(object);
     }
     ~VisibilityRays() { GeRayCollider::Free(_collider); }
     VisibilityRays(const VisibilityRays&) = delete;

@@ -128,23 +128,20 @@ SideRing MakeSideRing(const CPolygon& polygon);
 // million polygons every byte per polygon is a megabyte of fresh memory per call.
 struct RegionWork
 {
-    RegionFlags flags;          // per polygon
-    BaseArray<UChar> sides;     // per polygon: bit j = side j of its SideRing lies on the border
+    RegionFlags flags; // per polygon
+    // Per polygon: bit j = side j of its SideRing lies on the border; while regions are found, bit
+    // 4 + j = side j leads to a polygon whose region is not known yet (pending).
+    BaseArray<UChar> sides;
     BaseArray<UChar> taken;     // per polygon, joined regions with Erase Ngons: outlined before
     BaseArray<Int32> region;    // the current region, in the order found
     BaseArray<Int32> stamped;   // outside polygons given an outline stamp in the current region
     BaseArray<Int32> bordering; // region polygons with border sides, ascending
-    // Sides the growth found a polygon across that was not (yet) in the region.
-    struct PendingSide
-    {
-        Int32 polygon;
-        Int32 side;
-        Int32 across;
-    };
-    BaseArray<PendingSide> pending;
-    BaseArray<Int32> chain; // per polygon, the next member of its region (regions found by a sweep)
-    Int grown = 0;          // region entries whose sides the growth looked at
-    Int32 outlines = 0;     // runs appended for the current region (k)
+    BaseArray<Int32> chain;     // per polygon, the next member of its region (regions found by a sweep)
+    Int grown = 0;              // region entries whose sides the growth looked at
+    Int32 outlines = 0;         // runs appended for the current region (k)
+
+    static constexpr UChar PENDING = 0xf0;
+    static constexpr UChar Pending(Int32 j) { return UChar(16 << j); }
 
     Bool Allocate(Int32 polygonCount);
     // Gives the outside polygon p (flag 0) outline stamp f.
