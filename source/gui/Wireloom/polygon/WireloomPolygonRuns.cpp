@@ -448,18 +448,22 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     const Bool erase = data.GetInt32(WIRELOOM_ERASE_NGONS) == 1;
     const Int32 trace = data.GetInt32(WIRELOOM_TRACE_OUTLINE);
     const Bool connected = mode == MODE_OUTLINE || trace == 1;
+    // Single polygons and joined regions make at most one run per marked polygon and about a point
+    // per corner: room for that is reserved up front, so that the runs do not grow by copies into
+    // fresh memory (room never written costs nothing). Outlines of connected regions are far
+    // fewer points and grow as they go.
+    Int marked = 0, corners = 0;
+    for (Int32 p = 0; p < work.polygonCount; ++p)
+    {
+        if (work.marks[p] == 1)
+        {
+            ++marked;
+            corners += work.CornerCount(p);
+        }
+    }
     if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
     {
         // Single polygons need no adjacency: the corners were checked, so it could not fail.
-        Int marked = 0, corners = 0;
-        for (Int32 p = 0; p < work.polygonCount; ++p)
-        {
-            if (work.marks[p] == 1)
-            {
-                ++marked;
-                corners += work.CornerCount(p);
-            }
-        }
         runs.EnsureCapacity(marked, corners);
         for (Int32 p = 0; p < work.polygonCount; ++p)
             if (work.marks[p] == 1)
@@ -472,6 +476,8 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     RegionWork region;
     if (!region.Allocate(work.polygonCount))
         return;
+    if (!connected)
+        runs.EnsureCapacity(marked, corners);
     if (connected)
         BuildConnectedRegions(work, region, runs);
     else
