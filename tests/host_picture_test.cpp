@@ -74,13 +74,13 @@ Pixels Render(const host::ResultTree& tree, const std::vector<host::PictureMesh>
 }
 
 // One generator's null holding one spline per entry: (colour, points, closed).
-struct SplineSpec
+struct DrawnSpline
 {
     host::Colour colour;
     std::vector<Vector> points;
     bool closed = false;
 };
-testsupport::HandResults Splines(const std::vector<SplineSpec>& splines)
+testsupport::HandResults Splines(const std::vector<DrawnSpline>& splines)
 {
     testsupport::HandResults results;
     host::GeneratorResult generator;
@@ -88,12 +88,12 @@ testsupport::HandResults Splines(const std::vector<SplineSpec>& splines)
     host::ResultObject root;
     root.type = "null";
     const Int32 rootIndex = generator.AddObject(root, -1);
-    for (const SplineSpec& spec : splines)
+    for (const DrawnSpline& drawn : splines)
     {
         host::ResultObject spline;
-        spline.colour = spec.colour;
-        spline.closed = spec.closed;
-        results.SetSpline(spline, spec.points, {Int32(spec.points.size())});
+        spline.colour = drawn.colour;
+        spline.closed = drawn.closed;
+        results.SetSpline(spline, drawn.points, {Int32(drawn.points.size())});
         generator.AddObject(spline, rootIndex);
     }
     results.tree.generators.push_back(generator);
