@@ -238,7 +238,7 @@ bool ReadParameterWord(const ParameterVocabulary& vocabulary, const std::string&
                            "\"" + word + "\"", why))
                 return false;
             value.kind = ParameterValue::Kind::REAL;
-            value.real = degrees ? number / kDegreesPerRadian : number / 100.0;
+            value.real = degrees ? DegreesToRadians(number) : number / 100.0;
             return true;
         }
         if (unit.empty())

@@ -25,6 +25,13 @@ struct UnitWords
 };
 const UnitWords& WordsOf(ParameterUnit unit);
 
+// The stored value (radians) of an angle given in degrees, the same for every way a scene or
+// --set gives degrees.
+inline Float DegreesToRadians(Float degrees)
+{
+    return degrees * (3.14159265358979323846 / 180.0);
+}
+
 // The unit of a description's DESC_UNIT code (NONE for a plain number).
 ParameterUnit UnitOfCode(Int32 code);
 

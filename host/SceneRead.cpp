@@ -20,8 +20,6 @@ namespace host
 namespace
 {
 
-constexpr Float kDegreesToRadians = 3.14159265358979323846 / 180.0;
-
 const char* DefaultName(ObjectKind kind)
 {
     static const char* const names[] = {
@@ -240,7 +238,7 @@ public:
         if (!j.is_object())
             return ReadFloat(j, path);
         CheckKeys(j, path, {"degrees"});
-        return ReadFloat(Member(j, "degrees", path), Key(path, "degrees")) * kDegreesToRadians;
+        return DegreesToRadians(ReadFloat(Member(j, "degrees", path), Key(path, "degrees")));
     }
 
     void RequireParameterSymbol(const std::string& symbol, const std::string& path)

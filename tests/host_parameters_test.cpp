@@ -361,6 +361,25 @@ TEST_F(HostParametersTest, SetValuesAndWhatTheyAreRefusedFor)
     }
 }
 
+// Every whole degree written as a word stores the very value the JSON form stores: two
+// conversions would differ in the last bit for some of them (3, 6, 12, ...).
+TEST_F(HostParametersTest, DegreeWordsStoreWhatTheJsonFormStores)
+{
+    const host::ParameterVocabulary vocabulary = Described();
+    for (int degrees = 0; degrees <= 360; ++degrees)
+    {
+        host::ParameterSetting word, json;
+        std::string error;
+        const std::string number = std::to_string(degrees);
+        ASSERT_TRUE(host::ParseOverride("WIRELOOM_ANGLE_MAX=" + number + "deg", vocabulary, word, error))
+            << error;
+        ASSERT_TRUE(
+            host::ParseOverride("WIRELOOM_ANGLE_MAX={\"degrees\": " + number + "}", vocabulary, json, error))
+            << error;
+        EXPECT_EQ(word.value.real, json.value.real) << degrees;
+    }
+}
+
 TEST_F(HostParametersTest, WordsWorkInSceneFilesToo)
 {
     const host::ParameterVocabulary vocabulary = Described();
