@@ -37,6 +37,12 @@ void MeshSource::Rewind()
         _p = _begin;
         return;
     }
+    if (_offset == 0 && _begin == _buffer.get())
+    {
+        // The buffer still starts at the file's first byte (a format probe looked only there).
+        _p = _begin;
+        return;
+    }
     _offset = 0;
     _begin = _p = _end = _buffer.get();
     _cut = _cut || ::lseek(_fd, 0, SEEK_SET) != 0;
