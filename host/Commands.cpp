@@ -244,19 +244,13 @@ std::string ModeName(BaseObject* op, const ParameterVocabulary& vocabulary)
     const auto id = vocabulary.symbols.values.find("WIRELOOM_MODE");
     const Int32 mode =
         id == vocabulary.symbols.values.end() ? 0 : op->GetDataInstance()->GetInt32(id->second);
-    const auto members = vocabulary.cycles.members.find("WIRELOOM_MODE");
-    if (members != vocabulary.cycles.members.end())
-        for (const std::string& member : members->second)
-        {
-            const auto value = vocabulary.symbols.values.find(member);
-            if (value == vocabulary.symbols.values.end() || value->second != mode || member.size() <= 5)
-                continue;
-            std::string name = member.substr(member.find('_') + 1);
-            for (std::size_t k = 1; k < name.size(); ++k)
-                name[k] = char(std::tolower(static_cast<unsigned char>(name[k])));
-            return name;
-        }
-    return "mode " + std::to_string(mode);
+    const std::string* member = vocabulary.MemberOf("WIRELOOM_MODE", mode);
+    if (!member || member->size() <= 5)
+        return "mode " + std::to_string(mode);
+    std::string name = member->substr(member->find('_') + 1);
+    for (std::size_t k = 1; k < name.size(); ++k)
+        name[k] = char(std::tolower(static_cast<unsigned char>(name[k])));
+    return name;
 }
 
 // The warnings of every generator on err.

@@ -116,6 +116,16 @@ const std::string* ParameterVocabulary::MemberOf(const std::string& symbol, Int6
     return nullptr;
 }
 
+std::string ParameterVocabulary::MemberList(const std::string& symbol) const
+{
+    std::string list;
+    const auto cycle = cycles.members.find(symbol);
+    if (cycle != cycles.members.end())
+        for (const std::string& name : cycle->second)
+            list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 ParameterVocabulary LoadVocabulary(const std::string& pluginDirectory, Int32 describedType)
 {
     ParameterVocabulary vocabulary;

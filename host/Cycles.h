@@ -83,6 +83,8 @@ struct ParameterVocabulary
     bool IsParameterSymbol(const std::string& symbol) const;
     // The member of cycle symbol whose value is value, or null.
     const std::string* MemberOf(const std::string& symbol, Int64 value) const;
+    // "A, B, C": the members of cycle symbol in the header's order; empty when symbol is no cycle.
+    std::string MemberList(const std::string& symbol) const;
 };
 
 // Symbols and cycles from the plug-in directory's res/description headers; with describedType

@@ -18,13 +18,6 @@ namespace host
 namespace
 {
 
-std::string Number(Float value, const char* format = "%.10g")
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), format, value);
-    return buffer;
-}
-
 std::string Quoted(const String& text)
 {
     return "\"" + text.GetStdString() + "\"";
@@ -100,9 +93,9 @@ std::string RealValue(Float value, Int32 unit, Bool forUser)
     const ParameterUnit shown = UnitOfCode(unit);
     std::string text = ShownNumber(value, shown);
     if (forUser && shown == ParameterUnit::DEGREES)
-        text += " (" + Number(value) + " rad)";
+        text += " (" + ShownNumber(value, ParameterUnit::NONE) + " rad)";
     else if (forUser && shown == ParameterUnit::PERCENT)
-        text += " (" + Number(value) + ")";
+        text += " (" + ShownNumber(value, ParameterUnit::NONE) + ")";
     return text;
 }
 

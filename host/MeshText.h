@@ -135,11 +135,6 @@ inline bool ParseReal(std::string_view token, double& value)
     return result.ec == std::errc();
 }
 
-inline bool IsFinite(const Vector& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // The words of one line, split at blanks.
 class Words
 {

@@ -133,15 +133,6 @@ std::string Expected(const ParameterForm& form)
     return form.kind == ParameterKind::NUMBER ? WordsOf(form.unit).expected : WhatItIs(form);
 }
 
-// "A, B, C": the members of cycle symbol in the header's order.
-std::string MemberList(const ParameterVocabulary& vocabulary, const std::string& symbol)
-{
-    std::string list;
-    for (const std::string& name : vocabulary.cycles.members.at(symbol))
-        list += (list.empty() ? "" : ", ") + name;
-    return list;
-}
-
 // The members of cycle symbol closest to word: by name, and the member whose label word is.
 std::vector<std::string> ClosestMembers(const ParameterVocabulary& vocabulary, const std::string& symbol,
                                         const std::string& word)
@@ -211,9 +202,9 @@ bool ReadParameterWord(const ParameterVocabulary& vocabulary, const std::string&
             return true;
         }
         why = isMember
-                  ? "\"" + word + "\" is no member of " + symbol + " (" + MemberList(vocabulary, symbol) + ")"
+                  ? "\"" + word + "\" is no member of " + symbol + " (" + vocabulary.MemberList(symbol) + ")"
                   : "unknown enumeration member \"" + word + "\": " + symbol + " takes " +
-                        MemberList(vocabulary, symbol);
+                        vocabulary.MemberList(symbol);
         why += DidYouMean(ClosestMembers(vocabulary, symbol, word));
         return false;
     }

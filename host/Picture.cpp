@@ -726,7 +726,7 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
         std::size_t index = 0;
         const auto add = [&](const Vector& p)
         {
-            if (index++ % stride == 0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            if (index++ % stride == 0 && IsFinite(p))
                 visit(Dot(p, right), Dot(p, up), Dot(p, look));
         };
         ForEachSpline(tree,

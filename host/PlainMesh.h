@@ -4,6 +4,7 @@
 
 #include "sdk/vector.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
@@ -11,6 +12,12 @@
 
 namespace host
 {
+
+// Whether every coordinate of p is a finite number.
+inline bool IsFinite(const Vector& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Points and polygons of any corner count (3, 4 or more). Polygon i uses the point indices
 // corners[polygonStarts[i]] .. corners[polygonStarts[i + 1] - 1], in order. An n-gon stays one

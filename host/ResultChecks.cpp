@@ -1,5 +1,7 @@
 #include "ResultChecks.h"
 
+#include "PlainMesh.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -35,11 +37,8 @@ bool AllFinite(const ResultPoints& points)
             return true;
     }
     for (std::size_t i = 0; i < points.size(); ++i)
-    {
-        const Vector p = points[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        if (!IsFinite(points[i]))
             return false;
-    }
     return true;
 }
 

@@ -31,10 +31,7 @@ const char* DefaultName(ObjectKind kind)
 
 bool IsFiniteMatrix(const Matrix& m)
 {
-    for (const Vector* v : {&m.off, &m.v1, &m.v2, &m.v3})
-        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
-            return false;
-    return true;
+    return IsFinite(m.off) && IsFinite(m.v1) && IsFinite(m.v2) && IsFinite(m.v3);
 }
 
 // A name that must resolve once every object is known.
@@ -184,16 +181,16 @@ public:
         {
             value.kind = ParameterValue::Kind::INTEGER;
             value.integer = ReadInt64(j, path);
-            if (cycles.IsCycle(symbol) && !CycleHasValue(symbol, value.integer))
+            if (cycles.IsCycle(symbol) && !_vocabulary.MemberOf(symbol, value.integer))
                 Fail(path, std::to_string(value.integer) + " is no value of " + symbol + " (" +
-                               MemberList(symbol) + ")");
+                               _vocabulary.MemberList(symbol) + ")");
         }
         else if (j.is_number())
         {
             value.kind = ParameterValue::Kind::REAL;
             value.real = ReadFloat(j, path);
             if (cycles.IsCycle(symbol))
-                Fail(path, symbol + " takes a member name (" + MemberList(symbol) + ")");
+                Fail(path, symbol + " takes a member name (" + _vocabulary.MemberList(symbol) + ")");
         }
         else if (j.is_string())
         {
@@ -252,22 +249,6 @@ public:
     const std::vector<PendingLink>& Links() const { return _links; }
 
 private:
-    bool CycleHasValue(const std::string& symbol, Int64 value) const
-    {
-        for (const std::string& name : _vocabulary.cycles.members.at(symbol))
-            if (_vocabulary.symbols.values.at(name) == value)
-                return true;
-        return false;
-    }
-
-    std::string MemberList(const std::string& symbol) const
-    {
-        std::string list;
-        for (const std::string& name : _vocabulary.cycles.members.at(symbol))
-            list += (list.empty() ? "" : ", ") + name;
-        return list;
-    }
-
     LinkRef ReadLink(const Json& object, const Json* tag, const std::string& path)
     {
         LinkRef link;

@@ -128,15 +128,6 @@ ResultTree CollectResults(const SceneSpec& scene, const SceneDocument& document,
     return tree;
 }
 
-std::vector<PictureMesh> SceneMeshes::ForPicture() const
-{
-    std::vector<PictureMesh> list;
-    list.reserve(meshes.size());
-    for (std::size_t i = 0; i < meshes.size(); ++i)
-        list.push_back({&meshes[i], globals[i]});
-    return list;
-}
-
 std::vector<PictureMesh> ScenePolygonObjects(const SceneDocument& document)
 {
     std::vector<PictureMesh> out;

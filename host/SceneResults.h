@@ -34,9 +34,6 @@ struct SceneMeshes
 {
     std::vector<PlainMesh> meshes;
     std::vector<Matrix> globals;
-
-    // The meshes in the form WritePicture takes; valid while this object is unchanged.
-    std::vector<PictureMesh> ForPicture() const;
 };
 SceneMeshes CollectSceneMeshes(const SceneDocument& document);
 
