@@ -53,7 +53,9 @@ struct Neighbor::Data
     void MakeEdges();
     Int32 EdgeCount()
     {
-        std::call_once(edgesMade, [this] { MakeEdges(); });
+        // The flag first: call_once is a library call, and this runs for every edge question.
+        if (!edgesReady.load(std::memory_order_acquire))
+            std::call_once(edgesMade, [this] { MakeEdges(); });
         return edgeCount;
     }
 };
@@ -87,15 +89,6 @@ inline Int32 SideJoining(const Int32* c, Int32 u, Int32 v)
     const UInt32 nextU = ((mu >> 1) | (mu << 3)) & 15u, nextV = ((mv >> 1) | (mv << 3)) & 15u;
     const UInt32 sides = (mu & nextV) | (mv & nextU);
     return sides ? Int32(__builtin_ctz(sides)) : -1;
-}
-
-// Whether a side of corners c joins u and v (either direction).
-inline Bool JoinsSide(const Int32* c, Int32 u, Int32 v)
-{
-    UInt32 mu, mv;
-    CornerMasks(c, u, v, &mu, &mv);
-    const UInt32 nextU = ((mu >> 1) | (mu << 3)) & 15u, nextV = ((mv >> 1) | (mv << 3)) & 15u;
-    return ((mu & nextV) | (mv & nextU)) != 0;
 }
 
 // Bit k set where corner k of c repeats an earlier corner of the same polygon.
@@ -392,12 +385,12 @@ Int32 Neighbor::EdgeIndex(Int32 a, Int32 b) const
 
 Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
 {
-    if (polygon < 0 || polygon >= _polygonCount)
+    if (polygon < 0 || polygon >= _polygonCount || a == b || a < 0 || b < 0 || a >= _pointCount ||
+        b >= _pointCount)
         return -1;
     // Once the edges are made, from polygon's own side on the edge in O(1); before, from the
     // polygons around the point with fewer (the lowest other one with a side a-b either way).
-    if (_data->edgesReady.load(std::memory_order_acquire) && a != b && a >= 0 && b >= 0 && a < _pointCount &&
-        b < _pointCount)
+    if (_data->edgesReady.load(std::memory_order_acquire))
     {
         const Int32 own = SideJoining(_data->corners + 4 * size_t(polygon), a, b);
         if (own >= 0)
@@ -407,22 +400,8 @@ Int32 Neighbor::PolygonAcrossEdge(Int32 a, Int32 b, Int32 polygon) const
             return first != polygon ? first : _data->edgeOther[e];
         }
     }
-    if (a == b || a < 0 || b < 0 || a >= _pointCount || b >= _pointCount)
-        return -1;
-    const Int32* start = _data->pointStart;
-    Int32 s = start[a], end = start[a + 1];
-    if (start[b + 1] - start[b] < end - s)
-    {
-        s = start[b];
-        end = start[b + 1];
-    }
-    for (; s < end; ++s)
-    {
-        const Int32 q = _data->pointPolygons[s];
-        if (q != polygon && JoinsSide(_data->corners + 4 * size_t(q), a, b))
-            return q;
-    }
-    return -1;
+    Int32 side = 0;
+    return SidesJoining(a, b, polygon, &side, 1) ? side >> 2 : -1;
 }
 
 void Neighbor::EdgePolygons(Int32 a, Int32 b, Int32* first, Int32* second) const

@@ -136,7 +136,6 @@ struct Bvh
     const CPolygon* polygons = nullptr;
     Int32* order = nullptr; // the polygons in leaf order
     Node* nodes = nullptr;
-    Int32 polygonCount = 0;
     // The root, as a node's child: an inner node (count 0), a leaf (count > 0) or nothing (-1).
     Int32 rootIndex = 0;
     Int32 rootCount = -1;
@@ -479,7 +478,6 @@ Bool GeRayCollider::Build(BaseObject* object, Bool copy)
     if (!data)
         return false;
     const size_t V = size_t(pointCount), P = size_t(polygonCount);
-    data->polygonCount = polygonCount;
     if (P == 0)
     {
         _data = data;

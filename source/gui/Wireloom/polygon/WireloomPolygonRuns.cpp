@@ -56,6 +56,20 @@ struct JoinTest
     }
 };
 
+// The side bits of q with its pending sides settled: a pending side is a border side when
+// outside(the polygon across it) holds.
+template <class Outside>
+UChar SettledSides(const PolygonWork& work, const RegionWork& region, Int32 q, Outside outside)
+{
+    const SideRing ring = MakeSideRing(work.polygons[q]);
+    UChar sides = UChar(region.sides[q] & ~RegionWork::PENDING);
+    for (Int32 j = 0; j < ring.count; ++j)
+        if ((region.sides[q] & RegionWork::Pending(j)) &&
+            outside(work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q)))
+            sides = UChar(sides | (1 << j));
+    return sides;
+}
+
 // Grows the region of seed s breadth-first over shared sides into marked polygons, consuming
 // their marks. A region of s alone gives s its mark back and its flag 0. While a region grows,
 // flag 1 means "queued": flags are reset per seed and outline stamps come only later. The sides
@@ -215,17 +229,9 @@ Bool BuildRegionsBySweep(PolygonWork& work, RegionWork& region, const JoinTest& 
     {
         if (!(region.sides[q] & RegionWork::PENDING))
             continue;
-        const SideRing ring = MakeSideRing(work.polygons[q]);
-        UChar sides = UChar(region.sides[q] & ~RegionWork::PENDING);
-        for (Int32 j = 0; j < ring.count; ++j)
-        {
-            if (!(region.sides[q] & RegionWork::Pending(j)))
-                continue;
-            const Int32 nb = neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
-            if (FindRoot(parent, q) != FindRoot(parent, nb))
-                sides = UChar(sides | (1 << j));
-        }
-        region.sides[q] = sides;
+        const Int32 root = FindRoot(parent, q);
+        region.sides[q] =
+            SettledSides(work, region, q, [&](Int32 nb) { return FindRoot(parent, nb) != root; });
     }
     // Each region's members as a chain in ascending order from its root: built from the highest
     // polygon down, the root's own entry holding the chain's head until the root is reached.
@@ -409,19 +415,7 @@ void MakeBoundarySides(const PolygonWork& work, RegionWork& region)
     {
         const Int32 q = region.region[i];
         if (region.sides[q] & RegionWork::PENDING)
-        {
-            const SideRing ring = MakeSideRing(work.polygons[q]);
-            UChar sides = UChar(region.sides[q] & ~RegionWork::PENDING);
-            for (Int32 j = 0; j < ring.count; ++j)
-            {
-                if (!(region.sides[q] & RegionWork::Pending(j)))
-                    continue;
-                const Int32 nb = work.neighbor.PolygonAcrossEdge(ring.point[j], ring.point[ring.Next(j)], q);
-                if (region.flags[nb] != 1)
-                    sides = UChar(sides | (1 << j));
-            }
-            region.sides[q] = sides;
-        }
+            region.sides[q] = SettledSides(work, region, q, [&](Int32 nb) { return region.flags[nb] != 1; });
         if (i >= region.grown)
         {
             // Joined to the region without growth (an n-gon): its sides were not looked at yet.
@@ -452,19 +446,23 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     // per corner: room for that is reserved up front, so that the runs do not grow by copies into
     // fresh memory (room never written costs nothing). Outlines of connected regions are far
     // fewer points and grow as they go.
-    Int marked = 0, corners = 0;
-    for (Int32 p = 0; p < work.polygonCount; ++p)
+    const auto reserve = [&]
     {
-        if (work.marks[p] == 1)
+        Int marked = 0, corners = 0;
+        for (Int32 p = 0; p < work.polygonCount; ++p)
         {
-            ++marked;
-            corners += work.CornerCount(p);
+            if (work.marks[p] == 1)
+            {
+                ++marked;
+                corners += work.CornerCount(p);
+            }
         }
-    }
+        runs.EnsureCapacity(marked, corners);
+    };
     if (!connected && (trace != 0 || (!erase && !(threshold > 0.0))))
     {
         // Single polygons need no adjacency: the corners were checked, so it could not fail.
-        runs.EnsureCapacity(marked, corners);
+        reserve();
         for (Int32 p = 0; p < work.polygonCount; ++p)
             if (work.marks[p] == 1)
                 AppendPolygonRun(work, p, runs);
@@ -476,13 +474,13 @@ void BuildPolygonRuns(PolygonWork& work, const BaseContainer& data, Int32 mode, 
     RegionWork region;
     if (!region.Allocate(work.polygonCount))
         return;
-    if (!connected)
-        runs.EnsureCapacity(marked, corners);
     if (connected)
+    {
         BuildConnectedRegions(work, region, runs);
-    else
-        BuildJoinedRegions(work, region, threshold, data.GetInt32(WIRELOOM_THRESHOLD_INVERT) == 1, erase,
-                           runs);
+        return;
+    }
+    reserve();
+    BuildJoinedRegions(work, region, threshold, data.GetInt32(WIRELOOM_THRESHOLD_INVERT) == 1, erase, runs);
 }
 
 } // namespace wireloom
