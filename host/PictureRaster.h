@@ -43,6 +43,34 @@ inline bool TwoShortHalves(Float x0, Float y0, Float x1, Float y1)
     return dx > -2.0 && dx < 2.0 && dy > -2.0 && dy < 2.0;
 }
 
+// Draws a side as ShortSide sorts it: plot(at, coverage) for a side within a pixel, two halves for
+// one under two pixels, longLine(x0, y0, x1, y1) for the rest.
+template <class Plot, class LongLine>
+inline void DrawSide(Float x0, Float y0, Float x1, Float y1, Float lineWidth, Int32 width, Int32 height,
+                     Plot&& plot, LongLine&& longLine)
+{
+    std::size_t at = 0;
+    float coverage = 0.0f;
+    switch (ShortSide(x0, y0, x1, y1, lineWidth, width, height, at, coverage))
+    {
+    case SideKind::SHORT:
+        plot(at, coverage);
+        return;
+    case SideKind::OUTSIDE:
+        return;
+    case SideKind::LONG:
+        if (TwoShortHalves(x0, y0, x1, y1))
+        {
+            const Float mx = 0.5 * (x0 + x1), my = 0.5 * (y0 + y1);
+            DrawSide(x0, y0, mx, my, lineWidth, width, height, plot, longLine);
+            DrawSide(mx, my, x1, y1, lineWidth, width, height, plot, longLine);
+        }
+        else
+            longLine(x0, y0, x1, y1);
+        return;
+    }
+}
+
 // The coverage of a side or polygon at most extent pixels long drawn as one pixel: the area a line
 // of lineWidth covers from it, capped at what a line crossing the pixel covers.
 inline float DotCoverage(float extent, Float lineWidth)
@@ -67,25 +95,10 @@ public:
     // inline path.
     void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth)
     {
-        std::size_t at = 0;
-        float coverage = 0.0f;
-        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
-        {
-        case SideKind::SHORT:
-            _coverage[at] = std::max(_coverage[at], coverage);
-            return;
-        case SideKind::OUTSIDE:
-            return;
-        case SideKind::LONG:
-            if (TwoShortHalves(x0, y0, x1, y1))
-            {
-                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth);
-                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth);
-            }
-            else
-                AddLongLine(x0, y0, x1, y1, lineWidth);
-            return;
-        }
+        DrawSide(
+            x0, y0, x1, y1, lineWidth, _width, _height,
+            [this](std::size_t at, float coverage) { _coverage[at] = std::max(_coverage[at], coverage); },
+            [this, lineWidth](Float a, Float b, Float c, Float d) { AddLongLine(a, b, c, d, lineWidth); });
     }
     // A dot of the given coverage on the pixel holding (x, y), if the picture has it: a polygon
     // smaller than a pixel.
@@ -126,25 +139,11 @@ public:
     // A line or side (ShortSide) in colour (Pack); short sides take the inline path.
     void AddLine(Float x0, Float y0, Float x1, Float y1, Float lineWidth, std::uint32_t colour)
     {
-        std::size_t at = 0;
-        float coverage = 0.0f;
-        switch (ShortSide(x0, y0, x1, y1, lineWidth, _width, _height, at, coverage))
-        {
-        case SideKind::SHORT:
-            Plot(at, coverage, colour);
-            return;
-        case SideKind::OUTSIDE:
-            return;
-        case SideKind::LONG:
-            if (TwoShortHalves(x0, y0, x1, y1))
-            {
-                AddLine(x0, y0, 0.5 * (x0 + x1), 0.5 * (y0 + y1), lineWidth, colour);
-                AddLine(0.5 * (x0 + x1), 0.5 * (y0 + y1), x1, y1, lineWidth, colour);
-            }
-            else
-                AddLongLine(x0, y0, x1, y1, lineWidth, colour);
-            return;
-        }
+        DrawSide(
+            x0, y0, x1, y1, lineWidth, _width, _height,
+            [this, colour](std::size_t at, float coverage) { Plot(at, coverage, colour); },
+            [this, lineWidth, colour](Float a, Float b, Float c, Float d)
+            { AddLongLine(a, b, c, d, lineWidth, colour); });
     }
     void AddDot(float x, float y, float coverage, std::uint32_t colour)
     {
