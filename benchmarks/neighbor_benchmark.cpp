@@ -16,6 +16,13 @@ void ReportPerPolygon(benchmark::State& state, Int64 polygons)
     benchsupport::ReportPerElement(state, polygons, "per_polygon");
 }
 
+// Grids of 250k, 1M and 4M polygons (500, 1000 and 2000 a side), timed in milliseconds, expected
+// to grow linearly.
+void GridSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 // Builds the adjacency of mesh (then frees mesh) once per iteration, with its edge numbering
 // unless pointListsOnly (as region building uses it), reported per polygon.
 void TimeInits(benchmark::State& state, PolygonObject* mesh, Bool pointListsOnly = false)
@@ -44,24 +51,14 @@ void BM_NeighborInit(benchmark::State& state)
     const Int32 side = GridSide(state);
     TimeInits(state, testsupport::FlatQuadGrid(side, side));
 }
-BENCHMARK(BM_NeighborInit)
-    ->Arg(250000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_NeighborInit)->Apply(GridSizes);
 
 void BM_NeighborInitPointLists(benchmark::State& state)
 {
     const Int32 side = GridSide(state);
     TimeInits(state, testsupport::FlatQuadGrid(side, side), true);
 }
-BENCHMARK(BM_NeighborInitPointLists)
-    ->Arg(250000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_NeighborInitPointLists)->Apply(GridSizes);
 
 // A fan of state.range(0) triangles: one point of every polygon, the others of two.
 void BM_NeighborInitFan(benchmark::State& state)
@@ -108,17 +105,7 @@ void BM_NeighborAcrossEverySideByPointLists(benchmark::State& state)
 {
     AcrossEverySide(state, false);
 }
-BENCHMARK(BM_NeighborAcrossEverySideByPointLists)
-    ->Arg(250000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_NeighborAcrossEverySide)
-    ->Arg(250000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_NeighborAcrossEverySideByPointLists)->Apply(GridSizes);
+BENCHMARK(BM_NeighborAcrossEverySide)->Apply(GridSizes);
 
 } // namespace

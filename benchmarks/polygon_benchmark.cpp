@@ -49,24 +49,6 @@ PolygonObject* QuadGrid(Int32 side, Bool holes)
     return mesh;
 }
 
-// The host benchmark's terraced grid (scripts/bench-host.sh), without or with its holes (one quad
-// of every 10 x 10 block).
-PolygonObject* TerracedGrid(Int32 side, Bool holes)
-{
-    PolygonObject* grid = testsupport::TerracedQuadGrid(side, side);
-    if (!holes)
-        return grid;
-    std::vector<CPolygon> kept;
-    for (Int32 p = 0; p < grid->GetPolygonCount(); ++p)
-        if (!((p % side) % 10 == 7 && (p / side) % 10 == 7))
-            kept.push_back(grid->GetPolygonR()[p]);
-    PolygonObject* mesh = PolygonObject::Alloc(grid->GetPointCount(), Int32(kept.size()));
-    std::copy(grid->GetPointR(), grid->GetPointR() + grid->GetPointCount(), mesh->GetPointW());
-    std::copy(kept.begin(), kept.end(), mesh->GetPolygonW());
-    PolygonObject::Free(grid);
-    return mesh;
-}
-
 // Which grid a scene extracts.
 enum class Grid
 {
@@ -92,9 +74,13 @@ public:
         op = BaseObject::Alloc(WIRELOOM_PLUGIN_ID);
         doc->InsertObject(op, nullptr);
         side = Int32(std::lround(std::sqrt(Float(polygons))));
-        mesh = grid == Grid::TERRACED || grid == Grid::TERRACED_HOLES
-                   ? TerracedGrid(side, grid == Grid::TERRACED_HOLES)
-                   : QuadGrid(side, grid == Grid::FLAT_HOLES_AND_ISLANDS);
+        // The host benchmark's terraced grid (scripts/bench-host.sh), without or with its holes.
+        if (grid == Grid::TERRACED_HOLES)
+            mesh = testsupport::TerracedQuadGridWithHoles(side);
+        else if (grid == Grid::TERRACED)
+            mesh = testsupport::TerracedQuadGrid(side, side);
+        else
+            mesh = QuadGrid(side, grid == Grid::FLAT_HOLES_AND_ISLANDS);
         doc->InsertObject(mesh, nullptr);
         objects.Append(mesh);
         data().SetInt32(WIRELOOM_MODE, MODE_POLYGON);

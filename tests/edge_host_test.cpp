@@ -6,8 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
-
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 
@@ -20,9 +18,8 @@ nlohmann::json RunFirstGenerator(const std::string& input, const TempFolder& fol
     host::SceneCommandOptions options;
     options.input = input;
     options.outDir = folder / "out";
-    options.pluginPath = testsupport::PluginLibrary(25);
-    std::ostringstream out, err;
-    EXPECT_EQ(host::RunScene(options, out, err), 0) << err.str();
+    const testsupport::Outcome outcome = testsupport::Invoke(host::RunScene, options);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
     return nlohmann::json::parse(ReadFile(folder / "out/result.json"))["generators"][0];
 }
 
@@ -63,7 +60,7 @@ TEST(EdgeHost, MeshFileWithDefaultParametersGivesItsEdgesAsSplines)
 TEST(EdgeHost, ExampleSceneKeepsTheSharpEdges)
 {
     TempFolder folder;
-    const std::string scene = std::string(WIRELOOM_SOURCE_DIR) + "/examples/edge-threshold.json";
+    const std::string scene = testsupport::ExamplePath("edge-threshold.json");
     const nlohmann::json generator = RunFirstGenerator(scene, folder);
     ASSERT_EQ(generator["result"]["type"], "null");
     const nlohmann::json& splines = generator["result"]["children"];

@@ -7,59 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <sys/wait.h>
 
+using testsupport::ExamplePath;
 using testsupport::HostSceneTest;
+using testsupport::Invoke;
+using testsupport::Outcome;
 using testsupport::ReadFile;
+using testsupport::RunProgram;
 using testsupport::TempFolder;
 
 namespace
 {
-
-std::string Example(const std::string& name)
-{
-    return std::string(WIRELOOM_SOURCE_DIR) + "/examples/" + name;
-}
-
-struct Outcome
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-enum class Command
-{
-    RUN,
-    DESCRIBE,
-    PRESS,
-};
-
-// Runs a command in this process on the built R25 library.
-Outcome Invoke(Command command, host::SceneCommandOptions options)
-{
-    options.pluginPath = testsupport::PluginLibrary(25);
-    std::ostringstream out, err;
-    Outcome outcome;
-    switch (command)
-    {
-    case Command::RUN:
-        outcome.code = host::RunScene(options, out, err);
-        break;
-    case Command::DESCRIBE:
-        outcome.code = host::DescribeScene(options, out, err);
-        break;
-    case Command::PRESS:
-        outcome.code = host::PressButton(options, out, err);
-        break;
-    }
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
-}
 
 host::SceneCommandOptions Options(const std::string& input, const TempFolder& folder)
 {
@@ -84,7 +44,7 @@ nlohmann::json SavedEntry(const std::string& path, const std::string& symbol)
 TEST(HostCommands, RunWritesResultsAndPicture)
 {
     TempFolder folder;
-    const Outcome outcome = Invoke(Command::RUN, Options(Example("cube.json"), folder));
+    const Outcome outcome = Invoke(host::RunScene, Options(ExamplePath("cube.json"), folder));
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     // The cube's 12 sharp edges, 3 sides each, chained into one run each, exploded into splines.
@@ -120,14 +80,14 @@ TEST(HostCommands, StatsGiveThePhasesMemoryAndCounts)
         const char* made;
     } cases[] = {
         {grid, {"WIRELOOM_MODE=MODE_POLYGON"}, "1 (20 points, 12 polygons)", "12 runs, 48 points"},
-        {Example("cube.json"), {}, "1 (56 points, 54 polygons)", "12 runs, 48 points"},
+        {ExamplePath("cube.json"), {}, "1 (56 points, 54 polygons)", "12 runs, 48 points"},
     };
     for (const auto& c : cases)
     {
         host::SceneCommandOptions options = Options(c.input, folder);
         options.sets = c.sets;
         options.stats = true;
-        const Outcome outcome = Invoke(Command::RUN, options);
+        const Outcome outcome = Invoke(host::RunScene, options);
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         std::istringstream lines(outcome.err);
         std::vector<std::string> names;
@@ -165,8 +125,8 @@ TEST(HostCommands, RunSummarySaysWhatEachGeneratorReturned)
         const char* expected;
     };
     const Case cases[] = {
-        {Example("house.json"), "generator \"House Outline\": a spline (1 run, 5 points)\n"},
-        {Example("grid.json"),
+        {ExamplePath("house.json"), "generator \"House Outline\": a spline (1 run, 5 points)\n"},
+        {ExamplePath("grid.json"),
          "generator \"Grid Cells\": a null object holding 16 splines (16 runs, 64 points)\n"},
         {folder.Write("one.json", R"({"objects": [{"type": "wireloom", "name": "One",
              "parameters": {"WIRELOOM_MODE": "MODE_POLYGON", "WIRELOOM_SEGMENTS": "SEGMENTS_EXPLODE_ALL"},
@@ -180,7 +140,7 @@ TEST(HostCommands, RunSummarySaysWhatEachGeneratorReturned)
     };
     for (const Case& c : cases)
     {
-        const Outcome outcome = Invoke(Command::RUN, Options(c.input, folder));
+        const Outcome outcome = Invoke(host::RunScene, Options(c.input, folder));
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(c.expected, 0), 0u) << outcome.out;
     }
@@ -194,7 +154,7 @@ TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
     host::SceneCommandOptions options = Options(mesh, folder);
     options.sets = {"WIRELOOM_MODE=MODE_OUTLINE", "WIRELOOM_OFFSET=2.5", "WIRELOOM_REVERSE=true"};
     options.savePath = folder / "saved.json";
-    const Outcome first = Invoke(Command::RUN, options);
+    const Outcome first = Invoke(host::RunScene, options);
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("generator \"QAV Wireloom\""), std::string::npos) << first.out;
     EXPECT_EQ(SavedEntry(options.savePath, "WIRELOOM_MODE")["value"], 2);
@@ -205,7 +165,7 @@ TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
     // Loading the saved scene and saving it again gives the same file.
     host::SceneCommandOptions again = Options(options.savePath, folder);
     again.savePath = folder / "again.json";
-    const Outcome second = Invoke(Command::RUN, again);
+    const Outcome second = Invoke(host::RunScene, again);
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(ReadFile(again.savePath), ReadFile(options.savePath));
 }
@@ -213,8 +173,8 @@ TEST(HostCommands, MeshFileInputAndOverridesReachTheSavedContainer)
 TEST(HostCommands, DescribeShowsThePanelOfEachGenerator)
 {
     TempFolder folder;
-    host::SceneCommandOptions options = Options(Example("grid.json"), folder);
-    const Outcome polygon = Invoke(Command::DESCRIBE, options);
+    host::SceneCommandOptions options = Options(ExamplePath("grid.json"), folder);
+    const Outcome polygon = Invoke(host::DescribeScene, options);
     ASSERT_EQ(polygon.code, 0) << polygon.err;
     const std::string& text = polygon.out;
     EXPECT_EQ(text.rfind("generator \"Grid Cells\" (objects[0])\ntab WIRELOOM_GROUP_MAIN \"Wireloom\"", 0),
@@ -225,7 +185,7 @@ TEST(HostCommands, DescribeShowsThePanelOfEachGenerator)
     EXPECT_NE(text.find("\n  group "), std::string::npos) << "groups indent their content";
 
     options.sets = {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_POINT_CAP=77"};
-    const Outcome edge = Invoke(Command::DESCRIBE, options);
+    const Outcome edge = Invoke(host::DescribeScene, options);
     ASSERT_EQ(edge.code, 0) << edge.err;
     EXPECT_NE(edge.out.find("cycle WIRELOOM_MODE \"Mode\" = MODE_EDGE"), std::string::npos) << edge.out;
     EXPECT_NE(edge.out.find("\"Point Cap\" = 77"), std::string::npos) << edge.out;
@@ -236,10 +196,10 @@ TEST(HostCommands, DescribeShowsThePanelOfEachGenerator)
 TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
 {
     TempFolder folder;
-    host::SceneCommandOptions options = Options(Example("cube.json"), folder);
+    host::SceneCommandOptions options = Options(ExamplePath("cube.json"), folder);
     options.button = "WIRELOOM_CAMERA_CREATE";
     options.savePath = folder / "pressed.json";
-    const Outcome pressed = Invoke(Command::PRESS, options);
+    const Outcome pressed = Invoke(host::PressButton, options);
     ASSERT_EQ(pressed.code, 0) << pressed.err;
     EXPECT_NE(pressed.out.find("generator \"Cube Edge Chains\": pressed WIRELOOM_CAMERA_CREATE: "),
               std::string::npos)
@@ -267,7 +227,7 @@ TEST(HostCommands, PressSendsTheButtonAndSavesTheScene)
     {
         options.button = c.button;
         options.savePath = folder / "bad.json";
-        const Outcome outcome = Invoke(Command::PRESS, options);
+        const Outcome outcome = Invoke(host::PressButton, options);
         EXPECT_EQ(outcome.code, 2) << c.button;
         EXPECT_EQ(outcome.err, c.expected);
         EXPECT_FALSE(std::filesystem::exists(options.savePath)) << c.button;
@@ -302,7 +262,7 @@ TEST(HostCommands, PressRebuildsAndSavesUnnamedTags)
         host::SceneCommandOptions options = Options(scene, folder);
         options.button = c.button;
         options.savePath = folder / "pressed.json";
-        const Outcome pressed = Invoke(Command::PRESS, options);
+        const Outcome pressed = Invoke(host::PressButton, options);
         ASSERT_EQ(pressed.code, 0) << pressed.err;
         EXPECT_EQ(pressed.out.rfind(c.report, 0), 0u) << pressed.out;
     }
@@ -395,7 +355,7 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
     for (const Case& c : cases)
     {
         const std::string path = c.text.empty() ? folder / c.name : folder.Write(c.name, c.text);
-        for (Command command : {Command::RUN, Command::DESCRIBE})
+        for (testsupport::SceneCommand command : {host::RunScene, host::DescribeScene})
         {
             host::SceneCommandOptions options = Options(path, folder);
             options.sets = c.sets;
@@ -414,9 +374,9 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
     }
 
     // An output folder that cannot be made is named, and the scene is not saved either.
-    host::SceneCommandOptions blocked = Options(Example("cube.json"), folder);
+    host::SceneCommandOptions blocked = Options(ExamplePath("cube.json"), folder);
     blocked.outDir = folder.Write("file", "") + "/out";
-    const Outcome outcome = Invoke(Command::RUN, blocked);
+    const Outcome outcome = Invoke(host::RunScene, blocked);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.err, "wireloom-host: " + blocked.outDir +
                                ": cannot make the output folder: " + folder / "file" + ": Not a directory\n");
@@ -424,8 +384,6 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
 
 TEST(HostCommands, CommandLineArgumentsAreChecked)
 {
-    // The program itself, beside the plug-in folder of the build.
-    const std::string program = std::string(WIRELOOM_PLUGIN_DIR) + "/../bin/wireloom-host";
     TempFolder folder;
     struct Case
     {
@@ -436,29 +394,26 @@ TEST(HostCommands, CommandLineArgumentsAreChecked)
     const Case cases[] = {
         {"run", 2, "run takes one input file"},
         {"run a.json b.json", 2, "run takes one input file"},
-        {"press " + Example("cube.json"), 2, "press takes a scene file and a button symbol"},
-        {"describe " + Example("cube.json") + " --out x", 2, "unexpected argument \"--out\""},
-        {"run " + Example("cube.json") + " --set", 2, "unexpected argument \"--set\" (missing value?)"},
-        {"run " + Example("cube.json") + " --host-version x", 2,
+        {"press " + ExamplePath("cube.json"), 2, "press takes a scene file and a button symbol"},
+        {"describe " + ExamplePath("cube.json") + " --out x", 2, "unexpected argument \"--out\""},
+        {"run " + ExamplePath("cube.json") + " --set", 2, "unexpected argument \"--set\" (missing value?)"},
+        {"run " + ExamplePath("cube.json") + " --host-version x", 2,
          "--host-version: \"x\" is not a positive integer"},
         {"run " + folder / "none.json", 1, "none.json: no such file"},
         {"frobnicate", 2, "unknown command \"frobnicate\""},
     };
     for (const Case& c : cases)
     {
-        const std::string errors = folder / "err.txt";
-        const int status = std::system((program + " " + c.arguments + " >/dev/null 2>" + errors).c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
-        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.arguments;
-        EXPECT_NE(ReadFile(errors).find(c.expected), std::string::npos)
-            << c.arguments << ": " << ReadFile(errors);
+        const Outcome run = RunProgram(folder, c.arguments);
+        ASSERT_NE(run.code, -1) << c.arguments << ": the program did not exit";
+        EXPECT_EQ(run.code, c.code) << c.arguments;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.arguments << ": " << run.err;
     }
 
     const std::string out = folder / "out";
-    const int status = std::system((program + " run " + Example("sphere-selection.json") + " --out " + out +
-                                    " --set WIRELOOM_MODE=MODE_EDGE >/dev/null 2>&1")
-                                       .c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const Outcome run = RunProgram(folder, "run " + ExamplePath("sphere-selection.json") + " --out " + out +
+                                               " --set WIRELOOM_MODE=MODE_EDGE");
+    EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(std::filesystem::exists(out + "/picture.png"));
 }
 
@@ -510,7 +465,7 @@ TEST(HostCommands, PointCapWarningSaysWhatTheBuildNeededAndHowToLiftIt)
     {
         host::SceneCommandOptions options = Options(grid, folder);
         options.sets = {std::string("WIRELOOM_MODE=") + c.mode, "WIRELOOM_POINT_CAP=400"};
-        const Outcome capped = Invoke(Command::RUN, options);
+        const Outcome capped = Invoke(host::RunScene, options);
         ASSERT_EQ(capped.code, 0) << c.mode << ": " << capped.err;
         const std::vector<std::string> warnings = WarningLines(capped.err);
         ASSERT_EQ(warnings.size(), 1u) << c.mode << ": " << capped.err;
@@ -529,7 +484,7 @@ TEST(HostCommands, PointCapWarningSaysWhatTheBuildNeededAndHowToLiftIt)
         }
 
         options.sets[1] = "WIRELOOM_POINT_CAP=" + std::to_string(required);
-        const Outcome lifted = Invoke(Command::RUN, options);
+        const Outcome lifted = Invoke(host::RunScene, options);
         ASSERT_EQ(lifted.code, 0) << lifted.err;
         EXPECT_TRUE(WarningLines(lifted.err).empty()) << c.mode << ": " << lifted.err;
         if (c.full)
@@ -541,7 +496,7 @@ TEST(HostCommands, PointCapWarningSaysWhatTheBuildNeededAndHowToLiftIt)
         options.sets[1] = "WIRELOOM_POINT_CAP=400";
         options.button = "WIRELOOM_OVERRIDE_POINT_CAP";
         options.savePath = folder / "overridden.json";
-        const Outcome pressed = Invoke(Command::PRESS, options);
+        const Outcome pressed = Invoke(host::PressButton, options);
         ASSERT_EQ(pressed.code, 0) << pressed.err;
         EXPECT_TRUE(WarningLines(pressed.err).empty()) << c.mode << ": " << pressed.err;
         EXPECT_EQ(SavedEntry(options.savePath, "WIRELOOM_POINT_CAP")["value"], required) << c.mode;
@@ -606,7 +561,7 @@ TEST(HostCommands, MeshFileIsSeenThroughThePicturesView)
         host::SceneCommandOptions options = Options(file, folder);
         options.sets = c.sets;
         options.savePath = folder / "saved.json";
-        const Outcome outcome = Invoke(Command::RUN, options);
+        const Outcome outcome = Invoke(host::RunScene, options);
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(std::string("generator \"QAV Wireloom\": ") + c.summary + "\n", 0), 0u)
             << c.sets.back() << ": " << outcome.out;
@@ -666,7 +621,7 @@ TEST(HostCommands, ExamplesDescribeThemselvesAndRunCleanly)
 
         host::SceneCommandOptions options = Options(path, folder);
         options.savePath = folder / "saved.json";
-        const Outcome outcome = Invoke(Command::RUN, options);
+        const Outcome outcome = Invoke(host::RunScene, options);
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "") << path;
         host::SceneSpec saved;
@@ -690,7 +645,7 @@ TEST(HostCommands, DocumentedErrorsAreTheHostsOwn)
     for (const char* text : scenes)
     {
         const std::string path = folder.Write("scene.json", text);
-        const Outcome outcome = Invoke(Command::RUN, Options(path, folder));
+        const Outcome outcome = Invoke(host::RunScene, Options(path, folder));
         EXPECT_EQ(outcome.code, 1);
         std::string line = outcome.err;
         line.replace(line.find(path), path.size(), "scene.json");

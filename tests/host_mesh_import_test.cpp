@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <map>
 #include <random>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -645,7 +644,7 @@ TEST(MeshImport, HouseGableComesBackExactlyInTheResults)
     TempFolder folder;
     host::PlainMesh mesh;
     std::string error;
-    const std::string house = std::string(WIRELOOM_SOURCE_DIR) + "/examples/house.obj";
+    const std::string house = testsupport::ExamplePath("house.obj");
     ASSERT_TRUE(host::ImportMesh(house, mesh, error)) << error;
     EXPECT_EQ(
         std::count_if(mesh.points.begin(), mesh.points.end(), [](const Vector& p) { return p.y == 1.6; }), 2);
@@ -653,9 +652,8 @@ TEST(MeshImport, HouseGableComesBackExactlyInTheResults)
     host::SceneCommandOptions options;
     options.input = house;
     options.outDir = folder / "out";
-    options.pluginPath = testsupport::PluginLibrary(25);
-    std::ostringstream out, err;
-    ASSERT_EQ(host::RunScene(options, out, err), 0) << err.str();
+    const testsupport::Outcome outcome = testsupport::Invoke(host::RunScene, options);
+    ASSERT_EQ(outcome.code, 0) << outcome.err;
     const std::string json = testsupport::ReadFile(folder / "out/result.json");
     EXPECT_NE(json.find("[0.0, 1.6, -1.0]"), std::string::npos) << json;
     EXPECT_EQ(json.find("1.6000"), std::string::npos) << json;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::ExamplePath;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 
@@ -40,22 +41,12 @@ std::vector<std::string> Temporaries(const fs::path& target)
     return names;
 }
 
-std::string Program()
-{
-    return std::string(WIRELOOM_PLUGIN_DIR) + "/../bin/wireloom-host";
-}
-
-std::string Example(const std::string& name)
-{
-    return std::string(WIRELOOM_SOURCE_DIR) + "/examples/" + name;
-}
-
 // Runs the host program with environment settings in front; true when it was killed by SIGKILL
 // (as a shell reports it, or directly), else its exit code goes to code.
 bool RunKilled(const std::string& environment, const std::string& arguments, int& code)
 {
-    const int status =
-        std::system((environment + " " + Program() + " " + arguments + " >/dev/null 2>&1").c_str());
+    const int status = std::system(
+        (environment + " " + testsupport::HostProgram() + " " + arguments + " >/dev/null 2>&1").c_str());
     code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || code == 128 + SIGKILL;
 }
@@ -78,10 +69,10 @@ TEST(HostOutputs, KilledRunsLeaveTheOldSetOrTheNewSet)
     TempFolder folder;
     const fs::path out = folder.Path() / "out";
     int code = 0;
-    ASSERT_FALSE(RunKilled("", "run " + Example("grid.json") + " --out " + out.string(), code));
+    ASSERT_FALSE(RunKilled("", "run " + ExamplePath("grid.json") + " --out " + out.string(), code));
     ASSERT_EQ(code, 0);
     const FileSet newSet = ReadSet(out);
-    ASSERT_FALSE(RunKilled("", "run " + Example("cube.json") + " --out " + out.string(), code));
+    ASSERT_FALSE(RunKilled("", "run " + ExamplePath("cube.json") + " --out " + out.string(), code));
     const FileSet oldSet = ReadSet(out);
     ASSERT_EQ(oldSet.size(), 4u);
     ASSERT_NE(oldSet, newSet);
@@ -113,7 +104,8 @@ TEST(HostOutputs, KilledRunsLeaveTheOldSetOrTheNewSet)
         CopySet(oldSet, out);
         const std::string environment = std::string("WIRELOOM_HOST_KILL_AT=") + c.point +
                                         (c.exchange ? "" : " WIRELOOM_HOST_NO_EXCHANGE=1");
-        ASSERT_TRUE(RunKilled(environment, "run " + Example("grid.json") + " --out " + out.string(), code))
+        ASSERT_TRUE(
+            RunKilled(environment, "run " + ExamplePath("grid.json") + " --out " + out.string(), code))
             << what << ": exit " << code;
         switch (c.after)
         {
@@ -148,9 +140,9 @@ TEST(HostOutputs, KilledSaveLeavesTheOldSceneFile)
     const std::string saved = folder / "saved.json";
     const std::string old = folder.Write("saved.json", "old");
     int code = 0;
-    ASSERT_TRUE(RunKilled("WIRELOOM_HOST_KILL_AT=file-written",
-                          "run " + Example("cube.json") + " --out " + (folder / "out") + " --save " + saved,
-                          code));
+    ASSERT_TRUE(RunKilled(
+        "WIRELOOM_HOST_KILL_AT=file-written",
+        "run " + ExamplePath("cube.json") + " --out " + (folder / "out") + " --save " + saved, code));
     EXPECT_EQ(ReadFile(saved), "old");
     EXPECT_EQ(Temporaries(saved).size(), 1u);
     std::string error;

@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+using testsupport::Invoke;
+using testsupport::Outcome;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 
@@ -86,32 +88,6 @@ std::vector<DocumentedRow> Expanded(const std::vector<DocumentedRow>& rows)
         }
     }
     return out;
-}
-
-struct Outcome
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a command in this process on the built R25 library.
-Outcome Invoke(int (*command)(const host::SceneCommandOptions&, std::ostream&, std::ostream&),
-               host::SceneCommandOptions options)
-{
-    if (options.pluginPath.empty())
-        options.pluginPath = testsupport::PluginLibrary(25);
-    std::ostringstream out, err;
-    Outcome outcome;
-    outcome.code = command(options, out, err);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
-}
-
-std::string Example(const std::string& name)
-{
-    return std::string(WIRELOOM_SOURCE_DIR) + "/examples/" + name;
 }
 
 // The line of out that starts with start (after blanks), or "".
@@ -448,7 +424,7 @@ TEST(HostParameterCommands, PlainNumbersOutsideThePanelsRangeAreNoted)
     for (const Case& c : cases)
     {
         host::SceneCommandOptions options;
-        options.input = Example("cube.json");
+        options.input = testsupport::ExamplePath("cube.json");
         options.sets = {c.set};
         const Outcome outcome = Invoke(host::DescribeScene, options);
         EXPECT_EQ(outcome.code, 0) << c.set;
@@ -461,7 +437,7 @@ TEST(HostParameterCommands, PlainNumbersOutsideThePanelsRangeAreNoted)
 
     // A refused value stops the command with one line and the usage code.
     host::SceneCommandOptions options;
-    options.input = Example("cube.json");
+    options.input = testsupport::ExamplePath("cube.json");
     options.sets = {"WIRELOOM_VISIBLE_ONLY=yes"};
     const Outcome refused = Invoke(host::RunScene, options);
     EXPECT_EQ(refused.code, 2);
@@ -477,7 +453,7 @@ TEST(HostParameterCommands, PlainNumbersOutsideThePanelsRangeAreNoted)
 TEST(HostParameterCommands, DescribeNamesEntriesBySymbolWithUnpaddedLabels)
 {
     host::SceneCommandOptions options;
-    options.input = Example("grid.json");
+    options.input = testsupport::ExamplePath("grid.json");
     options.sets = {"WIRELOOM_GROW_PERCENT=50%", "WIRELOOM_CAMERA_LINK={\"link\": null}"};
     const Outcome outcome = Invoke(host::DescribeScene, options);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
@@ -532,7 +508,7 @@ TEST(HostParameterCommands, ParamsListsEveryParameterAndWhatItTakes)
     EXPECT_EQ(row(fresh, "WIRELOOM_REVERSE")[4], "false");
     EXPECT_EQ(row(fresh, "WIRELOOM_HELP")[6], "press");
 
-    options.input = Example("grid.json");
+    options.input = testsupport::ExamplePath("grid.json");
     options.sets = {"WIRELOOM_ANGLE_THRESHOLD=0.5235987755982988", "WIRELOOM_REVERSE=true"};
     const Outcome grid = Invoke(host::ListSceneParameters, options);
     ASSERT_EQ(grid.code, 0) << grid.err;

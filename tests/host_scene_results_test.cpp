@@ -7,8 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
+using testsupport::Invoke;
+using testsupport::Outcome;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::Vocabulary;
@@ -128,7 +129,6 @@ TEST(HostSceneResults, OverflowingScenesWriteNothing)
     folder.Write("out/result.obj", "old");
     folder.Write("out/notes.txt", "mine");
     host::SceneCommandOptions options;
-    options.pluginPath = testsupport::PluginLibrary(25);
     options.outDir = folder / "out";
     options.savePath = folder / "saved.json";
 
@@ -148,9 +148,9 @@ TEST(HostSceneResults, OverflowingScenesWriteNothing)
     for (const auto& c : cases)
     {
         options.input = folder.Write(c.name, c.scene);
-        std::ostringstream out, err;
-        EXPECT_EQ(host::RunScene(options, out, err), 1) << c.name;
-        EXPECT_EQ(err.str(), "wireloom-host: " + options.input + c.expected);
+        const Outcome outcome = Invoke(host::RunScene, options);
+        EXPECT_EQ(outcome.code, 1) << c.name;
+        EXPECT_EQ(outcome.err, "wireloom-host: " + options.input + c.expected);
         EXPECT_EQ(ReadFile(folder / "out/result.obj"), "old") << c.name;
         EXPECT_EQ(ReadFile(folder / "out/notes.txt"), "mine") << c.name;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 2) << c.name;
@@ -158,8 +158,8 @@ TEST(HostSceneResults, OverflowingScenesWriteNothing)
     }
 
     options.input = folder.Write("inside.json", OffsetScene("8e307"));
-    std::ostringstream out, err;
-    ASSERT_EQ(host::RunScene(options, out, err), 0) << err.str();
+    const Outcome inside = Invoke(host::RunScene, options);
+    ASSERT_EQ(inside.code, 0) << inside.err;
     const std::string obj = ReadFile(folder / "out/result.obj");
     EXPECT_NE(obj.find("v 1.6e+308 "), std::string::npos) << obj;
     EXPECT_EQ(obj.find("inf"), std::string::npos);

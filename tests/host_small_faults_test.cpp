@@ -5,36 +5,16 @@
 #include "Info.h"
 #include "host_test_support.h"
 
-#include <cstdlib>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::Outcome;
 using testsupport::ReadFile;
+using testsupport::RunProgram;
 using testsupport::TempFolder;
 
 namespace
 {
-
-// Runs the host program with arguments; its exit code, standard output and error output.
-struct ProgramRun
-{
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun RunProgram(const TempFolder& folder, const std::string& arguments)
-{
-    const std::string program = std::string(WIRELOOM_PLUGIN_DIR) + "/../bin/wireloom-host";
-    const int status = std::system(
-        (program + " " + arguments + " >" + folder / "out.txt" + " 2>" + folder / "err.txt").c_str());
-    ProgramRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(folder / "out.txt");
-    run.err = ReadFile(folder / "err.txt");
-    return run;
-}
 
 } // namespace
 
@@ -44,7 +24,7 @@ TEST(HostSmallFaults, AMissingPluginFileIsCalledMissing)
     for (const std::string path : {"/nonexistent/plugin.so", "/nonexistent/wireloom_r25.so"})
     {
         host::SceneCommandOptions options;
-        options.input = std::string(WIRELOOM_SOURCE_DIR) + "/examples/cube.json";
+        options.input = testsupport::ExamplePath("cube.json");
         options.pluginPath = path;
         std::ostringstream out, err;
         EXPECT_EQ(host::DescribeScene(options, out, err), 1) << path;
@@ -140,16 +120,16 @@ TEST(HostSmallFaults, ErrorLinesStayReadable)
 TEST(HostSmallFaults, VersionAndParamsArguments)
 {
     TempFolder folder;
-    const ProgramRun version = RunProgram(folder, "--version");
+    const Outcome version = RunProgram(folder, "--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "wireloom-host 1.0\n");
     EXPECT_EQ(version.err, "");
 
-    const ProgramRun two = RunProgram(folder, "params a.json b.json");
+    const Outcome two = RunProgram(folder, "params a.json b.json");
     EXPECT_EQ(two.code, 2);
     EXPECT_EQ(two.err.rfind("wireloom-host: params takes at most one input file\n", 0), 0u) << two.err;
 
-    const ProgramRun fresh = RunProgram(folder, "params --set WIRELOOM_MODE=MODE_OUTLINE");
+    const Outcome fresh = RunProgram(folder, "params --set WIRELOOM_MODE=MODE_OUTLINE");
     EXPECT_EQ(fresh.code, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("* WIRELOOM_OUTLINE_METHOD "), std::string::npos) << fresh.out;
 }

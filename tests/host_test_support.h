@@ -1,7 +1,9 @@
 // Shared helpers of the host's file tests: a temporary folder, the plug-in's parameter
-// vocabulary, mesh files (mesh_files.h), and plain meshes of the shared primitive builders.
+// vocabulary, mesh files (mesh_files.h), plain meshes of the shared primitive builders, and the
+// host's commands run in this process or as the built program.
 #pragma once
 
+#include "Commands.h"
 #include "Cycles.h"
 #include "PlainMesh.h"
 #include "ResultTree.h"
@@ -12,11 +14,13 @@
 #include "test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport
@@ -63,6 +67,55 @@ inline std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The path of the example file name in the source tree's examples/ folder.
+inline std::string ExamplePath(const std::string& name)
+{
+    return std::string(WIRELOOM_SOURCE_DIR) + "/examples/" + name;
+}
+
+// A command's exit code, standard output and error output.
+struct Outcome
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// One of the host's scene commands (host::RunScene, host::DescribeScene, host::PressButton, ...).
+using SceneCommand = int (*)(const host::SceneCommandOptions&, std::ostream&, std::ostream&);
+
+// Runs command in this process, on the built R25 library unless options name a plug-in.
+inline Outcome Invoke(SceneCommand command, host::SceneCommandOptions options)
+{
+    if (options.pluginPath.empty())
+        options.pluginPath = PluginLibrary(25);
+    std::ostringstream out, err;
+    Outcome outcome;
+    outcome.code = command(options, out, err);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+// The built host program, beside the plug-in folder of the build.
+inline std::string HostProgram()
+{
+    return std::string(WIRELOOM_PLUGIN_DIR) + "/../bin/wireloom-host";
+}
+
+// Runs the host program with arguments (shell words), its output caught in out.txt and err.txt of
+// folder; the code is -1 when the program did not exit by itself.
+inline Outcome RunProgram(const TempFolder& folder, const std::string& arguments)
+{
+    const int status = std::system(
+        (HostProgram() + " " + arguments + " >" + folder / "out.txt" + " 2>" + folder / "err.txt").c_str());
+    Outcome run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(folder / "out.txt");
+    run.err = ReadFile(folder / "err.txt");
+    return run;
 }
 
 // The R25 plug-in's symbols and cycles, read once.

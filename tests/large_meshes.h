@@ -4,6 +4,7 @@
 
 #include "sdk/sdk.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testsupport
@@ -60,6 +61,31 @@ inline PolygonObject* TerracedQuadGrid(Int32 nx, Int32 ny)
     return QuadGridMesh(nx, ny,
                         [](Int32 x, Int32 y)
                         { return std::round(3.0 * std::sin(0.07 * x) + 3.0 * std::cos(0.05 * y)); });
+}
+
+// TerracedQuadGrid(side, side) with one quad of every 10 x 10 block taken out, the one at (7, 7)
+// of the block (10,000 holes per million quads); all points stay. The host benchmark's grid with
+// holes. Owned by the caller; null when memory runs out.
+inline PolygonObject* TerracedQuadGridWithHoles(Int32 side)
+{
+    PolygonObject* grid = TerracedQuadGrid(side, side);
+    if (!grid)
+        return nullptr;
+    const auto hole = [side](Int32 p) { return (p % side) % 10 == 7 && (p / side) % 10 == 7; };
+    Int32 kept = 0;
+    for (Int32 p = 0; p < grid->GetPolygonCount(); ++p)
+        kept += hole(p) ? 0 : 1;
+    PolygonObject* mesh = PolygonObject::Alloc(grid->GetPointCount(), kept);
+    if (mesh)
+    {
+        std::copy(grid->GetPointR(), grid->GetPointR() + grid->GetPointCount(), mesh->GetPointW());
+        CPolygon* polygons = mesh->GetPolygonW();
+        for (Int32 p = 0; p < grid->GetPolygonCount(); ++p)
+            if (!hole(p))
+                *polygons++ = grid->GetPolygonR()[p];
+    }
+    PolygonObject::Free(grid);
+    return mesh;
 }
 
 // A closed fan of n >= 3 triangles around one hub point: rim point k at angle 2 pi k / n on the

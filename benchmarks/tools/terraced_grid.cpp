@@ -20,7 +20,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: wireloom-terraced-grid SIDE FILE.off [triangles|holes]\n");
         return 2;
     }
-    PolygonObject* grid = testsupport::TerracedQuadGrid(side, side);
+    PolygonObject* grid = shape == "holes" ? testsupport::TerracedQuadGridWithHoles(side)
+                                           : testsupport::TerracedQuadGrid(side, side);
     if (!grid)
     {
         std::fprintf(stderr, "wireloom-terraced-grid: out of memory\n");
@@ -33,8 +34,6 @@ int main(int argc, char** argv)
     for (Int32 p = 0; p < quads.PolygonCount(); ++p)
     {
         const Int32* c = quads.Corners(p);
-        if (shape == "holes" && (p % side) % 10 == 7 && (p / side) % 10 == 7)
-            continue;
         if (shape == "triangles")
         {
             mesh.AddPolygon({c[0], c[1], c[2]});
