@@ -220,7 +220,10 @@ void Keep(char* data, std::size_t size)
 void* AcquireBigBlock(std::size_t bytes, Bool hugePages)
 {
     if (bytes > std::size_t(-1) / 2)
+    {
+        RecordAllocationFailure();
         return nullptr;
+    }
     const std::size_t size = Rounded(bytes > 0 ? bytes : 1);
     std::lock_guard<std::mutex> lock(g_poolMutex);
     // The smallest kept run that holds the whole request.
@@ -233,7 +236,10 @@ void* AcquireBigBlock(std::size_t bytes, Bool hugePages)
     // New address space, into which the kept runs move, largest first, until it is covered.
     char* data = MapFresh(size, hugePages);
     if (!data)
+    {
+        RecordAllocationFailure();
         return nullptr;
+    }
     std::size_t filled = 0;
     while (filled < size && g_poolCount > 0)
     {
@@ -280,11 +286,17 @@ void ReleaseBigBlock(void* data, std::size_t bytes)
 namespace
 {
 
-// The global operator new: big requests from the pool, the rest from malloc.
+// The global operator new: big requests from the pool, the rest from malloc. Null when memory runs
+// out (recorded).
 void* NewMemory(std::size_t bytes)
 {
     if (bytes < HUGE_PAGE)
-        return std::malloc(bytes > 0 ? bytes : 1);
+    {
+        void* data = std::malloc(bytes > 0 ? bytes : 1);
+        if (!data)
+            RecordAllocationFailure();
+        return data;
+    }
     // Not on huge pages: texts and containers are written once in order, where a fresh huge page
     // only costs more (the kernel may have to compact memory for it), while the arrays of the
     // geometry are read all over.
@@ -292,6 +304,7 @@ void* NewMemory(std::size_t bytes)
     if (data && !RegisterLive(data, bytes))
     {
         ReleaseBigBlock(data, bytes);
+        RecordAllocationFailure();
         return nullptr;
     }
     return data;
@@ -334,13 +347,29 @@ SDK_API void* operator new[](std::size_t bytes)
 {
     return NewOrThrow(bytes);
 }
+// The nothrow forms try as the throwing ones do, the new-handler included, and answer null where
+// those would throw.
 SDK_API void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
 {
-    return NewMemory(bytes);
+    try
+    {
+        return NewOrThrow(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 SDK_API void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
 {
-    return NewMemory(bytes);
+    try
+    {
+        return NewOrThrow(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 SDK_API void operator delete(void* data) noexcept
 {
@@ -371,7 +400,10 @@ SDK_API void operator delete[](void* data, const std::nothrow_t&) noexcept
 
 void* AcquireBigBlock(std::size_t bytes, Bool)
 {
-    return std::malloc(bytes > 0 ? bytes : 1);
+    void* data = std::malloc(bytes > 0 ? bytes : 1);
+    if (!data)
+        RecordAllocationFailure();
+    return data;
 }
 
 void ReleaseBigBlock(void* data, std::size_t)
@@ -385,7 +417,10 @@ void* AllocateArrayMemory(std::size_t bytes)
 {
     if (bytes >= HUGE_PAGE)
         return AcquireBigBlock(bytes, true);
-    return std::malloc(bytes > 0 ? bytes : 1);
+    void* data = std::malloc(bytes > 0 ? bytes : 1);
+    if (!data)
+        RecordAllocationFailure();
+    return data;
 }
 
 void FreeArrayMemory(void* memory, std::size_t bytes)

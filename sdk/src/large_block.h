@@ -12,6 +12,9 @@
 void* AcquireBigBlock(std::size_t bytes, bool hugePages);
 void ReleaseBigBlock(void* data, std::size_t bytes);
 
+// Counts one allocation that found no memory in the host core's record (GetAllocationFailureCount).
+void RecordAllocationFailure();
+
 // One uninitialised block of memory for a flat structure (adjacency, ray collider); blocks of 2 MB
 // or more come from the big-block pool, smaller ones from malloc.
 class LargeBlock

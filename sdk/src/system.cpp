@@ -1,6 +1,8 @@
 #include "sdk/system.h"
+#include "large_block.h"
 #include "sdk/testing.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +17,7 @@ struct AllocFailure
 };
 
 AllocFailure g_allocFailure;
+std::atomic<Int64> g_allocationFailures{0};
 Float g_timerOverride = -1.0;
 std::vector<ConsoleLine> g_console;
 const auto g_start = std::chrono::steady_clock::now();
@@ -30,10 +33,24 @@ void* CoreAlloc(std::size_t size, const SourceLocation&)
         else
         {
             --g_allocFailure.count;
+            RecordAllocationFailure();
             return nullptr;
         }
     }
-    return std::malloc(size == 0 ? 1 : size);
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (!memory)
+        RecordAllocationFailure();
+    return memory;
+}
+
+void RecordAllocationFailure()
+{
+    g_allocationFailures.fetch_add(1, std::memory_order_relaxed);
+}
+
+Int64 GetAllocationFailureCount()
+{
+    return g_allocationFailures.load(std::memory_order_relaxed);
 }
 
 void CoreFree(void* memory)

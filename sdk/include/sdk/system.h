@@ -20,6 +20,12 @@ SDK_API void* CoreAlloc(std::size_t size, const SourceLocation& where);
 // Releases memory of CoreAlloc; null is ignored.
 SDK_API void CoreFree(void* memory);
 
+// The host core's record of allocations that found no memory, as many as failed since the process
+// started (never reset): CoreAlloc, array storage, the big-block pool and operator new each count
+// theirs. A caller that gives up on a failed allocation and goes on with less leaves its result
+// incomplete without a word; the host compares the count around an evaluation to tell.
+SDK_API Int64 GetAllocationFailureCount();
+
 // One line written to the host console.
 struct ConsoleLine
 {
