@@ -111,6 +111,7 @@ TEST(SdkSystem, ConsoleLinesKeepTheirSource)
 
 TEST(SdkSystem, AllocationFailuresCanBeInjected)
 {
+    const Int64 failuresBefore = GetAllocationFailureCount();
     sdktest::FailAllocations(1, 1);
     void* first = CoreAlloc(16, SDK_SOURCE_LOCATION);
     void* second = CoreAlloc(16, SDK_SOURCE_LOCATION);
@@ -118,7 +119,48 @@ TEST(SdkSystem, AllocationFailuresCanBeInjected)
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(third, nullptr);
+    // The core records the failure, as it would one of the system's.
+    EXPECT_EQ(GetAllocationFailureCount(), failuresBefore + 1);
     CoreFree(first);
     CoreFree(third);
     sdktest::FailAllocations(0);
+}
+
+namespace
+{
+Int32 g_newHandlerCalls = 0;
+} // namespace
+
+// Address space no machine has: every allocator must give up on it.
+constexpr std::size_t kImpossibleBytes = std::size_t(1) << 60;
+
+TEST(SdkSystem, FailedArrayAndBigBlockAllocationsAreRecorded)
+{
+    // The sanitizer's allocator reports such a request instead of answering null.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "the SDK's own allocator is not in use";
+    const Int64 before = GetAllocationFailureCount();
+    EXPECT_EQ(AllocateArrayMemory(kImpossibleBytes), nullptr);
+    EXPECT_EQ(GetAllocationFailureCount(), before + 1);
+    BaseArray<Int64> array;
+    EXPECT_FALSE(array.EnsureCapacity(Int(kImpossibleBytes / sizeof(Int64))));
+    EXPECT_EQ(GetAllocationFailureCount(), before + 2);
+}
+
+TEST(SdkSystem, NothrowNewAsksTheNewHandlerBeforeGivingUp)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "the SDK's own operator new is not in use";
+    g_newHandlerCalls = 0;
+    // A handler that cannot free anything removes itself, so that the next attempt gives up.
+    const std::new_handler previous = std::set_new_handler(
+        []
+        {
+            ++g_newHandlerCalls;
+            std::set_new_handler(nullptr);
+        });
+    void* data = ::operator new(kImpossibleBytes, std::nothrow);
+    std::set_new_handler(previous);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(g_newHandlerCalls, 1);
 }
