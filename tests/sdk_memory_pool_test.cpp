@@ -291,6 +291,8 @@ protected:
     void SetUp() override
     {
         BigBlockPoolTest::SetUp();
+        if (IsSkipped())
+            return;
         g_kernel = FakeKernel();
         sdktest::SetBigBlockMoveCall(OldKernelMove);
     }
@@ -311,6 +313,8 @@ TEST_F(OldKernelPoolTest, NoMoveSpansTwoMappings)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(g_kernel.spanning, 0);
     EXPECT_EQ(g_kernel.calls, 5) << "one call per 2 MB page moved";
+    // The kernel joins the pages moved from one mapping (the first 4 MB) into one mapping again.
+    EXPECT_EQ(MappingEnd(block), reinterpret_cast<std::uintptr_t>(block) + 4 * MB);
     EXPECT_EQ(sdktest::KeptBigBlockBytes(), 0);
     EXPECT_EQ(ResidentBytes(block, 10 * MB), 10 * MB) << "the kept pages are in it";
     ExpectWholeBlocks({{block, 14 * MB}});
