@@ -398,6 +398,8 @@ TEST_F(BigBlockPoolTest, MovesUnderPreloadedOldKernelMremap)
     FreeArrayMemory(block, 14 * MB);
 }
 
+// Re-runs the test above in a child process with the old-kernel mremap preloaded: it must exit
+// cleanly and pass, not end by a signal on a hole.
 TEST_F(BigBlockPoolTest, OldKernelMremapPreloadedRunsClean)
 {
 #if !defined(WIRELOOM_OLD_KERNEL_MREMAP)
