@@ -116,6 +116,36 @@ char* MapFresh(std::size_t size, Bool hugePages)
     return reinterpret_cast<char*>(aligned);
 }
 
+// The call that moves kept pages: mremap, or a test's stand-in (sdktest::SetBigBlockMoveCall).
+sdktest::BigBlockMoveCall g_moveCall = nullptr;
+Int32 g_failRefills = 0;
+
+// Moves the size bytes at from to to (both 2 MB aligned), replacing what is mapped there; false
+// when the kernel refuses, after which to may be unmapped (kernels before 6.17 unmap it first).
+Bool MovePages(char* from, std::size_t size, char* to)
+{
+    if (g_moveCall)
+        return g_moveCall(from, size, to) != MAP_FAILED;
+    return mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+}
+
+// Maps [at, at + size) afresh over whatever is there, as MapFresh would; false when that fails, and
+// then the range may be unmapped.
+Bool MapFreshAt(char* at, std::size_t size, Bool hugePages)
+{
+    if (g_failRefills > 0)
+    {
+        --g_failRefills;
+        munmap(at, size);
+        return false;
+    }
+    if (mmap(at, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+        return false;
+    if (hugePages)
+        madvise(at, size, MADV_HUGEPAGE); // only advice
+    return true;
+}
+
 // The blocks handed out by the global operator new, sorted by address, so that a delete without a
 // size finds its block: an array in pages of its own (never through operator new). Big blocks are
 // few, so inserting and removing by moving the later entries costs nothing next to the block.
@@ -248,11 +278,29 @@ void* AcquireBigBlock(std::size_t bytes, Bool hugePages)
             if (g_pool[i].size > g_pool[largest].size)
                 largest = i;
         const std::size_t move = std::min(g_pool[largest].size, size - filled);
-        if (mremap(g_pool[largest].data, move, move, MREMAP_MAYMOVE | MREMAP_FIXED, data + filled) ==
-            MAP_FAILED)
-            break; // the rest stays fresh
-        TakeFromSpare(largest, move);
-        filled += move;
+        // One 2 MB page per call, in address order. A kept run may span several mappings (pages
+        // of earlier moves, huge-page advice or not), and a call whose source does so fails on
+        // kernels before 6.17 after unmapping its target, and may stop half-way on later ones.
+        // Every mapping boundary the pool makes is 2 MB aligned, so a 2 MB page lies within one
+        // mapping; the kernel joins the pages moved in turn from one mapping into one again.
+        std::size_t moved = 0;
+        while (moved < move && MovePages(g_pool[largest].data + moved, HUGE_PAGE, data + filled + moved))
+            moved += HUGE_PAGE;
+        if (moved > 0)
+            TakeFromSpare(largest, moved);
+        filled += moved;
+        if (moved < move)
+        {
+            // The refused move may have unmapped its target: the rest is mapped again, fresh, and
+            // the run stays kept. Where even that fails, the block never goes out with a hole.
+            if (!MapFreshAt(data + filled, size - filled, hugePages))
+            {
+                munmap(data, size);
+                RecordAllocationFailure();
+                return nullptr;
+            }
+            break;
+        }
     }
     return data;
 }
@@ -465,6 +513,26 @@ Int64 KeptBigBlockBytes()
     return Int64(g_pooled);
 #else
     return 0;
+#endif
+}
+
+void SetBigBlockMoveCall(BigBlockMoveCall call)
+{
+#if defined(WL_KEEP_BIG_BLOCKS)
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    g_moveCall = call;
+#else
+    (void)call;
+#endif
+}
+
+void FailBigBlockRefills(Int32 count)
+{
+#if defined(WL_KEEP_BIG_BLOCKS)
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    g_failRefills = count > 0 ? count : 0;
+#else
+    (void)count;
 #endif
 }
 

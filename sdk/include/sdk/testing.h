@@ -3,6 +3,8 @@
 
 #include "sdk/types.h"
 
+#include <cstddef>
+
 class BaseObject;
 
 namespace sdktest
@@ -52,6 +54,15 @@ SDK_API Int64 KeptBigBlockBytes();
 // Gives every kept block back to the system and sets what the pool keeps at most (bytes; 0 or
 // less: the default, an eighth of the machine's memory and at least 1 GB).
 SDK_API void ReleaseKeptBigBlocks(Int64 budget = 0);
+
+// The call with which the big-block pool moves kept pages into a new block, in place of
+// mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, to): to on success, else MAP_FAILED
+// with errno set. Lets a test refuse moves as a kernel may; null restores the real call.
+using BigBlockMoveCall = void* (*)(void* from, std::size_t bytes, void* to);
+SDK_API void SetBigBlockMoveCall(BigBlockMoveCall call);
+// Makes the next `count` re-mappings of a new block's rest after a refused move fail, leaving the
+// rest unmapped (the worst a failed mapping leaves); 0 turns failures off.
+SDK_API void FailBigBlockRefills(Int32 count);
 
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
