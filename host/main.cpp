@@ -2,9 +2,14 @@
 #include "Commands.h"
 #include "Info.h"
 
+#include "sdk/testing.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace
@@ -40,7 +45,7 @@ const char* const kUsage = R"(usage:
 
   PATH defaults to the R25 build beside this program; N defaults to the build's own minimum.
   Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
-  plug-in failed, 2 a bad argument.
+  plug-in failed, 2 a bad argument, 3 memory ran out (nothing was written).
 )";
 
 constexpr int kExitUsage = 2;
@@ -122,9 +127,8 @@ int ParseFailure(const CLI::ParseError& failure)
     return Usage(what);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The command line's command, run.
+int RunCommandLine(int argc, char** argv)
 {
     if (argc < 2)
     {
@@ -207,4 +211,25 @@ int main(int argc, char** argv)
         return host::DescribeScene(options, std::cout, std::cerr);
     (void)run;
     return host::RunScene(options, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Test switch: WIRELOOM_HOST_FAIL_ALLOCATION=N makes the N-th allocation of the host core from
+    // here on find no memory (sdktest::FailAllocationAt).
+    if (const char* failAt = std::getenv("WIRELOOM_HOST_FAIL_ALLOCATION"))
+        sdktest::FailAllocationAt(std::atoll(failAt));
+    try
+    {
+        return RunCommandLine(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The commands report their own; this is what is left (the command line, info). No
+        // memory is needed to say it.
+        std::fputs("wireloom-host: memory ran out\n", stderr);
+        return host::kExitOutOfMemory;
+    }
 }

@@ -6,6 +6,7 @@
 #include "sdk/testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,10 @@ namespace
 {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+
+// The test switch of FailAllocationAt: the allocation that fails (0: none) and those counted.
+std::atomic<Int64> g_failAt{0};
+std::atomic<Int64> g_allocationsCounted{0};
 
 #if defined(WL_KEEP_BIG_BLOCKS)
 
@@ -290,6 +295,8 @@ namespace
 // out (recorded).
 void* NewMemory(std::size_t bytes)
 {
+    if (AllocationShallFail())
+        return nullptr;
     if (bytes < HUGE_PAGE)
     {
         void* data = std::malloc(bytes > 0 ? bytes : 1);
@@ -413,8 +420,19 @@ void ReleaseBigBlock(void* data, std::size_t)
 
 #endif
 
+bool AllocationShallFail()
+{
+    const Int64 failAt = g_failAt.load(std::memory_order_relaxed);
+    if (failAt == 0 || g_allocationsCounted.fetch_add(1, std::memory_order_relaxed) + 1 != failAt)
+        return false;
+    RecordAllocationFailure();
+    return true;
+}
+
 void* AllocateArrayMemory(std::size_t bytes)
 {
+    if (AllocationShallFail())
+        return nullptr;
     if (bytes >= HUGE_PAGE)
         return AcquireBigBlock(bytes, true);
     void* data = std::malloc(bytes > 0 ? bytes : 1);
@@ -448,6 +466,18 @@ void LargeBlock::Free()
 
 namespace sdktest
 {
+
+void FailAllocationAt(Int64 n)
+{
+    g_failAt.store(0, std::memory_order_relaxed);
+    g_allocationsCounted.store(0, std::memory_order_relaxed);
+    g_failAt.store(n > 0 ? n : 0, std::memory_order_relaxed);
+}
+
+Int64 CountedAllocations()
+{
+    return g_allocationsCounted.load(std::memory_order_relaxed);
+}
 
 Bool BigBlocksAreKept()
 {

@@ -53,6 +53,16 @@ SDK_API Int64 KeptBigBlockBytes();
 // less: the default, an eighth of the machine's memory and at least 1 GB).
 SDK_API void ReleaseKeptBigBlocks(Int64 budget = 0);
 
+// Makes the n-th allocation from now on of the host core's allocators (operator new and its
+// nothrow form, array storage, the big-block pool, CoreAlloc) find no memory, once, recorded as
+// every failed allocation is (GetAllocationFailureCount); the others succeed. Counting starts
+// anew with each call; n 0 or less turns the failure off. n past the last allocation only counts
+// (INT64_MAX: count without failing). Operator new is counted only where the host core serves it
+// (not in address sanitizer builds).
+SDK_API void FailAllocationAt(Int64 n);
+// The allocations counted since the last FailAllocationAt.
+SDK_API Int64 CountedAllocations();
+
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
 SDK_API void FailNeighborInits(Int32 count, Int32 skip = 0);
