@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -49,6 +50,7 @@ const char* const kUsage = R"(usage:
 )";
 
 constexpr int kExitUsage = 2;
+constexpr Int64 kLargeAllocation = 4096;
 
 std::string DefaultPluginPath(const char* argv0)
 {
@@ -218,9 +220,11 @@ int RunCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Test switch: WIRELOOM_HOST_FAIL_ALLOCATION=N makes the N-th allocation of the host core from
-    // here on find no memory (sdktest::FailAllocationAt).
+    // here on find no memory; "N null": the N-th of those that answer null, of 4 KB or more
+    // (sdktest::FailAllocationAt).
     if (const char* failAt = std::getenv("WIRELOOM_HOST_FAIL_ALLOCATION"))
-        sdktest::FailAllocationAt(std::atoll(failAt));
+        sdktest::FailAllocationAt(std::atoll(failAt), std::strstr(failAt, "null") != nullptr,
+                                  std::strstr(failAt, "null") ? kLargeAllocation : 0);
     try
     {
         return RunCommandLine(argc, argv);

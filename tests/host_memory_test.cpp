@@ -172,11 +172,12 @@ class HostMemory : public ::testing::TestWithParam<ModeCase>
 
 } // namespace
 
-// Every sampled allocation of a run on a small terraced grid fails in turn (one at a time, the
-// others succeed): the run then ends with one line naming what ran out and exit 3, the folder
-// byte for byte as before and nothing left beside it; or, when the failure came too late to
-// matter (after the new set was in place), the run is whole. A generator that goes on with less
-// after a failed allocation, or a std::bad_alloc that escapes, fails this.
+// Sampled allocations of a run on a small terraced grid fail in turn (one at a time, the others
+// succeed; most throw std::bad_alloc, array storage answers null and the plug-in goes on with
+// less). The run then ends with one line naming what ran out and exit 3, the folder byte for byte
+// as before and nothing left beside it; or, when the failure came too late to matter (after the
+// new set was in place), the run is whole. A short result passed as whole, or a std::bad_alloc
+// that escapes, fails this.
 TEST_P(HostMemory, EveryFailedAllocationEndsTheRunOrLeavesItWhole)
 {
     TempFolder folder;
@@ -218,10 +219,8 @@ TEST_P(HostMemory, EveryFailedAllocationEndsTheRunOrLeavesItWhole)
         EXPECT_NE(run.err.find(": memory ran out while "), std::string::npos);
         EXPECT_EQ(ReadSet(out), kOldSet);
         ++ranOut;
-        if (run.err.find(
-                "generator \"QAV Wireloom\": memory ran out while it was evaluated; nothing was written") !=
-            std::string::npos)
-            ++named;
+        named += run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated; "
+                              "nothing was written") != std::string::npos;
     }
     // Failures before the new set is in place end the run: nearly all of them.
     EXPECT_GE(ranOut, kSamples - 3);

@@ -26,7 +26,7 @@ const auto g_start = std::chrono::steady_clock::now();
 
 void* CoreAlloc(std::size_t size, const SourceLocation&)
 {
-    if (AllocationShallFail())
+    if (AllocationShallFail(true, size))
         return nullptr;
     if (g_allocFailure.count > 0)
     {
