@@ -608,6 +608,7 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
     if (memory.RanOut())
         return memory.Report(session, err);
 
+    memory.phase = "pressing the button";
     std::ostringstream report;
     for (Int32 index : session.document.Generators())
     {
