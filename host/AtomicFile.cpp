@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "FolderList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -36,6 +38,24 @@ bool ProcessRuns(long pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// Removes the file at path, or the folder there with the files in it (the folders of outputs hold
+// no folders), without allocating, so that it serves when memory ran out and an exception is on
+// its way; what cannot be removed stays, for a later run to take as a killed run's leftover.
+void RemoveQuietly(const fs::path& path) noexcept
+{
+    const char* const folder = path.c_str();
+    if (::unlink(folder) == 0)
+        return;
+    if (DIR* dir = ::opendir(folder))
+    {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::closedir(dir);
+    }
+    ::rmdir(folder);
+}
+
 // Removes the temporaries of target left by processes that no longer run. For an output folder
 // killed between the two renames of the fallback swap (target missing, both the complete new set
 // and the old folder left), the new set is put in place first.
@@ -43,10 +63,11 @@ void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
 {
     const std::string prefix = "." + target.filename().string() + ".wireloom-";
     std::map<long, std::map<std::string, fs::path>> stale; // by process, by kind
-    std::error_code code;
-    for (fs::directory_iterator it(target.parent_path(), code), end; !code && it != end; it.increment(code))
+    std::vector<FolderEntry> entries;
+    ListFolder(target.parent_path(), entries);
+    for (const FolderEntry& entry : entries)
     {
-        const std::string name = it->path().filename().string();
+        const std::string& name = entry.name;
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
         const std::string rest = name.substr(prefix.size());
@@ -60,8 +81,9 @@ void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
             continue;
         const long pid = std::stol(digits);
         if (!ProcessRuns(pid))
-            stale[pid][kind] = it->path();
+            stale[pid][kind] = target.parent_path() / name;
     }
+    std::error_code code;
     for (auto& [pid, kinds] : stale)
     {
         (void)pid;
@@ -69,7 +91,7 @@ void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
             ::rename(kinds["ready"].c_str(), target.c_str()) == 0)
             kinds.erase("ready");
         for (const auto& [kind, path] : kinds)
-            fs::remove_all(path, code);
+            RemoveQuietly(path);
     }
 }
 
@@ -106,15 +128,24 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
     const fs::path target(path);
     RemoveStaleTemporaries(target, false);
     const std::string temporary = TemporaryPath(target, "tmp").string();
-    std::string fault = write(temporary);
+    std::string fault;
     std::error_code code;
-    if (fault.empty())
+    try
     {
-        KillPoint("file-written");
-        fs::rename(temporary, path, code);
-        if (!code)
-            return true;
-        fault = code.message();
+        fault = write(temporary);
+        if (fault.empty())
+        {
+            KillPoint("file-written");
+            fs::rename(temporary, path, code);
+            if (!code)
+                return true;
+            fault = code.message();
+        }
+    }
+    catch (...)
+    {
+        ::unlink(temporary.c_str());
+        throw;
     }
     fs::remove(temporary, code);
     error = path + ": cannot be written: " + fault;
@@ -129,9 +160,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
 
 OutputFolder::~OutputFolder()
 {
-    std::error_code code;
     if (_begun)
-        fs::remove_all(_staging, code);
+        RemoveQuietly(_staging);
 }
 
 bool OutputFolder::Begin(std::string& error)
@@ -165,25 +195,26 @@ bool OutputFolder::Begin(std::string& error)
     if (code)
         return cannot(dir.parent_path().string() + ": " + code.message());
     RemoveStaleTemporaries(dir, true);
+    std::vector<FolderEntry> entries;
     if (exists)
-        for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
-            if (it->symlink_status(code).type() == fs::file_type::directory)
-            {
-                error = _given + ": the output folder holds a folder of its own (\"" +
-                        it->path().filename().string() +
-                        "\"), and outputs replace it as a whole; give a folder for the outputs alone";
-                return false;
-            }
+        ListFolder(dir, entries);
+    for (const FolderEntry& entry : entries)
+        if (entry.folder)
+        {
+            error = _given + ": the output folder holds a folder of its own (\"" + entry.name +
+                    "\"), and outputs replace it as a whole; give a folder for the outputs alone";
+            return false;
+        }
     _dir = dir;
     _staging = TemporaryPath(dir, "new");
-    fs::remove_all(_staging, code);
+    RemoveQuietly(_staging);
     if (!fs::create_directory(_staging, code))
         return cannot(code ? code.message() : std::string("a file of its name is in the way"));
+    _begun = true;
+    _written.clear();
     // The new folder takes the old one's permissions.
     if (exists)
         fs::permissions(_staging, fs::status(dir, code).permissions(), code);
-    _begun = true;
-    _written.clear();
     return true;
 }
 
@@ -218,25 +249,26 @@ bool OutputFolder::Publish(std::string& error)
         return fail("nothing was written");
     std::error_code code;
     // Files of the old folder that the new set does not replace stay, as links to the same data.
-    if (fs::exists(_dir, code))
-        for (fs::directory_iterator it(_dir, code), end; !code && it != end; it.increment(code))
-        {
-            const std::string name = it->path().filename().string();
-            if (std::find(_written.begin(), _written.end(), name) != _written.end())
-                continue;
-            if (::linkat(AT_FDCWD, it->path().c_str(), AT_FDCWD, (_staging / name).c_str(), 0) != 0)
-                return fail("\"" + name + "\" cannot be kept: " + std::strerror(errno));
-        }
-    if (code)
-        return fail(code.message());
+    std::vector<FolderEntry> entries;
+    if (fs::exists(_dir, code) && !ListFolder(_dir, entries))
+        return fail(std::strerror(errno));
+    for (const FolderEntry& entry : entries)
+    {
+        if (std::find(_written.begin(), _written.end(), entry.name) != _written.end())
+            continue;
+        if (::linkat(AT_FDCWD, (_dir / entry.name).c_str(), AT_FDCWD, (_staging / entry.name).c_str(), 0) !=
+            0)
+            return fail("\"" + entry.name + "\" cannot be kept: " + std::strerror(errno));
+    }
     KillPoint("carried-over");
 
     // Complete: the new set is renamed "ready", which a later run may put in place.
     const fs::path ready = TemporaryPath(_dir, "ready");
-    fs::remove_all(ready, code);
+    fs::path staged = ready; // copied before the rename: the swap after it cannot fail
+    RemoveQuietly(ready);
     if (::rename(_staging.c_str(), ready.c_str()) != 0)
         return fail(std::strerror(errno));
-    _staging = ready;
+    _staging.swap(staged);
     KillPoint("ready");
 
     if (!fs::exists(_dir, code))
@@ -255,8 +287,8 @@ bool OutputFolder::Publish(std::string& error)
         {
             // The old folder now has the "ready" name; it goes.
             KillPoint("exchanged");
-            fs::remove_all(ready, code);
             _begun = false;
+            RemoveQuietly(ready);
             return true;
         }
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -265,7 +297,7 @@ bool OutputFolder::Publish(std::string& error)
     // Without an atomic exchange: the old folder steps aside, the new one takes its name. A kill
     // between the two leaves both beside the missing folder; the next run puts the new one in.
     const fs::path old = TemporaryPath(_dir, "old");
-    fs::remove_all(old, code);
+    RemoveQuietly(old);
     if (::rename(_dir.c_str(), old.c_str()) != 0)
         return fail(std::strerror(errno));
     KillPoint("moved-aside");
@@ -275,8 +307,8 @@ bool OutputFolder::Publish(std::string& error)
         ::rename(old.c_str(), _dir.c_str());
         return fail(why);
     }
-    fs::remove_all(old, code);
     _begun = false;
+    RemoveQuietly(old);
     return true;
 }
 

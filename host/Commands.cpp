@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <iomanip>
 #include <map>
+#include <new>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace host
@@ -121,6 +123,16 @@ public:
 
     void Evaluate() { document.Document()->ExecutePasses(); }
 
+    // The scene index of the first object whose last evaluation ran out of memory; -1 for none.
+    Int32 ShortOfMemory() const
+    {
+        const Int32 count = std::min(document.ObjectCount(), Int32(scene.objects.size()));
+        for (Int32 index = 0; index < count; ++index)
+            if (RanOutOfMemoryInEvaluation(document.Object(index)))
+                return index;
+        return -1;
+    }
+
     // The saved scene's text, checked by reading it back, so that a file that would not load is
     // never written. False with error set.
     bool SaveText(const std::string& path, std::string& text, std::string& error) const
@@ -145,6 +157,64 @@ public:
     SceneSpec scene;
     SceneDocument document;
 };
+
+// Memory running out during a command: the host core's record of failed allocations when the
+// command began, and the phase the command is in, for the one line that ends it then.
+class MemoryCheck
+{
+public:
+    // input: the command's input file (empty: none); outcome: what the line ends with (what the
+    // command leaves undone). Both must outlive the check.
+    MemoryCheck(const std::string& input, const char* outcome)
+        : outcome(outcome), _failures(GetAllocationFailureCount()), _input(input)
+    {
+    }
+
+    // Whether an allocation failed since the command began.
+    bool RanOut() const { return GetAllocationFailureCount() != _failures; }
+
+    // Prints the line: the object whose evaluation ran out of memory when session names one, else
+    // the input and the phase. Written in pieces, so that it needs next to no memory. Returns
+    // kExitOutOfMemory.
+    int Report(const Session& session, std::ostream& err) const
+    {
+        err << "wireloom-host: ";
+        const Int32 index = phase == kReading ? -1 : session.ShortOfMemory();
+        if (index >= 0)
+            err << ((session.document.Object(index)->GetInfo() & OBJECT_GENERATOR) ? "generator" : "deformer")
+                << " \"" << session.scene.objects[std::size_t(index)].name
+                << "\": memory ran out while it was evaluated; ";
+        else
+        {
+            if (!_input.empty())
+                err << _input << ": ";
+            err << "memory ran out while " << phase << "; ";
+        }
+        err << outcome << "\n";
+        return kExitOutOfMemory;
+    }
+
+    static constexpr const char* kReading = "reading the input";
+    const char* phase = kReading;
+    const char* outcome;
+
+private:
+    Int64 _failures;
+    const std::string& _input;
+};
+
+// Opens session as the command's first step; a failure that memory running out explains is
+// reported as such. 0 when all went well, else the exit code (its line printed).
+int OpenSession(Session& session, const SceneCommandOptions& options, const MemoryCheck& memory,
+                std::ostream& err)
+{
+    std::ostringstream lines;
+    const int code = session.Open(options, lines);
+    if (memory.RanOut())
+        return memory.Report(session, err);
+    err << lines.str();
+    return code;
+}
 
 // Objects (not caches) and tags of the document.
 void CountObjectsAndTags(BaseDocument* doc, Int32& objects, Int32& tags)
@@ -253,14 +323,6 @@ std::string ModeName(BaseObject* op, const ParameterVocabulary& vocabulary)
     return name;
 }
 
-// The warnings of every generator on err.
-void PrintWarnings(const Session& session, const std::string& input, std::ostream& err)
-{
-    for (const std::string& line :
-         GeneratorWarnings(input, session.scene, session.document, session.vocabulary.symbols))
-        err << line << "\n";
-}
-
 // Peak resident memory of this process so far, in bytes.
 Int64 PeakResidentBytes()
 {
@@ -325,23 +387,30 @@ std::vector<std::string> GeneratorWarnings(const std::string& input, const Scene
     return lines;
 }
 
-int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+namespace
 {
-    PhaseClock clock(options.stats);
-    Session session;
-    if (const int code = session.Open(options, err))
-        return code;
-    clock.Lap("read", err);
+
+// RunScene on an opened session; memory tracks the phase.
+int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOptions& options,
+                   PhaseClock& clock, std::ostream& out, std::ostream& err)
+{
+    memory.phase = "evaluating the scene";
     session.Evaluate();
+    // A generator that went on with less after an allocation failed gave a short result.
+    if (memory.RanOut())
+        return memory.Report(session, err);
     clock.Lap("evaluate", err);
     for (const ConsoleLine& line : GetConsoleLines())
         out << "console: " << line.text.GetStdString() << "\n";
     ClearConsoleLines();
 
     // Everything is worked out before the first file is written.
+    memory.phase = "drawing the picture";
     std::string error;
     const auto fail = [&]
     {
+        if (memory.RanOut())
+            return memory.Report(session, err);
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     };
@@ -362,9 +431,24 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             return fail();
     }
     clock.Lap("picture", err);
+    memory.phase = "writing the results";
     std::string savedText;
     if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
         return fail();
+    // What is reported afterwards is made now, so that once the old set is replaced nothing can
+    // run out of memory but the scene's save and --stats' figures.
+    const std::vector<std::string> warnings =
+        GeneratorWarnings(options.input, session.scene, session.document, session.vocabulary.symbols);
+    std::string summary;
+    for (const GeneratorResult& result : tree.generators)
+        summary += "generator \"" + result.name + "\": " + ResultSummary(result) + "\n";
+    if (!viewport.IsEmpty())
+        summary += "viewport: " + std::to_string(viewport.handles.size()) + " handles, " +
+                   std::to_string(viewport.lines.size()) + " lines\n";
+    summary += "wrote " + (dir / "result.json").string() + ", " + (dir / "result.obj").string() + ", " +
+               (dir / "picture.svg").string() + ", " + (dir / "picture.png").string() + "\n";
+    if (memory.RanOut())
+        return memory.Report(session, err);
 
     // The new set replaces the output folder whole; the saved scene follows it.
     OutputFolder folder(options.outDir);
@@ -372,12 +456,21 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     const auto obj = [&](const std::string& path) { return WriteResultObjFile(tree, path); };
     if (!folder.Begin(error) || !folder.Write("result.json", json, error) ||
         !folder.Write("result.obj", obj, error) || !folder.Write("picture.svg", images.svg, error) ||
-        !folder.Write("picture.png", images.png, error) || !folder.Publish(error))
+        !folder.Write("picture.png", images.png, error))
         return fail();
+    // The last look before the old set is replaced.
+    if (memory.RanOut())
+        return memory.Report(session, err);
+    if (!folder.Publish(error))
+        return fail();
+    memory.phase = "saving the scene";
+    memory.outcome = "the results were written, the scene was not saved";
     if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
         return fail();
     clock.Lap("write results", err);
     clock.Total(err);
+    memory.phase = "printing the figures";
+    memory.outcome = "the results were written";
     if (options.stats)
     {
         Int64 points = 0, polygons = 0;
@@ -399,52 +492,86 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             << Counted(polygons, "polygon") << ")\n"
             << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }
-    PrintWarnings(session, options.input, err);
-
-    for (const GeneratorResult& result : tree.generators)
-        out << "generator \"" << result.name << "\": " << ResultSummary(result) << "\n";
-    if (!viewport.IsEmpty())
-        out << "viewport: " << viewport.handles.size() << " handles, " << viewport.lines.size() << " lines\n";
-    out << "wrote " << (dir / "result.json").string() << ", " << (dir / "result.obj").string() << ", "
-        << (dir / "picture.svg").string() << ", " << (dir / "picture.png").string() << "\n";
+    for (const std::string& line : warnings)
+        err << line << "\n";
+    out << summary;
     if (!options.savePath.empty())
         out << "saved " << options.savePath << "\n";
     return 0;
+}
+
+} // namespace
+
+int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    PhaseClock clock(options.stats);
+    MemoryCheck memory(options.input, "nothing was written");
+    Session session;
+    try
+    {
+        if (const int code = OpenSession(session, options, memory, err))
+            return code;
+        clock.Lap("read", err);
+        return RunOpenedScene(session, memory, options, clock, out, err);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return memory.Report(session, err);
+    }
 }
 
 namespace
 {
 
 // Loads and evaluates, then lists each generator: its panel (describe), or every parameter
-// (params).
+// (params). The listing is printed once it is whole.
 int ListGenerators(const SceneCommandOptions& options, bool everyParameter, std::ostream& out,
                    std::ostream& err)
 {
+    MemoryCheck memory(options.input, "nothing was listed");
     Session session;
-    if (const int code = session.Open(options, err))
-        return code;
-    session.Evaluate();
-    ClearConsoleLines();
-    for (Int32 index : session.document.Generators())
+    try
     {
-        BaseObject* op = session.document.Object(index);
-        Description description;
-        out << "generator \"" << session.Name(index) << "\" (" << ObjectPath(session.scene, index) << ")"
-            << (everyParameter ? ", * shown in its panel now:\n" : "\n");
-        if (!DescribeNode(op, description))
+        if (const int code = OpenSession(session, options, memory, err))
+            return code;
+        memory.phase = "evaluating the scene";
+        session.Evaluate();
+        ClearConsoleLines();
+        if (memory.RanOut())
+            return memory.Report(session, err);
+        memory.phase = "listing the parameters";
+        std::string listed;
+        for (Int32 index : session.document.Generators())
         {
-            err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
-                << ": the generator gave no description\n";
-            return kExitFailed;
+            BaseObject* op = session.document.Object(index);
+            Description description;
+            listed += "generator \"" + session.Name(index) + "\" (" + ObjectPath(session.scene, index) + ")" +
+                      (everyParameter ? ", * shown in its panel now:\n" : "\n");
+            if (!DescribeNode(op, description))
+            {
+                if (memory.RanOut())
+                    return memory.Report(session, err);
+                out << listed;
+                err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
+                    << ": the generator gave no description\n";
+                return kExitFailed;
+            }
+            ListingOptions listing;
+            listing.vocabulary = &session.vocabulary;
+            listed += everyParameter
+                          ? ListParameters(DescribedForms(op), description, *op->GetDataInstance(),
+                                           session.vocabulary)
+                          : ListDescription(description, *op->GetDataInstance(), NodeEnabling(op), listing);
         }
-        ListingOptions listing;
-        listing.vocabulary = &session.vocabulary;
-        out << (everyParameter
-                    ? ListParameters(DescribedForms(op), description, *op->GetDataInstance(),
-                                     session.vocabulary)
-                    : ListDescription(description, *op->GetDataInstance(), NodeEnabling(op), listing));
+        if (memory.RanOut())
+            return memory.Report(session, err);
+        out << listed;
+        return 0;
     }
-    return 0;
+    catch (const std::bad_alloc&)
+    {
+        return memory.Report(session, err);
+    }
 }
 
 } // namespace
@@ -459,11 +586,14 @@ int ListSceneParameters(const SceneCommandOptions& options, std::ostream& out, s
     return ListGenerators(options, true, out, err);
 }
 
-int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+namespace
 {
-    Session session;
-    if (const int code = session.Open(options, err))
-        return code;
+
+// PressButton on an opened session; memory tracks the phase. The report is printed once the
+// command is through.
+int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptions& options,
+                  std::ostream& out, std::ostream& err)
+{
     const SymbolTable& symbols = session.vocabulary.symbols;
     const auto symbol = symbols.values.find(options.button);
     if (symbol == symbols.values.end() || !symbols.idNames.count(symbol->second))
@@ -472,9 +602,14 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
         return kExitUsage;
     }
     const Int32 id = symbol->second;
+    memory.phase = "evaluating the scene";
     session.Evaluate();
     ClearConsoleLines();
+    if (memory.RanOut())
+        return memory.Report(session, err);
 
+    memory.phase = "pressing the button";
+    std::ostringstream report;
     for (Int32 index : session.document.Generators())
     {
         BaseObject* op = session.document.Object(index);
@@ -483,6 +618,7 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
         const Int32 dtype = DescribedType(op, id, true);
         if (dtype != 0 && dtype != DTYPE_BUTTON)
         {
+            out << report.str();
             err << "wireloom-host: press: " << options.button << " is not a button\n";
             return kExitUsage;
         }
@@ -498,32 +634,71 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
         // change, so the next evaluation rebuilds.
         op->SetDirty(DIRTYFLAGS::DATA);
         session.Evaluate();
+        if (memory.RanOut())
+            return memory.Report(session, err);
         const bool rebuilt = op->GetDirty(DIRTYFLAGS::CACHE) != cacheBefore;
         Int32 objectsAfter = 0;
         Int32 tagsAfter = 0;
         CountObjectsAndTags(session.document.Document(), objectsAfter, tagsAfter);
-        out << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
-            << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", result "
-            << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
-            << tagsAfter - tagsBefore << " tags added\n";
+        report << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
+               << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", result "
+               << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
+               << tagsAfter - tagsBefore << " tags added\n";
     }
-    PrintWarnings(session, options.input, err);
+    memory.phase = "saving the scene";
+    const std::vector<std::string> warnings =
+        GeneratorWarnings(options.input, session.scene, session.document, session.vocabulary.symbols);
     for (const ConsoleLine& line : GetConsoleLines())
-        out << "console: " << line.text.GetStdString() << "\n";
+        report << "console: " << line.text.GetStdString() << "\n";
     ClearConsoleLines();
+    const std::string reported = report.str();
 
-    if (options.savePath.empty())
-        return 0;
     std::string text;
     std::string error;
-    if (!session.SaveText(options.savePath, text, error) ||
-        !WriteFileAtomically(options.savePath, text, error))
+    if (!options.savePath.empty() && !session.SaveText(options.savePath, text, error))
+    {
+        if (memory.RanOut())
+            return memory.Report(session, err);
+        out << reported;
+        for (const std::string& line : warnings)
+            err << line << "\n";
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+    if (memory.RanOut())
+        return memory.Report(session, err);
+    const bool saved = options.savePath.empty() || WriteFileAtomically(options.savePath, text, error);
+    if (!saved && memory.RanOut())
+        return memory.Report(session, err);
+    out << reported;
+    for (const std::string& line : warnings)
+        err << line << "\n";
+    if (!saved)
     {
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     }
-    out << "saved " << options.savePath << "\n";
+    if (!options.savePath.empty())
+        out << "saved " << options.savePath << "\n";
     return 0;
+}
+
+} // namespace
+
+int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostream& err)
+{
+    MemoryCheck memory(options.input, "nothing was written");
+    Session session;
+    try
+    {
+        if (const int code = OpenSession(session, options, memory, err))
+            return code;
+        return PressOnOpened(session, memory, options, out, err);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return memory.Report(session, err);
+    }
 }
 
 } // namespace host

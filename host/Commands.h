@@ -27,9 +27,12 @@ struct SceneCommandOptions
 };
 
 // Exit codes: 0 done; 1 an input file, the plug-in or an output file failed; 2 a bad argument
-// (unknown --set symbol or value, unknown button). Every failure is one line on err naming the
-// file (or the argument) and the place; no output file is written unless everything before it
+// (unknown --set symbol or value, unknown button); 3 memory ran out (std::bad_alloc, or the host
+// core's record of failed allocations grew during the command, so a result may be short). Every
+// failure is one line on err naming the file (or the argument, or the generator whose evaluation
+// ran out of memory) and the place; no output file is written unless everything before it
 // succeeded, and each is written whole or not at all.
+constexpr int kExitOutOfMemory = 3;
 
 // Loads, evaluates (BaseDocument::ExecutePasses) and writes DIR/result.json, DIR/result.obj,
 // DIR/picture.svg and DIR/picture.png; with savePath also the scene with every generator's

@@ -1,4 +1,5 @@
 #include "Cycles.h"
+#include "FolderList.h"
 
 #include "GeneratorParameters.h"
 
@@ -57,12 +58,13 @@ CycleTable LoadCycles(const std::string& pluginDirectory, const SymbolTable& sym
     std::map<std::string, std::vector<std::string>> enumerations;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(pluginDirectory) / "res" / "description";
-    if (std::filesystem::is_directory(folder, error))
-        for (const auto& file : std::filesystem::directory_iterator(folder, error))
+    std::vector<FolderEntry> files;
+    if (std::filesystem::is_directory(folder, error) && ListFolder(folder, files))
+        for (const FolderEntry& file : files)
         {
-            if (file.path().extension() != ".h")
+            if (std::filesystem::path(file.name).extension() != ".h")
                 continue;
-            std::ifstream in(file.path());
+            std::ifstream in(folder / file.name);
             std::string line;
             std::vector<std::string>* current = nullptr;
             while (std::getline(in, line))

@@ -1,4 +1,5 @@
 #include "Symbols.h"
+#include "FolderList.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,11 +127,13 @@ SymbolTable LoadSymbols(const std::string& pluginDirectory, const std::string& i
     const std::filesystem::path folder = std::filesystem::path(pluginDirectory) / "res" / "description";
     if (!std::filesystem::is_directory(folder, error))
         return table;
-    for (const auto& file : std::filesystem::directory_iterator(folder, error))
+    std::vector<FolderEntry> files;
+    ListFolder(folder, files);
+    for (const FolderEntry& file : files)
     {
-        if (file.path().extension() != ".h")
+        if (std::filesystem::path(file.name).extension() != ".h")
             continue;
-        std::ifstream in(file.path());
+        std::ifstream in(folder / file.name);
         std::string line;
         std::string name;
         Int32 value = 0;

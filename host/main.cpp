@@ -2,9 +2,15 @@
 #include "Commands.h"
 #include "Info.h"
 
+#include "sdk/testing.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace
@@ -40,10 +46,11 @@ const char* const kUsage = R"(usage:
 
   PATH defaults to the R25 build beside this program; N defaults to the build's own minimum.
   Scene files are described in docs/scene-format.md. Exit codes: 0 done, 1 a file or the
-  plug-in failed, 2 a bad argument.
+  plug-in failed, 2 a bad argument, 3 memory ran out (nothing was written).
 )";
 
 constexpr int kExitUsage = 2;
+constexpr Int64 kLargeAllocation = 4096;
 
 std::string DefaultPluginPath(const char* argv0)
 {
@@ -122,9 +129,8 @@ int ParseFailure(const CLI::ParseError& failure)
     return Usage(what);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The command line's command, run.
+int RunCommandLine(int argc, char** argv)
 {
     if (argc < 2)
     {
@@ -207,4 +213,27 @@ int main(int argc, char** argv)
         return host::DescribeScene(options, std::cout, std::cerr);
     (void)run;
     return host::RunScene(options, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Test switch: WIRELOOM_HOST_FAIL_ALLOCATION=N makes the N-th allocation of the host core from
+    // here on find no memory; "N null": the N-th of those that answer null, of 4 KB or more
+    // (sdktest::FailAllocationAt).
+    if (const char* failAt = std::getenv("WIRELOOM_HOST_FAIL_ALLOCATION"))
+        sdktest::FailAllocationAt(std::atoll(failAt), std::strstr(failAt, "null") != nullptr,
+                                  std::strstr(failAt, "null") ? kLargeAllocation : 0);
+    try
+    {
+        return RunCommandLine(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The commands report their own; this is what is left (the command line, info). No
+        // memory is needed to say it.
+        std::fputs("wireloom-host: memory ran out\n", stderr);
+        return host::kExitOutOfMemory;
+    }
 }

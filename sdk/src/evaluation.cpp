@@ -3,6 +3,7 @@
 #include "sdk/document.h"
 #include "sdk/nodedata.h"
 #include "sdk/spline.h"
+#include "sdk/system.h"
 
 #include <cstring>
 
@@ -57,13 +58,18 @@ void EvaluateGenerator(BaseObject* op, BaseDocument* doc, Float lod, Bool nested
     ObjectData* data = GetObjectData(op);
     if (!data)
         return;
+    ObjectCaches& caches = op->Caches();
+    // Marked until the generator is through, so that an exception out of it leaves the mark;
+    // nested, the outer evaluation decides.
+    const Int64 failuresBefore = GetAllocationFailureCount();
+    if (!nested)
+        caches.ranOutOfMemory = true;
     data->CheckDirty(op, doc);
     BaseObject* result = nullptr;
     {
         HierarchyHelp hh(doc, lod);
         result = data->GetVirtualObjects(op, &hh);
     }
-    ObjectCaches& caches = op->Caches();
     const Bool isSpline = (op->GetInfo() & OBJECT_ISSPLINE) != 0;
     Bool contourAsked = false;
     SplineObject* contour = nullptr;
@@ -74,6 +80,8 @@ void EvaluateGenerator(BaseObject* op, BaseDocument* doc, Float lod, Bool nested
         caches.contourAsked = true;
         caches.contourDirty = op->GetDirty(DIRTYFLAGS::DATA);
     }
+    if (!nested)
+        caches.ranOutOfMemory = GetAllocationFailureCount() != failuresBefore;
     if (nested)
     {
         if (result && result != op->GetCache())
@@ -221,8 +229,14 @@ private:
             copy->SetMl(Matrix());
             const Matrix targetMg = target->GetMg();
             for (BaseObject* deformer : deformers)
+            {
+                ObjectCaches& marks = deformer->Caches();
+                const Int64 failuresBefore = GetAllocationFailureCount();
+                marks.ranOutOfMemory = true;
                 GetObjectData(deformer)->ModifyObject(deformer, _doc, copy, targetMg, deformer->GetMg(), _lod,
                                                       0, nullptr);
+                marks.ranOutOfMemory = GetAllocationFailureCount() != failuresBefore;
+            }
         }
         ReplaceHeadObject(caches.deform, copy);
         caches.deformStamp = stamp.value;
@@ -246,6 +260,12 @@ void ReenterGenerator(BaseObject* op, BaseDocument* doc)
     caches.reentered = true;
     EvaluateGenerator(op, doc, 1.0, true);
     caches.reentered = false;
+}
+
+Bool RanOutOfMemoryInEvaluation(const BaseObject* op)
+{
+    const ObjectCaches* caches = op ? op->CachesIfAny() : nullptr;
+    return caches && caches->ranOutOfMemory;
 }
 
 Bool BaseDocument::ExecutePasses(BaseThread*, Bool, Bool, Bool caches, BUILDFLAGS)

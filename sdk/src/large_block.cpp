@@ -6,6 +6,7 @@
 #include "sdk/testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,13 @@ namespace
 {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+
+// The test switch of FailAllocationAt: the allocation that fails (0: none), those counted, and
+// whether operator new is left out.
+std::atomic<Int64> g_failAt{0};
+std::atomic<Int64> g_allocationsCounted{0};
+std::atomic<bool> g_failOnlyNullAnswers{false};
+std::atomic<std::size_t> g_failMinimumBytes{0};
 
 #if defined(WL_KEEP_BIG_BLOCKS)
 
@@ -338,6 +346,8 @@ namespace
 // out (recorded).
 void* NewMemory(std::size_t bytes)
 {
+    if (AllocationShallFail(false, bytes))
+        return nullptr;
     if (bytes < HUGE_PAGE)
     {
         void* data = std::malloc(bytes > 0 ? bytes : 1);
@@ -461,8 +471,21 @@ void ReleaseBigBlock(void* data, std::size_t)
 
 #endif
 
+bool AllocationShallFail(bool answersNull, std::size_t bytes)
+{
+    const Int64 failAt = g_failAt.load(std::memory_order_relaxed);
+    if (failAt == 0 || (!answersNull && g_failOnlyNullAnswers.load(std::memory_order_relaxed)) ||
+        bytes < g_failMinimumBytes.load(std::memory_order_relaxed) ||
+        g_allocationsCounted.fetch_add(1, std::memory_order_relaxed) + 1 != failAt)
+        return false;
+    RecordAllocationFailure();
+    return true;
+}
+
 void* AllocateArrayMemory(std::size_t bytes)
 {
+    if (AllocationShallFail(true, bytes))
+        return nullptr;
     if (bytes >= HUGE_PAGE)
         return AcquireBigBlock(bytes, true);
     void* data = std::malloc(bytes > 0 ? bytes : 1);
@@ -496,6 +519,20 @@ void LargeBlock::Free()
 
 namespace sdktest
 {
+
+void FailAllocationAt(Int64 n, Bool onlyNullAnswers, Int64 minimumBytes)
+{
+    g_failAt.store(0, std::memory_order_relaxed);
+    g_allocationsCounted.store(0, std::memory_order_relaxed);
+    g_failOnlyNullAnswers.store(onlyNullAnswers, std::memory_order_relaxed);
+    g_failMinimumBytes.store(minimumBytes > 0 ? std::size_t(minimumBytes) : 0, std::memory_order_relaxed);
+    g_failAt.store(n > 0 ? n : 0, std::memory_order_relaxed);
+}
+
+Int64 CountedAllocations()
+{
+    return g_allocationsCounted.load(std::memory_order_relaxed);
+}
 
 Bool BigBlocksAreKept()
 {

@@ -15,6 +15,13 @@ void ReleaseBigBlock(void* data, std::size_t bytes);
 // Counts one allocation that found no memory in the host core's record (GetAllocationFailureCount).
 void RecordAllocationFailure();
 
+// Whether the allocation about to be made is the one a test asked to fail
+// (sdktest::FailAllocationAt); when so, it is recorded as run out of memory. Every allocator of
+// the host core asks first with the bytes asked for, answersNull telling whether it answers null
+// (array storage, CoreAlloc) rather than throwing (operator new); costs one load while no failure
+// is asked for.
+bool AllocationShallFail(bool answersNull, std::size_t bytes);
+
 // One uninitialised block of memory for a flat structure (adjacency, ray collider); blocks of 2 MB
 // or more come from the big-block pool, smaller ones from malloc.
 class LargeBlock

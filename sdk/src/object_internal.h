@@ -53,6 +53,9 @@ struct ObjectCaches
 
     // Set while the host re-enters this generator from a field preparation.
     Bool reentered = false;
+    // The record of failed allocations grew during the last evaluation of this object, or that
+    // evaluation never finished (an exception left it); see RanOutOfMemoryInEvaluation.
+    Bool ranOutOfMemory = false;
 };
 
 // Replaces the one object below head by op (null empties it); the old one is freed. True when

@@ -1,4 +1,5 @@
 #include "sdk/spline.h"
+#include "large_block.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,11 +32,17 @@ const Tangent* SharedZeroTangents(Int32 count)
 #if defined(__linux__)
     void* memory = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
+    {
+        RecordAllocationFailure();
         return nullptr;
+    }
 #else
     void* memory = std::calloc(wanted, sizeof(Tangent));
     if (!memory)
+    {
+        RecordAllocationFailure();
         return nullptr;
+    }
 #endif
     block = static_cast<const Tangent*>(memory);
     capacity = wanted;

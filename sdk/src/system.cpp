@@ -26,6 +26,8 @@ const auto g_start = std::chrono::steady_clock::now();
 
 void* CoreAlloc(std::size_t size, const SourceLocation&)
 {
+    if (AllocationShallFail(true, size))
+        return nullptr;
     if (g_allocFailure.count > 0)
     {
         if (g_allocFailure.skip > 0)

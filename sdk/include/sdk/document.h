@@ -112,3 +112,10 @@ private:
     BaseArray<BaseDraw*> _views;
     BaseDraw* _activeView = nullptr;
 };
+
+// The stand-in's own, for the host program: whether the host core's record of failed allocations
+// (GetAllocationFailureCount) grew while ExecutePasses last evaluated op (a generator's
+// GetVirtualObjects and GetContour, a deformer's ModifyObject), or that evaluation never finished
+// (an exception left it). Its result may then be short of what it should hold. False for null and
+// for an object never evaluated.
+SDK_API Bool RanOutOfMemoryInEvaluation(const BaseObject* op);

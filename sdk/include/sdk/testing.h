@@ -64,6 +64,19 @@ SDK_API void SetBigBlockMoveCall(BigBlockMoveCall call);
 // rest unmapped (the worst a failed mapping leaves); 0 turns failures off.
 SDK_API void FailBigBlockRefills(Int32 count);
 
+// Makes the n-th allocation from now on of the host core's allocators (operator new and its
+// nothrow form, array storage, the big-block pool, CoreAlloc) find no memory, once, recorded as
+// every failed allocation is (GetAllocationFailureCount); the others succeed. With
+// onlyNullAnswers only array storage (so the geometry services' blocks) and CoreAlloc count and
+// fail: the allocations whose callers see null, not std::bad_alloc; only those of at least
+// minimumBytes count (large requests are the ones that find no room first). Counting starts anew
+// with each call; n 0 or less turns the failure off. n past the last allocation only counts
+// (INT64_MAX: count without failing). Operator new is counted only where the host core serves it
+// (not in address sanitizer builds).
+SDK_API void FailAllocationAt(Int64 n, Bool onlyNullAnswers = false, Int64 minimumBytes = 0);
+// The allocations counted since the last FailAllocationAt.
+SDK_API Int64 CountedAllocations();
+
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
 SDK_API void FailNeighborInits(Int32 count, Int32 skip = 0);

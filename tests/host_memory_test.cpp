@@ -1,0 +1,317 @@
+// Memory running out during a run: the run ends with one line and exit code 3, and the output
+// folder stays as it was, or the run is whole. Never a signal, never exit 0 with a short result.
+#include "host_test_support.h"
+#include "large_meshes.h"
+
+#include "sdk/testing.h"
+
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+using FileSet = std::map<std::string, std::string>; // name -> content
+
+FileSet ReadSet(const fs::path& dir)
+{
+    FileSet set;
+    std::error_code code;
+    for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
+        set[it->path().filename().string()] = ReadFile(it->path().string());
+    return set;
+}
+
+void WriteSet(const FileSet& set, const fs::path& dir)
+{
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, content] : set)
+        std::ofstream(dir / name, std::ios::binary) << content;
+}
+
+// What the folder held before each run: an older result and a note of the user's.
+const FileSet kOldSet = {{"result.json", "{\"old\": true}\n"}, {"notes.txt", "kept\n"}};
+
+// The names in folder's parent other than folder itself and the inputs (what a run left beside
+// it).
+std::vector<std::string> LeftBeside(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.parent_path()))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() != folder && name.find(".wireloom-") != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The outcome of a command run in a child process: how it ended and its error output.
+struct ChildRun
+{
+    bool signalled = false;
+    int code = -1;
+    std::string err;
+    Int64 counted = 0; // allocations counted in the child
+};
+
+// Runs host::RunScene in a child process of this one, whose failAt-th allocation from the
+// command's start fails (0: none; the allocations are counted all the same).
+ChildRun RunSceneInChild(const host::SceneCommandOptions& options, Int64 failAt)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return ChildRun{};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(pipe[0]);
+        sdktest::FailAllocationAt(failAt > 0 ? failAt : INT64_MAX);
+        std::ostringstream out, err;
+        int code = 125; // an exception out of the command: the child must not go on as the tests
+        try
+        {
+            code = host::RunScene(options, out, err);
+        }
+        catch (...)
+        {
+            ::_exit(code);
+        }
+        const Int64 counted = sdktest::CountedAllocations();
+        sdktest::FailAllocationAt(0);
+        const std::string text = std::to_string(counted) + "\n" + err.str();
+        for (std::size_t done = 0; done < text.size();)
+        {
+            const ssize_t wrote = ::write(pipe[1], text.data() + done, text.size() - done);
+            if (wrote <= 0)
+                break;
+            done += std::size_t(wrote);
+        }
+        ::_exit(code);
+    }
+    ::close(pipe[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ChildRun run;
+    run.signalled = WIFSIGNALED(status);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::size_t newline = text.find('\n');
+    if (newline != std::string::npos)
+    {
+        run.counted = std::stoll(text.substr(0, newline));
+        run.err = text.substr(newline + 1);
+    }
+    return run;
+}
+
+// Runs the host program in a child process limited to limitBytes of address space, its output in
+// out.txt and err.txt of folder.
+ChildRun RunProgramWithin(const TempFolder& folder, std::vector<std::string> arguments, rlim_t limitBytes)
+{
+    const std::string program = testsupport::HostProgram();
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string outPath = folder / "out.txt", errPath = folder / "err.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ChildRun run;
+    run.signalled = WIFSIGNALED(status);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+std::size_t LineCount(const std::string& text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The three modes of the generator, as --set takes them, and address-space limits (MB) at which a
+// run on a grid of 250,000 quads runs out of memory while the generator is evaluated (the program
+// itself takes some 30 MB).
+struct ModeCase
+{
+    const char* name;
+    std::vector<std::string> sets;
+    std::vector<rlim_t> limits;
+};
+
+const ModeCase kModes[] = {
+    {"Edge", {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_ANGLE_THRESHOLD=30deg"}, {40, 64, 100}},
+    {"Polygon", {"WIRELOOM_MODE=MODE_POLYGON"}, {40, 64}},
+    {"Outline", {"WIRELOOM_MODE=MODE_OUTLINE"}, {40, 48}},
+};
+
+class HostMemory : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+} // namespace
+
+// Sampled allocations of a run on a small terraced grid fail in turn (one at a time, the others
+// succeed; most throw std::bad_alloc, array storage answers null and the plug-in goes on with
+// less). The run then ends with one line naming what ran out and exit 3, the folder byte for byte
+// as before and nothing left beside it; or, when the failure came too late to matter (after the
+// new set was in place), the run is whole. A short result passed as whole, or a std::bad_alloc
+// that escapes, fails this.
+TEST_P(HostMemory, EveryFailedAllocationEndsTheRunOrLeavesItWhole)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    host::SceneCommandOptions options;
+    options.input = folder.Write(
+        "grid.off", testsupport::MeshFileText(
+                        testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(24, 24)), "off"));
+    options.pluginPath = testsupport::PluginLibrary(25);
+    options.sets = GetParam().sets;
+    const fs::path out = folder.Path() / "out";
+    options.outDir = out.string();
+
+    WriteSet(kOldSet, out);
+    const ChildRun whole = RunSceneInChild(options, 0);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const FileSet wholeSet = ReadSet(out);
+    ASSERT_EQ(wholeSet.size(), 5u);
+    ASSERT_GT(whole.counted, 100);
+
+    constexpr Int64 kSamples = 60;
+    Int64 ranOut = 0, named = 0;
+    for (Int64 k = 0; k < kSamples; ++k)
+    {
+        const Int64 failAt = 1 + k * (whole.counted - 1) / (kSamples - 1);
+        WriteSet(kOldSet, out);
+        const ChildRun run = RunSceneInChild(options, failAt);
+        SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(whole.counted) +
+                     " failed; error output: " + run.err);
+        ASSERT_FALSE(run.signalled);
+        EXPECT_TRUE(LeftBeside(out).empty());
+        if (run.code == 0)
+        {
+            EXPECT_EQ(ReadSet(out), wholeSet);
+            continue;
+        }
+        ASSERT_EQ(run.code, host::kExitOutOfMemory);
+        EXPECT_EQ(LineCount(run.err), 1u);
+        EXPECT_EQ(run.err.rfind("wireloom-host: ", 0), 0u);
+        EXPECT_NE(run.err.find(": memory ran out while "), std::string::npos);
+        EXPECT_EQ(ReadSet(out), kOldSet);
+        ++ranOut;
+        named += run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated; "
+                              "nothing was written") != std::string::npos;
+    }
+    // Failures before the new set is in place end the run: nearly all of them.
+    EXPECT_GE(ranOut, kSamples - 3);
+    EXPECT_GT(named, 0);
+}
+
+// The same seam in the host program: failures while the command line is read, the plug-in loaded
+// and the mesh read end in one line and exit 3 as well.
+TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    const std::string input = folder.Write(
+        "grid.off",
+        testsupport::MeshFileText(testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(4, 4)), "off"));
+    const fs::path out = folder.Path() / "out";
+    for (const int failAt : {1, 2, 5, 20, 100, 400, 1000})
+    {
+        WriteSet(kOldSet, out);
+        const int status = std::system(("WIRELOOM_HOST_FAIL_ALLOCATION=" + std::to_string(failAt) + " " +
+                                        testsupport::HostProgram() + " run " + input + " --out " +
+                                        out.string() + " >/dev/null 2>" + folder / "err.txt")
+                                           .c_str());
+        const std::string err = ReadFile(folder / "err.txt");
+        SCOPED_TRACE("allocation " + std::to_string(failAt) + "; error output: " + err);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0)
+            continue;
+        EXPECT_EQ(WEXITSTATUS(status), host::kExitOutOfMemory);
+        EXPECT_EQ(LineCount(err), 1u);
+        EXPECT_NE(err.find("memory ran out"), std::string::npos);
+        EXPECT_EQ(ReadSet(out), kOldSet);
+    }
+}
+
+// Under address-space limits on a grid of 250,000 quads with the point cap lifted, the generator
+// runs out of memory: the run ends in one line naming it, exit 3 and the folder as it was (or is
+// whole). Not under the address sanitizer, whose shadow memory needs
+// the address space.
+TEST_P(HostMemory, AddressSpaceLimitsEndTheRunOrLeaveItWhole)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build";
+    TempFolder folder;
+    const std::string input = folder.Write(
+        "grid.off", testsupport::MeshFileText(
+                        testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(500, 500)), "off"));
+    const fs::path out = folder.Path() / "out";
+    std::vector<std::string> arguments = {"run",        input,   "--out",
+                                          out.string(), "--set", "WIRELOOM_POINT_CAP=100000000"};
+    for (const std::string& set : GetParam().sets)
+        arguments.insert(arguments.end(), {"--set", set});
+
+    WriteSet(kOldSet, out);
+    const ChildRun whole = RunProgramWithin(folder, arguments, RLIM_INFINITY);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const FileSet wholeSet = ReadSet(out);
+
+    Int64 ranOut = 0;
+    for (const rlim_t megabytes : GetParam().limits)
+    {
+        WriteSet(kOldSet, out);
+        const ChildRun run = RunProgramWithin(folder, arguments, megabytes << 20);
+        SCOPED_TRACE(std::to_string(megabytes) + " MB; error output: " + run.err);
+        ASSERT_FALSE(run.signalled);
+        EXPECT_TRUE(LeftBeside(out).empty());
+        if (run.code == 0)
+        {
+            EXPECT_EQ(ReadSet(out), wholeSet);
+            continue;
+        }
+        EXPECT_EQ(run.code, host::kExitOutOfMemory);
+        EXPECT_EQ(LineCount(run.err), 1u);
+        EXPECT_NE(run.err.find("memory ran out"), std::string::npos);
+        EXPECT_EQ(ReadSet(out), kOldSet);
+        ranOut += run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated") !=
+                  std::string::npos;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HostMemory, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
