@@ -51,8 +51,10 @@ public:
         _nearPlane = _projection.projection == Projection::PERSPECTIVE ? kNearPlane : -HUGE_VAL;
     }
 
-    // Global point p in camera space.
+    // Global point p in camera space: Axes() turning p - Eye().
     Vector ToCamera(const Vector& p) const { return _axes.TransformVector(p - _eye); }
+    const Vector& Eye() const { return _eye; }
+    const Matrix& Axes() const { return _axes; }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
 
@@ -265,15 +267,10 @@ public:
         _points = points;
         _toGlobal = toGlobal;
         _pixels.resize(2 * count);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
-            // for points that are not in the cache (a large result or mesh).
-            if (i + 64 < count)
-                __builtin_prefetch(points + i + 64);
-            if (!_projector.ToPixelInside(CameraPoint(i), _pixels[2 * i], _pixels[2 * i + 1]))
-                _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
-        }
+        if (toGlobal)
+            ProjectAll(count, [toGlobal](const Vector& p) { return *toGlobal * p; });
+        else
+            ProjectAll(count, [](const Vector& p) { return p; });
     }
 
     // Calls add(x0, y0, x1, y1) with the pixel positions of the part of side a-b in the frame.
@@ -315,6 +312,24 @@ public:
     }
 
 private:
+    // Projects the current points, global(point) giving each one's global position.
+    template <typename Global> void ProjectAll(std::size_t count, Global&& global)
+    {
+        const Vector eye = _projector.Eye();
+        const Matrix axes = _projector.Axes();
+        float* pixels = _pixels.data();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
+            // for points that are not in the cache (a large result or mesh).
+            if (i + 64 < count)
+                __builtin_prefetch(_points + i + 64);
+            if (!_projector.ToPixelInside(axes.TransformVector(global(_points[i]) - eye), pixels[2 * i],
+                                          pixels[2 * i + 1]))
+                pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+
     Vector CameraPoint(std::size_t i) const
     {
         return _projector.ToCamera(_toGlobal ? *_toGlobal * _points[i] : _points[i]);
@@ -401,9 +416,16 @@ CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projecto
         sides.SetPoints(points, std::size_t(count), item.global == Matrix() ? nullptr : &item.global);
         const auto add = [&](Float x0, Float y0, Float x1, Float y1)
         { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); };
+        Int32 previous[4] = {0, 0, 0, 0};
+        Int32 previousCount = 0;
         ForEachMeshPolygon(item,
                            [&](const Int32* corners, Int32 n)
                            {
+                               // The polygon just drawn, given again, adds nothing.
+                               if (n == previousCount && std::equal(corners, corners + n, previous))
+                                   return;
+                               previousCount = n <= 4 ? n : 0;
+                               std::copy(corners, corners + previousCount, previous);
                                // Every side in every polygon that has it: drawing a shared side twice looks
                                // the same and costs less than finding it once.
                                bool inside = true;

@@ -403,6 +403,39 @@ TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
     }
 }
 
+// A camera far from the origin sees the content near it as the same camera at the origin sees the
+// same content there: points are taken relative to the camera before they are turned (here every
+// offset from the camera is exact, so the pictures match to the byte).
+TEST(HostPictureLook, FarCameraSeesAsANearOne)
+{
+    const auto picture = [](const Vector& offset, Float edge)
+    {
+        const host::PlainMesh cube = CubeAround(offset + Vector(0.125, -0.5, 0.0) * edge, edge);
+        host::PictureOptions options = FrontCamera(160, 120);
+        options.camera.matrix = Matrix(offset - Vector(0.0, 0.0, 3.0 * edge), Vector(1.0, 0.0, 0.0),
+                                       Vector(0.0, 0.96, 0.28), Vector(0.0, -0.28, 0.96));
+        host::PictureImages images;
+        std::string error;
+        EXPECT_TRUE(host::RenderPicture(host::ResultTree(), {{&cube, Matrix()}}, options, true, true,
+                                        "picture", images, error))
+            << error;
+        return images;
+    };
+    // Offsets of 2^k, with cubes whose corners and camera stay exact there.
+    const struct
+    {
+        Float offset;
+        Float edge;
+    } cases[] = {{0x1p40, 8.0}, {0x1p52, 8.0}, {0x1p62, 8192.0}, {0x1p200, 0x1p160}};
+    for (const auto& c : cases)
+    {
+        const host::PictureImages near = picture(Vector(), c.edge);
+        const host::PictureImages far = picture(Vector(c.offset, -c.offset, c.offset), c.edge);
+        EXPECT_TRUE(near.png == far.png) << c.offset;
+        EXPECT_GT(InkBox(Decode(far.png)).right, 0) << c.offset;
+    }
+}
+
 namespace
 {
 
@@ -437,14 +470,30 @@ std::vector<Line> Shifted(int n, Float step)
 } // namespace
 
 // A side repeated (a triangle given a thousand times, in either direction) is traced once and
-// leaves the layer as one drawing does; the coloured layer traces it again after another colour,
-// so that the later line still wins a tie, as drawing every line does (worked out line by line).
+// leaves the layer, and the picture, as one drawing does; the coloured layer traces it again after another
+// colour, so that the later line still wins a tie, as drawing every line does (worked out line by line).
 TEST(HostPictureCost, RepeatedSidesAreTracedOnce)
 {
+    // A triangle given a thousand times over its own points, or over copies of them, draws as once.
+    host::PlainMesh once, again, copied;
+    once.points = again.points = {{-60, -40, 0}, {70, -20, 0}, {-10, 50, 0}};
+    once.AddPolygon({0, 1, 2});
+    for (int copy = 0; copy < 1000; ++copy)
+    {
+        again.AddPolygon({0, 1, 2});
+        for (int k = 0; k < 3; ++k)
+            copied.points.push_back(once.points[std::size_t(k)]);
+        copied.AddPolygon({3 * copy, 3 * copy + 1, 3 * copy + 2});
+    }
+    const host::PictureOptions front = FrontCamera(160, 120);
+    const Pixels drawnOnce = Render(host::ResultTree(), {{&once, Matrix()}}, front);
+    EXPECT_EQ(Render(host::ResultTree(), {{&again, Matrix()}}, front).rgb, drawnOnce.rgb);
+    EXPECT_EQ(Render(host::ResultTree(), {{&copied, Matrix()}}, front).rgb, drawnOnce.rgb);
+
     const Line triangle[3] = {{4.5, 6.25, 58.0, 9.0}, {58.0, 9.0, 20.0, 44.5}, {20.0, 44.5, 4.5, 6.25}};
-    host::CoverageRaster once(64, 48), repeated(64, 48);
+    host::CoverageRaster single(64, 48), repeated(64, 48);
     for (const Line& l : triangle)
-        once.AddLine(l.x0, l.y0, l.x1, l.y1, 0.8);
+        single.AddLine(l.x0, l.y0, l.x1, l.y1, 0.8);
     for (int copy = 0; copy < 1000; ++copy)
         for (const Line& l : triangle)
         {
@@ -453,10 +502,10 @@ TEST(HostPictureCost, RepeatedSidesAreTracedOnce)
             else
                 repeated.AddLine(l.x0, l.y0, l.x1, l.y1, 0.8);
         }
-    EXPECT_EQ(repeated.TracedPixels(), once.TracedPixels());
+    EXPECT_EQ(repeated.TracedPixels(), single.TracedPixels());
     for (Int32 y = 0; y < 48; ++y)
         for (Int32 x = 0; x < 64; ++x)
-            ASSERT_EQ(repeated.At(x, y), once.At(x, y)) << x << ", " << y;
+            ASSERT_EQ(repeated.At(x, y), single.At(x, y)) << x << ", " << y;
 
     // Red, blue, red on the same sides: every pixel ends as the brute force leaves it.
     const std::uint32_t colours[3] = {0xff0000u, 0x0000ffu, 0xff0000u};
@@ -487,10 +536,10 @@ TEST(HostPictureCost, RepeatedSidesAreTracedOnce)
                 ASSERT_EQ(layer.ColourAt(x, y), colour[at]) << x << ", " << y;
             }
         }
-    host::ColourRaster single(64, 48);
+    host::ColourRaster oneColour(64, 48);
     for (const Line& l : triangle)
-        single.AddLine(l.x0, l.y0, l.x1, l.y1, 2.0, colours[0]);
-    EXPECT_EQ(layer.TracedPixels(), 3 * single.TracedPixels()) << "each colour's sides traced once";
+        oneColour.AddLine(l.x0, l.y0, l.x1, l.y1, 2.0, colours[0]);
+    EXPECT_EQ(layer.TracedPixels(), 3 * oneColour.TracedPixels()) << "each colour's sides traced once";
 }
 
 // Many distinct long lines over the same pixels (a fan of thin triangles' sides, a line moved a
