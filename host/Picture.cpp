@@ -315,8 +315,10 @@ private:
     // Projects the current points, global(point) giving each one's global position.
     template <typename Global> void ProjectAll(std::size_t count, Global&& global)
     {
-        const Vector eye = _projector.Eye();
-        const Matrix axes = _projector.Axes();
+        // A copy held in the loop: no store to the pixels can change it, so it stays in registers.
+        const Projector projector = _projector;
+        const Vector eye = projector.Eye();
+        const Matrix axes = projector.Axes();
         float* pixels = _pixels.data();
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -324,8 +326,8 @@ private:
             // for points that are not in the cache (a large result or mesh).
             if (i + 64 < count)
                 __builtin_prefetch(_points + i + 64);
-            if (!_projector.ToPixelInside(axes.TransformVector(global(_points[i]) - eye), pixels[2 * i],
-                                          pixels[2 * i + 1]))
+            if (!projector.ToPixelInside(axes.TransformVector(global(_points[i]) - eye), pixels[2 * i],
+                                         pixels[2 * i + 1]))
                 pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
         }
     }
@@ -418,32 +420,36 @@ CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projecto
         { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); };
         Int32 previous[4] = {0, 0, 0, 0};
         Int32 previousCount = 0;
+        // The sides of a polygon larger than a pixel; kept out of the loop over the polygons, which
+        // for a dense mesh mostly draws dots. Every side in every polygon that has it: drawing a
+        // shared side twice looks the same and costs less than finding it once.
+        const auto drawSides = [&](const Int32* corners, Int32 n) __attribute__((noinline))
+        {
+            // The last polygon whose sides were drawn, given again, adds nothing.
+            if (n == previousCount && std::equal(corners, corners + n, previous))
+                return;
+            previousCount = n <= 4 ? n : 0;
+            for (Int32 k = 0; k < previousCount; ++k)
+                previous[k] = corners[k];
+            for (Int32 k = 0; k < n; ++k)
+            {
+                const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
+                if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
+                    std::uint32_t(b) < std::uint32_t(count))
+                    sides.Side(std::size_t(a), std::size_t(b), add);
+            }
+        };
         ForEachMeshPolygon(item,
                            [&](const Int32* corners, Int32 n)
                            {
-                               // The polygon just drawn, given again, adds nothing.
-                               if (n == previousCount && std::equal(corners, corners + n, previous))
-                                   return;
-                               previousCount = n <= 4 ? n : 0;
-                               std::copy(corners, corners + previousCount, previous);
-                               // Every side in every polygon that has it: drawing a shared side twice looks
-                               // the same and costs less than finding it once.
                                bool inside = true;
                                for (Int32 k = 0; k < n; ++k)
                                    inside = inside && std::uint32_t(corners[k]) < std::uint32_t(count);
                                float x, y, extent;
                                if (inside && sides.Tiny([&](Int32 k) { return corners[k]; }, n, x, y, extent))
-                               {
                                    grey.AddDot(x, y, DotCoverage(extent, kMeshLineWidth));
-                                   return;
-                               }
-                               for (Int32 k = 0; k < n; ++k)
-                               {
-                                   const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
-                                   if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
-                                       std::uint32_t(b) < std::uint32_t(count))
-                                       sides.Side(std::size_t(a), std::size_t(b), add);
-                               }
+                               else
+                                   drawSides(corners, n);
                            });
     }
     return grey;
