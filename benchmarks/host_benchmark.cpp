@@ -112,6 +112,56 @@ void BM_PictureOfAMesh(benchmark::State& state)
 }
 BENCHMARK(BM_PictureOfAMesh)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
+// The picture of range(0) triangles drawn over each other: one large triangle given again and again
+// (its points shared, as a mesh file's reader welds them), or a fan of long thin triangles around
+// one point. Their long sides cost a bounded number of traced pixels, not their overdraw.
+host::PlainMesh OverdrawMesh(Int32 count, bool fan)
+{
+    host::PlainMesh mesh;
+    mesh.points = {Vector(0.05, 0.05, 0.0), Vector(0.95, 0.1, 0.0), Vector(0.3, 0.95, 0.0)};
+    if (fan)
+    {
+        mesh.points = {Vector(0.5, 0.5, 0.0)};
+        for (Int32 k = 0; k <= count; ++k)
+        {
+            const Float angle = 2.0 * M_PI * k / count;
+            mesh.points.push_back(Vector(0.5 + 0.45 * std::cos(angle), 0.5 + 0.45 * std::sin(angle), 0.0));
+        }
+    }
+    mesh.corners.reserve(std::size_t(count) * 3);
+    mesh.polygonStarts.reserve(std::size_t(count) + 1);
+    for (Int32 k = 0; k < count; ++k)
+        if (fan)
+            mesh.AddPolygon({0, k + 1, k + 2});
+        else
+            mesh.AddPolygon({0, 1, 2});
+    return mesh;
+}
+
+void BM_PictureOfOverdraw(benchmark::State& state)
+{
+    const Int32 count = Int32(state.range(0));
+    const host::PlainMesh mesh = OverdrawMesh(count, state.range(1) != 0);
+    const std::vector<host::PictureMesh> meshes = {{&mesh, Matrix()}};
+    const host::PictureOptions options = LookingAtTheUnitSquare();
+    for (auto _ : state)
+    {
+        host::PictureImages images;
+        std::string error;
+        if (!host::RenderPicture(host::ResultTree(), meshes, options, true, true, "picture", images, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(images.png.size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["seconds_per_polygon"] = benchmark::Counter(
+        Float(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PictureOfOverdraw)
+    ->ArgNames({"triangles", "fan"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The picture of range(0) closed quad splines (one per grid cell), past the vector limit: drawn
 // into pixels.
 void BM_PictureOfManySplines(benchmark::State& state)

@@ -103,8 +103,11 @@ public:
         }
         // A mesh file has no view: it gets the picture's, so that the view tests see what the
         // picture shows.
-        if (IsMeshFile(options.input))
-            SetFittedView(scene, PictureOptions());
+        if (IsMeshFile(options.input) && !SetFittedView(scene, PictureOptions(), options.input, error))
+        {
+            err << "wireloom-host: " << error << "\n";
+            return kExitFailed;
+        }
         if (!ApplyOverrides(scene, overrides, error))
         {
             err << "wireloom-host: " << error << "\n";

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 namespace host
 {
@@ -33,21 +35,26 @@ constexpr Float kMeshGrey = 0.84;
 constexpr Float kMeshLineWidth = 0.8;
 constexpr Float kSplineLineWidth = 2.0;
 
-// Camera space and the picture's pixels.
+// Camera space and the picture's pixels. A point is taken to camera space by its offset from the
+// camera, turned: the offset first, so that content far from the origin keeps the precision of its
+// own size.
 class Projector
 {
 public:
     Projector(const PictureCamera& camera, Int32 width, Int32 height)
-        : _toCamera(~camera.matrix), _projection(camera.projection), _width(width), _height(height)
+        : _eye(camera.matrix.off), _projection(camera.projection), _width(width), _height(height)
     {
+        _axes = ~Matrix(Vector(), camera.matrix.v1, camera.matrix.v2, camera.matrix.v3);
         _scale = _projection.projection == Projection::PERSPECTIVE
                      ? width * _projection.focalLength / _projection.sensorWidth
                      : width / _projection.parallelWidth;
         _nearPlane = _projection.projection == Projection::PERSPECTIVE ? kNearPlane : -HUGE_VAL;
     }
 
-    // The matrix from the space of global to the camera's space.
-    Matrix ToCamera(const Matrix& global) const { return _toCamera * global; }
+    // Global point p in camera space: Axes() turning p - Eye().
+    Vector ToCamera(const Vector& p) const { return _axes.TransformVector(p - _eye); }
+    const Vector& Eye() const { return _eye; }
+    const Matrix& Axes() const { return _axes; }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
 
@@ -56,12 +63,16 @@ public:
     // is left.
     bool Project(Vector ca, Vector cb, Float guard, Float& x0, Float& y0, Float& x1, Float& y1) const
     {
-        if (ca.z < _nearPlane && cb.z < _nearPlane)
+        // The near plane comes closer for a segment seen from closer, so that content of any size
+        // is seen.
+        const Float farther = std::max(ca.z, cb.z);
+        const Float nearPlane = std::min(_nearPlane, kNearPlane * farther);
+        if ((ca.z < nearPlane && cb.z < nearPlane) || (_nearPlane > 0.0 && !(farther > 0.0)))
             return false;
-        if (ca.z < _nearPlane)
-            ca = ca + (cb - ca) * ((_nearPlane - ca.z) / (cb.z - ca.z));
-        else if (cb.z < _nearPlane)
-            cb = cb + (ca - cb) * ((_nearPlane - cb.z) / (ca.z - cb.z));
+        if (ca.z < nearPlane)
+            ca = ca + (cb - ca) * ((nearPlane - ca.z) / (cb.z - ca.z));
+        else if (cb.z < nearPlane)
+            cb = cb + (ca - cb) * ((nearPlane - cb.z) / (ca.z - cb.z));
         ToScreen(ca, x0, y0);
         ToScreen(cb, x1, y1);
         const Float marginX = guard < 0.0 ? 1.0 : guard * _width;
@@ -73,7 +84,7 @@ public:
     // than a pixel outside the frame (its sides then take Project).
     bool ToPixelInside(const Vector& c, float& x, float& y) const
     {
-        if (c.z < _nearPlane)
+        if (c.z < std::min(_nearPlane, 0.0))
             return false;
         Float px, py;
         ToScreen(c, px, py);
@@ -85,8 +96,8 @@ public:
     // The pixel position of global point p; false behind the near plane or far outside the frame.
     bool PointToScreen(const Vector& p, Float& x, Float& y) const
     {
-        const Vector c = _toCamera * p;
-        if (c.z < _nearPlane)
+        const Vector c = ToCamera(p);
+        if (c.z < std::min(_nearPlane, 0.0))
             return false;
         ToScreen(c, x, y);
         return std::isfinite(x) && std::isfinite(y) && x > -kVectorGuard * _width &&
@@ -134,7 +145,8 @@ private:
         return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     }
 
-    Matrix _toCamera;
+    Vector _eye;
+    Matrix _axes; // the inverse of the camera's axes
     CameraSpec _projection;
     Int32 _width;
     Int32 _height;
@@ -248,24 +260,17 @@ class SideRasteriser
 public:
     explicit SideRasteriser(const Projector& projector) : _projector(projector) {}
 
-    // Projects count points through toGlobal (when given) and then toCamera; they stay current
-    // until the next call, as does toGlobal.
-    void SetPoints(const Vector* points, std::size_t count, const Matrix& toCamera,
-                   const Matrix* toGlobal = nullptr)
+    // Projects count points through toGlobal (when given) into the projector's camera; they stay
+    // current until the next call, as does toGlobal.
+    void SetPoints(const Vector* points, std::size_t count, const Matrix* toGlobal)
     {
         _points = points;
-        _toCamera = toCamera;
         _toGlobal = toGlobal;
         _pixels.resize(2 * count);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
-            // for points that are not in the cache (a large result or mesh).
-            if (i + 64 < count)
-                __builtin_prefetch(points + i + 64);
-            if (!_projector.ToPixelInside(CameraPoint(i), _pixels[2 * i], _pixels[2 * i + 1]))
-                _pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
-        }
+        if (toGlobal)
+            ProjectAll(count, [toGlobal](const Vector& p) { return *toGlobal * p; });
+        else
+            ProjectAll(count, [](const Vector& p) { return p; });
     }
 
     // Calls add(x0, y0, x1, y1) with the pixel positions of the part of side a-b in the frame.
@@ -307,14 +312,33 @@ public:
     }
 
 private:
+    // Projects the current points, global(point) giving each one's global position.
+    template <typename Global> void ProjectAll(std::size_t count, Global&& global)
+    {
+        // A copy held in the loop: no store to the pixels can change it, so it stays in registers.
+        const Projector projector = _projector;
+        const Vector eye = projector.Eye();
+        const Matrix axes = projector.Axes();
+        float* pixels = _pixels.data();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            // Fetched ahead: the processor's own prefetching leaves this loop waiting on memory
+            // for points that are not in the cache (a large result or mesh).
+            if (i + 64 < count)
+                __builtin_prefetch(_points + i + 64);
+            if (!projector.ToPixelInside(axes.TransformVector(global(_points[i]) - eye), pixels[2 * i],
+                                         pixels[2 * i + 1]))
+                pixels[2 * i] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+
     Vector CameraPoint(std::size_t i) const
     {
-        return _toGlobal ? _toCamera * (*_toGlobal * _points[i]) : _toCamera * _points[i];
+        return _projector.ToCamera(_toGlobal ? *_toGlobal * _points[i] : _points[i]);
     }
 
     const Projector& _projector;
     const Vector* _points = nullptr;
-    Matrix _toCamera;
     const Matrix* _toGlobal = nullptr;
     std::vector<float> _pixels;
 };
@@ -391,30 +415,41 @@ CoverageRaster MeshRaster(const std::vector<PictureMesh>& meshes, const Projecto
         const Vector* points = MeshPoints(item, count);
         if (!points || count <= 0)
             continue;
-        sides.SetPoints(points, std::size_t(count), projector.ToCamera(item.global));
+        sides.SetPoints(points, std::size_t(count), item.global == Matrix() ? nullptr : &item.global);
         const auto add = [&](Float x0, Float y0, Float x1, Float y1)
         { grey.AddLine(x0, y0, x1, y1, kMeshLineWidth); };
+        Int32 previous[4] = {0, 0, 0, 0};
+        Int32 previousCount = 0;
+        // The sides of a polygon larger than a pixel; kept out of the loop over the polygons, which
+        // for a dense mesh mostly draws dots. Every side in every polygon that has it: drawing a
+        // shared side twice looks the same and costs less than finding it once.
+        const auto drawSides = [&](const Int32* corners, Int32 n) __attribute__((noinline))
+        {
+            // The last polygon whose sides were drawn, given again, adds nothing.
+            if (n == previousCount && std::equal(corners, corners + n, previous))
+                return;
+            previousCount = n <= 4 ? n : 0;
+            for (Int32 k = 0; k < previousCount; ++k)
+                previous[k] = corners[k];
+            for (Int32 k = 0; k < n; ++k)
+            {
+                const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
+                if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
+                    std::uint32_t(b) < std::uint32_t(count))
+                    sides.Side(std::size_t(a), std::size_t(b), add);
+            }
+        };
         ForEachMeshPolygon(item,
                            [&](const Int32* corners, Int32 n)
                            {
-                               // Every side in every polygon that has it: drawing a shared side twice looks
-                               // the same and costs less than finding it once.
                                bool inside = true;
                                for (Int32 k = 0; k < n; ++k)
                                    inside = inside && std::uint32_t(corners[k]) < std::uint32_t(count);
                                float x, y, extent;
                                if (inside && sides.Tiny([&](Int32 k) { return corners[k]; }, n, x, y, extent))
-                               {
                                    grey.AddDot(x, y, DotCoverage(extent, kMeshLineWidth));
-                                   return;
-                               }
-                               for (Int32 k = 0; k < n; ++k)
-                               {
-                                   const Int32 a = corners[k], b = corners[k + 1 < n ? k + 1 : 0];
-                                   if (a != b && std::uint32_t(a) < std::uint32_t(count) &&
-                                       std::uint32_t(b) < std::uint32_t(count))
-                                       sides.Side(std::size_t(a), std::size_t(b), add);
-                               }
+                               else
+                                   drawSides(corners, n);
                            });
     }
     return grey;
@@ -428,7 +463,6 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
 {
     constexpr std::size_t kBlockPoints = 4096;
     auto colour = std::make_unique<ColourRaster>(projector.Width(), projector.Height());
-    const Matrix toCamera = projector.ToCamera(Matrix());
     ForEachSpline(
         tree,
         [&](const ResultObject& object)
@@ -447,8 +481,7 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
                     {
                         blockFirst = first;
                         blockEnd = std::min(object.points.size(), first + std::max(count, kBlockPoints));
-                        sides.SetPoints(object.points.data + blockFirst, blockEnd - blockFirst, toCamera,
-                                        toGlobal);
+                        sides.SetPoints(object.points.data + blockFirst, blockEnd - blockFirst, toGlobal);
                     }
                     const std::size_t base = first - blockFirst;
                     float x, y, extent;
@@ -491,7 +524,6 @@ public:
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_width(cr, kSplineLineWidth);
-        const Matrix toCamera = _projector.ToCamera(Matrix());
         ForEachSpline(_tree,
                       [&](const ResultObject& object)
                       {
@@ -501,12 +533,12 @@ public:
                           ForEachSegment(object,
                                          [&](std::size_t first, std::size_t count)
                                          {
-                                             ForEachSegmentSide(
-                                                 count, object.closed,
-                                                 [&](std::size_t a, std::size_t b) {
-                                                     AddSide(cr, toCamera, object.points[first + a],
-                                                             object.points[first + b], pending);
-                                                 });
+                                             ForEachSegmentSide(count, object.closed,
+                                                                [&](std::size_t a, std::size_t b) {
+                                                                    AddSide(cr, object.points[first + a],
+                                                                            object.points[first + b],
+                                                                            pending);
+                                                                });
                                          });
                           cairo_stroke(cr);
                       });
@@ -515,7 +547,7 @@ public:
 private:
     // Adds side a-b to the path; cairo's cost of one stroke grows faster than its segment count
     // when segments cross, and with opaque colours batches look the same.
-    void AddSide(cairo_t* cr, const Matrix& toCamera, const Vector& a, const Vector& b, Int32& pending) const
+    void AddSide(cairo_t* cr, const Vector& a, const Vector& b, Int32& pending) const
     {
         if (++pending >= kBatch)
         {
@@ -523,7 +555,7 @@ private:
             pending = 0;
         }
         Float x0, y0, x1, y1;
-        if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+        if (_projector.Project(_projector.ToCamera(a), _projector.ToCamera(b), kVectorGuard, x0, y0, x1, y1))
         {
             cairo_move_to(cr, x0, y0);
             cairo_line_to(cr, x1, y1);
@@ -545,14 +577,14 @@ public:
 
     void Draw(cairo_t* cr) const override
     {
-        const Matrix toCamera = _projector.ToCamera(Matrix());
         DrawViewportItems(
             cr, _drawing,
             [&](const Vector& p, Float& x, Float& y) { return _projector.PointToScreen(p, x, y); },
             [&](const Vector& a, const Vector& b)
             {
                 Float x0, y0, x1, y1;
-                if (_projector.Project(toCamera * a, toCamera * b, kVectorGuard, x0, y0, x1, y1))
+                if (_projector.Project(_projector.ToCamera(a), _projector.ToCamera(b), kVectorGuard, x0, y0,
+                                       x1, y1))
                 {
                     cairo_move_to(cr, x0, y0);
                     cairo_line_to(cr, x1, y1);
@@ -708,9 +740,10 @@ std::string Render(cairo_surface_t* surface, const std::vector<std::unique_ptr<L
 
 } // namespace
 
-PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect)
+bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect,
+               PictureCamera& camera, std::string& why)
 {
-    PictureCamera camera;
+    camera = PictureCamera();
     const Vector look = -Vector(0.6, 0.5, -1.0).GetNormalized(); // from front, right and above
     const Vector right = Cross(Vector(0.0, 1.0, 0.0), look).GetNormalized();
     const Vector up = Cross(look, right);
@@ -719,29 +752,87 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
     const Float a = 0.9 * 0.5 * camera.projection.sensorWidth / camera.projection.focalLength;
     const Float b = a / std::max(aspect, 1e-6);
 
-    // Calls visit(x, y, z) for every finite point, or every stride-th one.
-    std::size_t total = 0;
-    const auto forEachPoint = [&](std::size_t stride, auto&& visit)
+    // Calls global(p) for every point of the content.
+    const auto forEachGlobal = [&](auto&& global)
     {
-        std::size_t index = 0;
-        const auto add = [&](const Vector& p)
-        {
-            if (index++ % stride == 0 && IsFinite(p))
-                visit(Dot(p, right), Dot(p, up), Dot(p, look));
-        };
         ForEachSpline(tree,
                       [&](const ResultObject& object)
                       {
                           for (std::size_t i = 0; i < object.points.size(); ++i)
-                              add(object.points[i]);
+                              global(object.points[i]);
                       });
         for (const PictureMesh& item : meshes)
         {
             Int32 count = 0;
             const Vector* points = MeshPoints(item, count);
             for (Int32 i = 0; i < count; ++i)
-                add(item.global * points[i]);
+                global(item.global * points[i]);
         }
+    };
+
+    // The fit works on the content moved to its centre and scaled by a power of two to about a unit
+    // across, so that its precision follows the content's size, not its distance from the origin,
+    // and no step overflows. Content near the origin and of an everyday size is fitted as it is.
+    Vector low(HUGE_VAL), high(-HUGE_VAL);
+    forEachGlobal(
+        [&](const Vector& p)
+        {
+            if (IsFinite(p))
+            {
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+        });
+    if (!(low.x <= high.x))
+    {
+        camera.matrix = Matrix(-look * 2.0, right, up, look); // nothing to show
+        return true;
+    }
+    const Vector middle = low * 0.5 + high * 0.5;
+    const Float halfSize =
+        std::max({high.x * 0.5 - low.x * 0.5, high.y * 0.5 - low.y * 0.5, high.z * 0.5 - low.z * 0.5});
+    const Float distance = std::max({std::abs(middle.x), std::abs(middle.y), std::abs(middle.z)});
+    // Content without size (one point) is given one in proportion to its distance, so that the
+    // camera can be placed in front of it. A camera placed within a part in 2^40 of the content's
+    // size shows it within a tenth of a pixel; positions there are precise to a part in 2^53 of its
+    // distance from the origin.
+    const Float size = halfSize > 0.0 ? halfSize : std::max(5e-10, std::ldexp(distance, -30));
+    if (size < std::ldexp(distance, -40))
+    {
+        std::ostringstream text;
+        text << std::setprecision(3) << "its size, " << 2.0 * halfSize
+             << ", is too small for its distance from "
+             << "the origin, " << distance << ": positions there are too coarse to place a camera near it";
+        why = text.str();
+        return false;
+    }
+    const Vector centre = distance > std::ldexp(size, 20) ? middle : Vector();
+    const int exponent = size >= 0x1p-32 && size <= 0x1p32 ? 0 : std::ilogb(size);
+    const bool moved = centre != Vector() || exponent != 0;
+    const auto local = [&](const Vector& p)
+    {
+        return moved ? Vector(std::ldexp(p.x - centre.x, -exponent), std::ldexp(p.y - centre.y, -exponent),
+                              std::ldexp(p.z - centre.z, -exponent))
+                     : p;
+    };
+    // The least distance of the camera in front of the content (content without extent across the
+    // view: a point, a line along it).
+    const Float least = moved ? std::ldexp(2.0 * size, -exponent) : 1e-9;
+
+    // Calls visit(x, y, z) for every finite point, or every stride-th one.
+    std::size_t total = 0;
+    const auto forEachPoint = [&](std::size_t stride, auto&& visit)
+    {
+        std::size_t index = 0;
+        forEachGlobal(
+            [&](const Vector& global)
+            {
+                if (index++ % stride == 0 && IsFinite(global))
+                {
+                    const Vector p = local(global);
+                    visit(Dot(p, right), Dot(p, up), Dot(p, look));
+                }
+            });
         total = index;
     };
 
@@ -760,14 +851,9 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
                      lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, z)};
                      hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, z)};
                  });
-    if (!(lo.x <= hi.x))
-    {
-        camera.matrix = Matrix(-look * 2.0, right, up, look); // nothing to show
-        return camera;
-    }
     // The camera stays a little in front of the nearest point, also for content without extent
     // across the view (a point, a line along the view).
-    const Float front = zMin - 0.1 * std::max((hi - lo).GetLength() * 0.5, 1e-9);
+    const Float front = zMin - 0.1 * std::max((hi - lo).GetLength() * 0.5, least);
     Float cx = 0.5 * a * (xHigh - xLow), cy = 0.5 * b * (yHigh - yLow);
     Float cz = std::min({0.5 * (xLow + xHigh), 0.5 * (yLow + yHigh), front});
 
@@ -808,8 +894,25 @@ PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& 
                          cz = std::min({cz, z - std::abs(x - cx) / a, z - std::abs(y - cy) / b});
                      });
     }
-    camera.matrix = Matrix(right * cx + up * cy + look * cz, right, up, look);
-    return camera;
+    const Vector position = right * cx + up * cy + look * cz;
+    const Vector placed =
+        moved ? centre + Vector(std::ldexp(position.x, exponent), std::ldexp(position.y, exponent),
+                                std::ldexp(position.z, exponent))
+              : position;
+    // The picture takes each point's offset from the camera: it must stay finite, also turned.
+    const Vector reach(std::abs(placed.x) + std::max(std::abs(low.x), std::abs(high.x)),
+                       std::abs(placed.y) + std::max(std::abs(low.y), std::abs(high.y)),
+                       std::abs(placed.z) + std::max(std::abs(low.z), std::abs(high.z)));
+    if (!IsFinite(reach * 2.0))
+    {
+        std::ostringstream text;
+        text << std::setprecision(3) << "its size, " << 2.0 * halfSize
+             << ", is too large: a camera that sees it whole lies past the largest coordinate";
+        why = text.str();
+        return false;
+    }
+    camera.matrix = Matrix(placed, right, up, look);
+    return true;
 }
 
 bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
@@ -825,8 +928,13 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
                 " out of range (16..8192)";
         return false;
     }
-    const PictureCamera camera =
-        options.hasCamera ? options.camera : FitCamera(tree, meshes, Float(width) / height);
+    PictureCamera camera = options.camera;
+    std::string why;
+    if (!options.hasCamera && !FitCamera(tree, meshes, Float(width) / height, camera, why))
+    {
+        error = name + ": no view shows the content: " + why;
+        return false;
+    }
     if (IsSingularMatrix(camera.matrix))
     {
         error = name + ": the camera's matrix is singular";

@@ -54,21 +54,24 @@ struct PictureImages
 
 // A perspective camera that looks at every spline point and mesh point from the front, right and
 // above, placed so that they fill 90% of a picture of width / height aspect along its tighter
-// side (centred on their extent).
-PictureCamera FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect);
+// side (centred on their extent), wherever they lie. False, with why (a reason without a file name),
+// when no camera can show them: a size too small for the precision of positions at their distance
+// from the origin, or too large for a camera to stand back from it within the largest coordinate.
+bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect,
+               PictureCamera& camera, std::string& why);
 
 // Draws the picture: white, then the meshes as one raster layer (an image embedded in the SVG),
 // then the splines (vector strokes in the SVG up to options.vectorSideLimit sides, else drawn into
 // that layer; always drawn into pixels in the PNG), the viewport's handles and the caption.
-// Encodes it as SVG and PNG as asked. False, with error "name: ...", when
-// the options are out of range or the camera's matrix is singular.
+// Encodes it as SVG and PNG as asked. False, with error "name: ...", when the options are out of
+// range, the camera's matrix is singular, or no camera can be fitted (FitCamera).
 bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                    const PictureOptions& options, bool svg, bool png, const std::string& name,
                    PictureImages& images, std::string& error);
 
 // Draws the picture and writes it atomically to svgPath and pngPath (either may be empty to skip
-// it). False, with error naming the file, when the options are out of range, the camera's matrix
-// is singular, or a file cannot be written.
+// it). False, with error naming the file, when the picture cannot be drawn (RenderPicture) or a
+// file cannot be written.
 bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                   const PictureOptions& options, const std::string& svgPath, const std::string& pngPath,
                   std::string& error);

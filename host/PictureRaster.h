@@ -82,6 +82,47 @@ inline float DotCoverage(float extent, Float lineWidth)
 // The index of the pixel holding (x, y) (rows of width); false outside width x height.
 inline bool PixelAt(Float x, Float y, Int32 width, Int32 height, std::size_t& at);
 
+// The long lines of one layer, under a budget of traced pixels so that the layer's cost follows
+// its pixels, not its overdraw. A line between the same points as a recent one of the same run
+// adds nothing (pixels combine by maximum) and is not traced again. Past kTracedPerPixel traced
+// pixels per picture pixel, lines are told apart only by the cells their ends lie in, the cells
+// growing fourfold each time as many pixels again have been traced (one line stands for the others
+// between the same two cells, which lie within a cell of it); past the last size no long line is
+// traced. A mesh seen whole spends a small part of the first budget.
+class LongLineGate
+{
+public:
+    static constexpr Int64 kTracedPerPixel = 16;
+    static constexpr int kCellLevels = 4; // cells of 1/4, 1, 4 and 16 pixels
+
+    LongLineGate(Int32 width, Int32 height) : _budget(kTracedPerPixel * Int64(width) * Int64(height)) {}
+
+    // Whether the line from (x0, y0) to (x1, y1) (pixels, finite) is to be traced; a line given
+    // twice in either direction is traced once.
+    bool Admit(Float x0, Float y0, Float x1, Float y1);
+    // Starts a run: a repeat of a line from an earlier run is traced again (a later line wins a
+    // tie of the coloured layer).
+    void NewRun() { ++_run; }
+    // Adds pixels visited by a traced line.
+    void Count(Int64 pixels) { _traced += pixels; }
+    // Pixels visited by the traced lines so far.
+    Int64 Traced() const { return _traced; }
+
+private:
+    struct Entry
+    {
+        Float x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+        std::uint32_t run = 0;
+        int level = -1;
+    };
+    static constexpr std::size_t kEntries = std::size_t(1) << 13;
+
+    Int64 _budget;
+    Int64 _traced = 0;
+    std::uint32_t _run = 0;
+    std::vector<Entry> _recent; // direct-mapped by the line's key; made with the first long line
+};
+
 // One grey layer: coverage per pixel, combined by maximum, so that edges which meet or overlap do
 // not darken each other.
 class CoverageRaster
@@ -98,7 +139,11 @@ public:
         DrawSide(
             x0, y0, x1, y1, lineWidth, _width, _height,
             [this](std::size_t at, float coverage) { _coverage[at] = std::max(_coverage[at], coverage); },
-            [this, lineWidth](Float a, Float b, Float c, Float d) { AddLongLine(a, b, c, d, lineWidth); });
+            [this, lineWidth](Float a, Float b, Float c, Float d)
+            {
+                if (_longLines.Admit(a, b, c, d))
+                    AddLongLine(a, b, c, d, lineWidth);
+            });
     }
     // A dot of the given coverage on the pixel holding (x, y), if the picture has it: a polygon
     // smaller than a pixel.
@@ -110,6 +155,8 @@ public:
     }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
+    // Pixels visited by the long lines traced so far (LongLineGate).
+    Int64 TracedPixels() const { return _longLines.Traced(); }
     // Coverage of pixel (x, y), 0..1.
     float At(Int32 x, Int32 y) const
     {
@@ -122,6 +169,7 @@ private:
     Int32 _width;
     Int32 _height;
     std::vector<float> _coverage;
+    LongLineGate _longLines{_width, _height};
 };
 
 // One layer of coloured lines: per pixel the strongest coverage and the colour of the line that
@@ -143,7 +191,15 @@ public:
             x0, y0, x1, y1, lineWidth, _width, _height,
             [this, colour](std::size_t at, float coverage) { Plot(at, coverage, colour); },
             [this, lineWidth, colour](Float a, Float b, Float c, Float d)
-            { AddLongLine(a, b, c, d, lineWidth, colour); });
+            {
+                if (colour != _runColour)
+                {
+                    _longLines.NewRun();
+                    _runColour = colour;
+                }
+                if (_longLines.Admit(a, b, c, d))
+                    AddLongLine(a, b, c, d, lineWidth, colour);
+            });
     }
     void AddDot(float x, float y, float coverage, std::uint32_t colour)
     {
@@ -153,6 +209,8 @@ public:
     }
     Int32 Width() const { return _width; }
     Int32 Height() const { return _height; }
+    // Pixels visited by the long lines traced so far (LongLineGate).
+    Int64 TracedPixels() const { return _longLines.Traced(); }
     // Coverage (0..1) and colour (0xRRGGBB) of pixel (x, y).
     float CoverageAt(Int32 x, Int32 y) const
     {
@@ -178,6 +236,8 @@ private:
     Int32 _height;
     std::vector<float> _coverage;
     std::vector<std::uint32_t> _colour;
+    LongLineGate _longLines{_width, _height};
+    std::uint32_t _runColour = 0;
 };
 
 // The picture's base image: white, the grey mesh layer over it, and the coloured layer over that

@@ -166,18 +166,25 @@ SceneMeshes CollectSceneMeshes(const SceneDocument& document)
     return out;
 }
 
-void SetFittedView(SceneSpec& scene, const PictureOptions& picture)
+bool SetFittedView(SceneSpec& scene, const PictureOptions& picture, const std::string& input,
+                   std::string& error)
 {
     std::vector<PictureMesh> meshes;
     for (std::size_t i = 0; i < scene.objects.size(); ++i)
         if (scene.objects[i].kind == ObjectKind::MESH)
             meshes.push_back({&scene.objects[i].mesh.mesh, GlobalMatrix(scene, Int32(i))});
-    const PictureCamera camera =
-        FitCamera(ResultTree(), meshes, Float(picture.width) / Float(picture.height));
+    PictureCamera camera;
+    std::string why;
+    if (!FitCamera(ResultTree(), meshes, Float(picture.width) / Float(picture.height), camera, why))
+    {
+        error = input + ": no view shows the mesh: " + why;
+        return false;
+    }
     scene.view = ViewSpec();
     scene.view.kind = ViewSpec::Kind::OWN;
     scene.view.matrix = camera.matrix;
     scene.view.projection = camera.projection;
+    return true;
 }
 
 void SetPictureCamera(const SceneSpec& scene, const SceneDocument& document, PictureOptions& options)

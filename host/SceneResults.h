@@ -39,8 +39,10 @@ SceneMeshes CollectSceneMeshes(const SceneDocument& document);
 
 // Gives scene (made from a mesh file, so without a view) the view the picture would fit to its
 // meshes, so that what the generators see from the view is what the picture shows. picture gives
-// the picture's aspect.
-void SetFittedView(SceneSpec& scene, const PictureOptions& picture);
+// the picture's aspect. False, with error "input: no view shows the mesh: why", when no camera can
+// be fitted (FitCamera); the scene keeps its view then.
+bool SetFittedView(SceneSpec& scene, const PictureOptions& picture, const std::string& input,
+                   std::string& error);
 
 // The picture's camera: the active view's camera matrix with the projection of the view (or of
 // its camera object). hasCamera stays false without a view, so the picture fits its content.

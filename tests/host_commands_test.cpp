@@ -315,6 +315,13 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          {},
          1,
          ": line 2: vertex 2: non-finite coordinate"},
+        // A mesh too small for the precision of positions where it lies has no view to be seen by.
+        {"far.obj",
+         "v 1e32 0 0\nv 1e32 1 0\nv 1e32 0 1\nf 1 2 3\n",
+         {},
+         1,
+         ": no view shows the mesh: its size, 1, is too small for its distance from the origin, 1e+32: "
+         "positions there are too coarse to place a camera near it"},
         {"view.json",
          R"({"objects": [{"type": "cube"}], "view": {"matrix": {"offset": [0, 0, -500], "v1": [0, 0, 0]}}})",
          {},
@@ -537,12 +544,11 @@ TEST_F(HostSceneTest, SelfReferenceWarningNamesTheGenerator)
 // A mesh file's scene looks through the picture's fitted view (from the front, right and above), so
 // the view tests work on it: of a cube, 3 faces face that view and are visible, and its outline is
 // the hexagon around them. Edge mode's visible edges are the 9 seen ones, chained between the 4
-// points where 3 of them meet. The saved scene keeps the view.
+// points where 3 of them meet. The saved scene keeps the view. So it is for a cube far from the
+// origin, whose view is worked out from its centre.
 TEST(HostCommands, MeshFileIsSeenThroughThePicturesView)
 {
     TempFolder folder;
-    const host::PlainMesh cube = testsupport::PlainMeshOfMade(testsupport::MakeCube(200.0));
-    const std::string file = folder.Write("cube.off", testsupport::MeshFileText(cube, "off"));
     struct Case
     {
         std::vector<std::string> sets;
@@ -556,30 +562,40 @@ TEST(HostCommands, MeshFileIsSeenThroughThePicturesView)
         {{"WIRELOOM_MODE=MODE_OUTLINE"}, "a spline (1 run, 6 points)"},
         {{"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_VISIBLE_ONLY=true"}, "a spline (6 runs, 15 points)"},
     };
-    for (const Case& c : cases)
+    for (const Vector& offset : {Vector(), Vector(4e12, -1e12, 3e12)})
     {
-        host::SceneCommandOptions options = Options(file, folder);
-        options.sets = c.sets;
-        options.savePath = folder / "saved.json";
-        const Outcome outcome = Invoke(host::RunScene, options);
-        ASSERT_EQ(outcome.code, 0) << outcome.err;
-        EXPECT_EQ(outcome.out.rfind(std::string("generator \"QAV Wireloom\": ") + c.summary + "\n", 0), 0u)
-            << c.sets.back() << ": " << outcome.out;
-    }
+        host::PlainMesh cube = testsupport::PlainMeshOfMade(testsupport::MakeCube(200.0));
+        for (Vector& p : cube.points)
+            p = p + offset;
+        const std::string file = folder.Write("cube.off", testsupport::MeshFileText(cube, "off"));
+        for (const Case& c : cases)
+        {
+            host::SceneCommandOptions options = Options(file, folder);
+            options.sets = c.sets;
+            options.savePath = folder / "saved.json";
+            const Outcome outcome = Invoke(host::RunScene, options);
+            ASSERT_EQ(outcome.code, 0) << outcome.err;
+            EXPECT_EQ(outcome.out.rfind(std::string("generator \"QAV Wireloom\": ") + c.summary + "\n", 0),
+                      0u)
+                << offset.x << ": " << c.sets.back() << ": " << outcome.out;
+        }
 
-    // The view is the one the picture fits to the mesh.
-    const std::vector<host::PictureMesh> meshes = {{&cube, Matrix()}};
-    const host::PictureCamera fitted = host::FitCamera(host::ResultTree(), meshes, 1024.0 / 768.0);
-    const nlohmann::json view = nlohmann::json::parse(ReadFile(folder / "saved.json"))["view"];
-    ASSERT_TRUE(view.contains("matrix")) << view.dump();
-    const Vector columns[4] = {fitted.matrix.off, fitted.matrix.v1, fitted.matrix.v2, fitted.matrix.v3};
-    const char* keys[4] = {"offset", "v1", "v2", "v3"};
-    for (int k = 0; k < 4; ++k)
-    {
-        const nlohmann::json& column = view["matrix"][keys[k]];
-        EXPECT_NEAR(column[0].get<double>(), columns[k].x, 1e-9) << keys[k];
-        EXPECT_NEAR(column[1].get<double>(), columns[k].y, 1e-9) << keys[k];
-        EXPECT_NEAR(column[2].get<double>(), columns[k].z, 1e-9) << keys[k];
+        // The view is the one the picture fits to the mesh.
+        const std::vector<host::PictureMesh> meshes = {{&cube, Matrix()}};
+        host::PictureCamera fitted;
+        std::string why;
+        ASSERT_TRUE(host::FitCamera(host::ResultTree(), meshes, 1024.0 / 768.0, fitted, why)) << why;
+        const nlohmann::json view = nlohmann::json::parse(ReadFile(folder / "saved.json"))["view"];
+        ASSERT_TRUE(view.contains("matrix")) << view.dump();
+        const Vector columns[4] = {fitted.matrix.off, fitted.matrix.v1, fitted.matrix.v2, fitted.matrix.v3};
+        const char* keys[4] = {"offset", "v1", "v2", "v3"};
+        for (int k = 0; k < 4; ++k)
+        {
+            const nlohmann::json& column = view["matrix"][keys[k]];
+            EXPECT_EQ(column[0].get<double>(), columns[k].x) << keys[k];
+            EXPECT_EQ(column[1].get<double>(), columns[k].y) << keys[k];
+            EXPECT_EQ(column[2].get<double>(), columns[k].z) << keys[k];
+        }
     }
 }
 

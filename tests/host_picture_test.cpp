@@ -1,11 +1,14 @@
 // How a run's picture looks: splines that stand out from a fainter mesh, a fitted view that fills
-// the frame, the caption, and dense meshes drawn into pixels as they are.
+// the frame at any distance and size, the caption, dense meshes drawn into pixels as they are, and
+// long lines whose cost follows the pixels whatever the overdraw.
 #include "Picture.h"
+#include "PictureRaster.h"
 #include "host_test_support.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -288,4 +291,299 @@ TEST(HostPictureLook, DenseMeshesDrawAsTheyAre)
         }
     EXPECT_EQ(insideGrey, inside) << "an even tone";
     EXPECT_EQ(outsideGrey, 0);
+}
+
+namespace
+{
+
+// A cube of the given edge around centre, with the centre in its points (as a mesh file has it).
+host::PlainMesh CubeAround(const Vector& centre, Float edge)
+{
+    host::PlainMesh cube;
+    for (int k = 0; k < 8; ++k)
+        cube.points.push_back(centre +
+                              Vector(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5) * edge);
+    cube.AddPolygon({0, 1, 3, 2});
+    cube.AddPolygon({4, 6, 7, 5});
+    cube.AddPolygon({0, 4, 5, 1});
+    cube.AddPolygon({2, 3, 7, 6});
+    cube.AddPolygon({0, 2, 6, 4});
+    cube.AddPolygon({1, 5, 7, 3});
+    return cube;
+}
+
+} // namespace
+
+// The fitted view holds wherever the content lies and whatever its size, as long as positions
+// there are fine enough to place a camera near it; otherwise fitting fails and says why. Both the
+// picture fitted on its own and the picture through the fitted camera (the view a mesh file's
+// document gets) show the same image, filling the frame.
+TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
+{
+    enum Outcome
+    {
+        FITS,
+        TOO_SMALL,
+        TOO_LARGE
+    };
+    const struct
+    {
+        Float distance; // of the centre along X
+        Float edge;
+        Outcome outcome;
+    } cases[] = {
+        // clang-format off
+        {0.0, 1e-300, FITS},
+        {0.0, 1e-20, FITS},
+        {0.0, 1.0, FITS},
+        {0.0, 1e20, FITS},
+        {0.0, 1e300, FITS},
+        {0.0, 1e307, FITS},
+        {1e-300, 1e-300, FITS},
+        {1e-20, 1e-3, FITS},
+        {1e5, 1.0, FITS},
+        {1e20, 1e10, FITS},
+        {1e32, 1e21, FITS},
+        {1e34, 1e23, FITS},
+        {1e100, 1e90, FITS},
+        {1e150, 1e140, FITS},
+        {1e300, 1e290, FITS},
+        {1e300, 1e300, FITS},
+        {1e-300, 1e300, FITS},
+        {1.0, 1e-20, TOO_SMALL},
+        {1e20, 1e3, TOO_SMALL},
+        {1e32, 1.0, TOO_SMALL},
+        {1e100, 1.0, TOO_SMALL},
+        {1e150, 1e-150, TOO_SMALL},
+        {1e300, 1e280, TOO_SMALL},
+        {0.0, 1e308, TOO_LARGE},
+        {1e308, 1e300, TOO_LARGE},
+        // clang-format on
+    };
+    for (const auto& c : cases)
+    {
+        const host::PlainMesh cube = CubeAround(Vector(c.distance, 0.0, 0.0), c.edge);
+        const std::vector<host::PictureMesh> meshes = {{&cube, Matrix()}};
+        std::ostringstream name;
+        name << "a cube of " << c.edge << " at " << c.distance;
+        host::PictureCamera camera;
+        std::string why;
+        const bool fitted = host::FitCamera(host::ResultTree(), meshes, 160.0 / 120.0, camera, why);
+        ASSERT_EQ(fitted, c.outcome == FITS) << name.str() << ": " << why;
+        if (!fitted)
+        {
+            EXPECT_NE(why.find(c.outcome == TOO_SMALL ? "too small for its distance" : "too large"),
+                      std::string::npos)
+                << name.str() << ": " << why;
+            host::PictureOptions options;
+            options.width = 160;
+            options.height = 120;
+            host::PictureImages images;
+            std::string error;
+            EXPECT_FALSE(host::RenderPicture(host::ResultTree(), meshes, options, true, true, "picture",
+                                             images, error));
+            EXPECT_EQ(error, "picture: no view shows the content: " + why);
+            continue;
+        }
+        host::PictureOptions options;
+        options.width = 160;
+        options.height = 120;
+        const Pixels own = Render(host::ResultTree(), meshes, options);
+        options.hasCamera = true;
+        options.camera = camera;
+        const Pixels through = Render(host::ResultTree(), meshes, options);
+        EXPECT_EQ(own.rgb, through.rgb) << name.str();
+        const Box box = InkBox(through);
+        const double across = double(box.right - box.left + 1) / through.width;
+        const double down = double(box.bottom - box.top + 1) / through.height;
+        EXPECT_GT(std::max(across, down), 0.86) << name.str() << ": fills the frame along one side";
+        EXPECT_LT(std::max(across, down), 0.94) << name.str();
+        EXPECT_NEAR(box.left, through.width - 1 - box.right, 0.04 * through.width) << name.str();
+        EXPECT_NEAR(box.top, through.height - 1 - box.bottom, 0.04 * through.height) << name.str();
+    }
+}
+
+// A camera far from the origin sees the content near it as the same camera at the origin sees the
+// same content there: points are taken relative to the camera before they are turned (here every
+// offset from the camera is exact, so the pictures match to the byte).
+TEST(HostPictureLook, FarCameraSeesAsANearOne)
+{
+    const auto picture = [](const Vector& offset, Float edge)
+    {
+        const host::PlainMesh cube = CubeAround(offset + Vector(0.125, -0.5, 0.0) * edge, edge);
+        host::PictureOptions options = FrontCamera(160, 120);
+        options.camera.matrix = Matrix(offset - Vector(0.0, 0.0, 3.0 * edge), Vector(1.0, 0.0, 0.0),
+                                       Vector(0.0, 0.96, 0.28), Vector(0.0, -0.28, 0.96));
+        host::PictureImages images;
+        std::string error;
+        EXPECT_TRUE(host::RenderPicture(host::ResultTree(), {{&cube, Matrix()}}, options, true, true,
+                                        "picture", images, error))
+            << error;
+        return images;
+    };
+    // Offsets of 2^k, with cubes whose corners and camera stay exact there.
+    const struct
+    {
+        Float offset;
+        Float edge;
+    } cases[] = {{0x1p40, 8.0}, {0x1p52, 8.0}, {0x1p62, 8192.0}, {0x1p200, 0x1p160}};
+    for (const auto& c : cases)
+    {
+        const host::PictureImages near = picture(Vector(), c.edge);
+        const host::PictureImages far = picture(Vector(c.offset, -c.offset, c.offset), c.edge);
+        EXPECT_TRUE(near.png == far.png) << c.offset;
+        EXPECT_GT(InkBox(Decode(far.png)).right, 0) << c.offset;
+    }
+}
+
+namespace
+{
+
+// Long lines of a picture w x h, as a layer is given them.
+struct Line
+{
+    Float x0, y0, x1, y1;
+};
+
+// n lines from the middle of a w x h picture to points around a circle of the given radius.
+std::vector<Line> Fan(int n, Float w, Float h, Float radius)
+{
+    std::vector<Line> lines;
+    for (int k = 0; k < n; ++k)
+    {
+        const Float angle = 2.0 * M_PI * k / n;
+        lines.push_back(
+            {0.5 * w, 0.5 * h, 0.5 * w + radius * std::cos(angle), 0.5 * h + radius * std::sin(angle)});
+    }
+    return lines;
+}
+
+// n copies of a long line, each moved by step pixels across from the one before.
+std::vector<Line> Shifted(int n, Float step)
+{
+    std::vector<Line> lines;
+    for (int k = 0; k < n; ++k)
+        lines.push_back({3.0, 5.0 + k * step, 60.0, 40.0 + k * step});
+    return lines;
+}
+
+} // namespace
+
+// A side repeated (a triangle given a thousand times, in either direction) is traced once and
+// leaves the layer, and the picture, as one drawing does; the coloured layer traces it again after another
+// colour, so that the later line still wins a tie, as drawing every line does (worked out line by line).
+TEST(HostPictureCost, RepeatedSidesAreTracedOnce)
+{
+    // A triangle given a thousand times over its own points, or over copies of them, draws as once.
+    host::PlainMesh once, again, copied;
+    once.points = again.points = {{-60, -40, 0}, {70, -20, 0}, {-10, 50, 0}};
+    once.AddPolygon({0, 1, 2});
+    for (int copy = 0; copy < 1000; ++copy)
+    {
+        again.AddPolygon({0, 1, 2});
+        for (int k = 0; k < 3; ++k)
+            copied.points.push_back(once.points[std::size_t(k)]);
+        copied.AddPolygon({3 * copy, 3 * copy + 1, 3 * copy + 2});
+    }
+    const host::PictureOptions front = FrontCamera(160, 120);
+    const Pixels drawnOnce = Render(host::ResultTree(), {{&once, Matrix()}}, front);
+    EXPECT_EQ(Render(host::ResultTree(), {{&again, Matrix()}}, front).rgb, drawnOnce.rgb);
+    EXPECT_EQ(Render(host::ResultTree(), {{&copied, Matrix()}}, front).rgb, drawnOnce.rgb);
+
+    const Line triangle[3] = {{4.5, 6.25, 58.0, 9.0}, {58.0, 9.0, 20.0, 44.5}, {20.0, 44.5, 4.5, 6.25}};
+    host::CoverageRaster single(64, 48), repeated(64, 48);
+    for (const Line& l : triangle)
+        single.AddLine(l.x0, l.y0, l.x1, l.y1, 0.8);
+    for (int copy = 0; copy < 1000; ++copy)
+        for (const Line& l : triangle)
+        {
+            if (copy % 2)
+                repeated.AddLine(l.x1, l.y1, l.x0, l.y0, 0.8);
+            else
+                repeated.AddLine(l.x0, l.y0, l.x1, l.y1, 0.8);
+        }
+    EXPECT_EQ(repeated.TracedPixels(), single.TracedPixels());
+    for (Int32 y = 0; y < 48; ++y)
+        for (Int32 x = 0; x < 64; ++x)
+            ASSERT_EQ(repeated.At(x, y), single.At(x, y)) << x << ", " << y;
+
+    // Red, blue, red on the same sides: every pixel ends as the brute force leaves it.
+    const std::uint32_t colours[3] = {0xff0000u, 0x0000ffu, 0xff0000u};
+    host::ColourRaster layer(64, 48);
+    std::vector<float> coverage(64 * 48, 0.0f);
+    std::vector<std::uint32_t> colour(64 * 48, 0u);
+    for (std::uint32_t c : colours)
+        for (int copy = 0; copy < 300; ++copy)
+            for (const Line& l : triangle)
+            {
+                layer.AddLine(l.x0, l.y0, l.x1, l.y1, 2.0, c);
+                host::RasterLine(l.x0, l.y0, l.x1, l.y1, 2.0, 64, 48,
+                                 [&](Int32 x, Int32 y, Float cover)
+                                 {
+                                     const std::size_t at = std::size_t(y) * 64 + std::size_t(x);
+                                     const float value = float(std::min(1.0, cover));
+                                     if (value >= coverage[at])
+                                         coverage[at] = value, colour[at] = c;
+                                 });
+            }
+    for (Int32 y = 0; y < 48; ++y)
+        for (Int32 x = 0; x < 64; ++x)
+        {
+            const std::size_t at = std::size_t(y) * 64 + std::size_t(x);
+            ASSERT_EQ(layer.CoverageAt(x, y), coverage[at]) << x << ", " << y;
+            if (coverage[at] > 0.0f)
+            {
+                ASSERT_EQ(layer.ColourAt(x, y), colour[at]) << x << ", " << y;
+            }
+        }
+    host::ColourRaster oneColour(64, 48);
+    for (const Line& l : triangle)
+        oneColour.AddLine(l.x0, l.y0, l.x1, l.y1, 2.0, colours[0]);
+    EXPECT_EQ(layer.TracedPixels(), 3 * oneColour.TracedPixels()) << "each colour's sides traced once";
+}
+
+// Many distinct long lines over the same pixels (a fan of thin triangles' sides, a line moved a
+// little at a time) cost at most a fixed number of traced pixels per picture pixel, and still
+// draw what they cover.
+TEST(HostPictureCost, OverlappingLinesStayWithinTheirPixels)
+{
+    const Int32 w = 64, h = 48;
+    const Int64 bound = (host::LongLineGate::kCellLevels + 1) * host::LongLineGate::kTracedPerPixel * w * h +
+                        8 * (w + h); // and the line that crosses the last budget
+    const struct
+    {
+        const char* name;
+        std::vector<Line> lines;
+    } cases[] = {{"fan", Fan(20000, w, h, 22.0)}, {"shifted", Shifted(20000, 1e-3)}};
+    for (const auto& c : cases)
+        for (const Float lineWidth : {0.8, 2.0})
+        {
+            host::CoverageRaster grey(w, h);
+            host::ColourRaster colour(w, h);
+            std::vector<float> brute(std::size_t(w * h), 0.0f);
+            for (const Line& l : c.lines)
+            {
+                grey.AddLine(l.x0, l.y0, l.x1, l.y1, lineWidth);
+                colour.AddLine(l.x0, l.y0, l.x1, l.y1, lineWidth, 0x336699u);
+                host::RasterLine(l.x0, l.y0, l.x1, l.y1, lineWidth, w, h,
+                                 [&](Int32 x, Int32 y, Float cover)
+                                 {
+                                     float& cell = brute[std::size_t(y * w + x)];
+                                     cell = std::max(cell, float(std::min(1.0, cover)));
+                                 });
+            }
+            EXPECT_LE(grey.TracedPixels(), bound) << c.name;
+            EXPECT_LE(colour.TracedPixels(), bound) << c.name;
+            // Every pixel the lines cover well is drawn, none more than they cover.
+            for (Int32 y = 0; y < h; ++y)
+                for (Int32 x = 0; x < w; ++x)
+                {
+                    const float all = brute[std::size_t(y * w + x)];
+                    if (all >= 0.5f)
+                    {
+                        EXPECT_GT(grey.At(x, y), 0.0f) << c.name << " " << x << ", " << y;
+                    }
+                    EXPECT_LE(grey.At(x, y), all) << c.name << " " << x << ", " << y;
+                }
+        }
 }
