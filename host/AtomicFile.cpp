@@ -79,6 +79,30 @@ bool Flag(const char* name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+SyncHook& TheSyncHook()
+{
+    static SyncHook hook;
+    return hook;
+}
+
+// Flushes the file or folder at path to its disk. Empty, or what went wrong. A file system that
+// cannot sync (EINVAL, ENOTSUP) has nothing to flush.
+std::string Sync(const std::string& path, bool folder)
+{
+    if (const SyncHook& hook = TheSyncHook())
+        if (const int fault = hook(path))
+            return std::string("cannot be synced to disk: ") + std::strerror(fault);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return std::string("cannot be opened to sync it: ") + std::strerror(errno);
+    const int result = ::fsync(fd);
+    const int fault = errno;
+    ::close(fd);
+    if (result == 0 || fault == EINVAL || fault == ENOTSUP)
+        return {};
+    return std::string("cannot be synced to disk: ") + std::strerror(fault);
+}
+
 std::string WriteWhole(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -90,6 +114,11 @@ std::string WriteWhole(const std::string& path, const std::string& content)
 }
 
 } // namespace
+
+void SetSyncHook(SyncHook hook)
+{
+    TheSyncHook() = std::move(hook);
+}
 
 void KillPoint(const char* point)
 {
@@ -106,15 +135,27 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
     const fs::path target(path);
     RemoveStaleTemporaries(target, false);
     const std::string temporary = TemporaryPath(target, "tmp").string();
+    // Its data is on the disk before its name replaces the old file's, and the folder is synced
+    // after the rename: a power cut leaves the old file or the new one, never an empty one.
     std::string fault = write(temporary);
+    if (fault.empty())
+        fault = Sync(temporary, false);
     std::error_code code;
     if (fault.empty())
     {
         KillPoint("file-written");
         fs::rename(temporary, path, code);
-        if (!code)
-            return true;
-        fault = code.message();
+        if (code)
+            fault = code.message();
+        else
+        {
+            const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+            fault = Sync(folder.string(), true);
+            if (fault.empty())
+                return true;
+            error = path + ": written, but its folder " + fault;
+            return false;
+        }
     }
     fs::remove(temporary, code);
     error = path + ": cannot be written: " + fault;
@@ -196,7 +237,10 @@ bool OutputFolder::Write(const std::string& name, const std::string& content, st
 bool OutputFolder::Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
                          std::string& error)
 {
-    const std::string fault = _begun ? write((_staging / name).string()) : "no output folder";
+    const std::string path = (_staging / name).string();
+    std::string fault = _begun ? write(path) : "no output folder";
+    if (fault.empty())
+        fault = Sync(path, false);
     if (!fault.empty())
     {
         error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;
@@ -229,6 +273,11 @@ bool OutputFolder::Publish(std::string& error)
         }
     if (code)
         return fail(code.message());
+    // The files were synced as written; carried-over files' data is on the disk already, their
+    // new names are with the folder's.
+    const std::string unsynced = Sync(_staging.string(), true);
+    if (!unsynced.empty())
+        return fail("the new set " + unsynced);
     KillPoint("carried-over");
 
     // Complete: the new set is renamed "ready", which a later run may put in place.
@@ -244,7 +293,7 @@ bool OutputFolder::Publish(std::string& error)
         if (::rename(ready.c_str(), _dir.c_str()) == 0)
         {
             _begun = false;
-            return true;
+            return SyncParent(error);
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
             return fail(std::strerror(errno));
@@ -255,9 +304,10 @@ bool OutputFolder::Publish(std::string& error)
         {
             // The old folder now has the "ready" name; it goes.
             KillPoint("exchanged");
-            fs::remove_all(ready, code);
             _begun = false;
-            return true;
+            const bool synced = SyncParent(error);
+            fs::remove_all(ready, code);
+            return synced;
         }
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return fail(std::strerror(errno));
@@ -275,9 +325,19 @@ bool OutputFolder::Publish(std::string& error)
         ::rename(old.c_str(), _dir.c_str());
         return fail(why);
     }
-    fs::remove_all(old, code);
     _begun = false;
-    return true;
+    const bool synced = SyncParent(error);
+    fs::remove_all(old, code);
+    return synced;
+}
+
+bool OutputFolder::SyncParent(std::string& error)
+{
+    const std::string fault = Sync(_dir.parent_path().string(), true);
+    if (fault.empty())
+        return true;
+    error = _given + ": the new set is in place, but the folder holding it " + fault;
+    return false;
 }
 
 } // namespace host

@@ -18,10 +18,11 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <map>
-#include <sys/resource.h>
 
 namespace host
 {
@@ -86,10 +87,6 @@ public:
                 err << "wireloom-host: " << error << "\n";
                 return kExitUsage;
             }
-            const std::string note =
-                OverrideNote(vocabulary, setting, argument.substr(argument.find('=') + 1));
-            if (!note.empty())
-                err << "wireloom-host: warning: --set " << note << "\n";
             overrides.push_back(std::move(setting));
         }
         if (options.input.empty())
@@ -112,6 +109,16 @@ public:
         {
             err << "wireloom-host: " << error << "\n";
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
+        }
+        // Setting the values showed the panel's ranges; a plain number outside is noted, without
+        // asking the plug-in for any other state of its description.
+        for (std::size_t k = 0; k < overrides.size(); ++k)
+        {
+            const std::string& argument = options.sets[k];
+            const std::string note =
+                OverrideNote(vocabulary, overrides[k], argument.substr(argument.find('=') + 1));
+            if (!note.empty())
+                err << "wireloom-host: warning: --set " << note << "\n";
         }
         // Only a save reads the scene's meshes again (its selections count their polygons).
         if (options.savePath.empty())
@@ -261,11 +268,20 @@ void PrintWarnings(const Session& session, const std::string& input, std::ostrea
         err << line << "\n";
 }
 
-// Peak resident memory of this process so far, in bytes.
+// Peak resident memory of this program so far, in bytes: the kernel's high-water mark of its own
+// memory (VmHWM), not ru_maxrss, which keeps the peak of whatever process ran before the exec.
+// -1 when the system does not tell.
 Int64 PeakResidentBytes()
 {
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? Int64(usage.ru_maxrss) * 1024 : 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            const long long kilobytes = std::strtoll(line.c_str() + 6, nullptr, 10);
+            return kilobytes > 0 ? Int64(kilobytes) * 1024 : -1;
+        }
+    return -1;
 }
 
 } // namespace
@@ -393,9 +409,13 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
             made.runs += one.runs;
             made.points += one.points;
         }
-        err << "stats: peak memory: " << std::fixed << std::setprecision(1) << PeakResidentBytes() / 1048576.0
-            << " MB\n"
-            << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
+        const Int64 peak = PeakResidentBytes();
+        err << "stats: peak memory: ";
+        if (peak < 0)
+            err << "not known (no VmHWM in /proc/self/status)\n";
+        else
+            err << std::fixed << std::setprecision(1) << peak / 1048576.0 << " MB\n";
+        err << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
             << Counted(polygons, "polygon") << ")\n"
             << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }

@@ -103,7 +103,9 @@ struct DescribedTypes
     std::vector<ParameterForm> forms;
     std::unordered_map<Int32, std::size_t> index; // position of each id in forms
     std::vector<DescribedState> states;
-    std::size_t state = 0;  // the state whose changes are tried next
+    std::unordered_map<Int32, ParameterForm> seen; // as the current state of an object showed it
+    std::size_t state = 0;                         // the state whose changes are tried next
+
     std::size_t change = 0; // the next of its changes
     bool complete = false;
 
@@ -212,12 +214,18 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
     BaseObject::Free(probe);
 }
 
+// What has been explored, by plug-in type and node data class.
+std::map<std::pair<Int32, std::string>, DescribedTypes>& KnownTypesRecord()
+{
+    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
+    return known;
+}
+
 // What has been explored of op's type (one record per plug-in type and process).
 DescribedTypes& KnownTypes(BaseObject* op)
 {
-    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
     NodeData* data = op->GetNodeData();
-    return known[{op->GetType(), data ? typeid(*data).name() : ""}];
+    return KnownTypesRecord()[{op->GetType(), data ? typeid(*data).name() : ""}];
 }
 
 // The data type with which some state of op's type describes id, or 0.
@@ -419,6 +427,26 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op)
     return types.forms;
 }
 
+std::function<bool(Int32, ParameterForm&)> SeenFormsOfType(Int32 type)
+{
+    return [type](Int32 id, ParameterForm& form)
+    {
+        BaseObject* probe = BaseObject::Alloc(type);
+        bool found = false;
+        if (probe && probe->GetNodeData())
+        {
+            const DescribedTypes& types = KnownTypes(probe);
+            const auto seen = types.seen.find(id);
+            const auto explored = types.index.find(id);
+            found = seen != types.seen.end() || explored != types.index.end();
+            if (found)
+                form = seen != types.seen.end() ? seen->second : types.forms[explored->second];
+        }
+        BaseObject::Free(probe);
+        return found;
+    };
+}
+
 std::function<bool(Int32, ParameterForm&)> FormsOfType(Int32 type)
 {
     return [type](Int32 id, ParameterForm& form)
@@ -435,12 +463,31 @@ Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
     Description description;
     if (DescribeNode(op, description))
         if (const Description::Entry* entry = description.FindEntry(id))
+        {
+            KnownTypes(op).seen[id] = FormOfEntry(*entry);
             return entry->id[0].dtype;
+        }
     return anyState && op && op->GetNodeData() ? TypeInSomeState(op, id) : 0;
+}
+
+namespace
+{
+std::size_t describeCalls = 0;
+} // namespace
+
+std::size_t DescribeNodeCalls()
+{
+    return describeCalls;
+}
+
+void ForgetDescribedForms()
+{
+    KnownTypesRecord().clear();
 }
 
 bool DescribeNode(BaseObject* op, Description& description)
 {
+    ++describeCalls;
     NodeData* data = op ? op->GetNodeData() : nullptr;
     DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
     description.SetSingleDescID(nullptr);
