@@ -85,22 +85,33 @@ SyncHook& TheSyncHook()
     return hook;
 }
 
-// Flushes the file or folder at path to its disk. Empty, or what went wrong. A file system that
-// cannot sync (EINVAL, ENOTSUP) has nothing to flush.
-std::string Sync(const std::string& path, bool folder)
+// Flushes fd, open on path, to its disk. Empty, or what went wrong. A file system that cannot sync
+// (EINVAL, ENOTSUP) has nothing to flush.
+std::string SyncOpened(int fd, const std::string& path)
 {
     if (const SyncHook& hook = TheSyncHook())
         if (const int fault = hook(path))
             return std::string("cannot be synced to disk: ") + std::strerror(fault);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP)
+        return {};
+    return std::string("cannot be synced to disk: ") + std::strerror(errno);
+}
+
+// A descriptor to sync the file or folder at path with; -1 (errno set) when it cannot be opened.
+int OpenToSync(const std::string& path, bool folder)
+{
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+}
+
+// Flushes the file or folder at path to its disk, as SyncOpened.
+std::string Sync(const std::string& path, bool folder)
+{
+    const int fd = OpenToSync(path, folder);
     if (fd < 0)
         return std::string("cannot be opened to sync it: ") + std::strerror(errno);
-    const int result = ::fsync(fd);
-    const int fault = errno;
+    const std::string fault = SyncOpened(fd, path);
     ::close(fd);
-    if (result == 0 || fault == EINVAL || fault == ENOTSUP)
-        return {};
-    return std::string("cannot be synced to disk: ") + std::strerror(fault);
+    return fault;
 }
 
 std::string WriteWhole(const std::string& path, const std::string& content)
@@ -168,8 +179,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
         path, [&](const std::string& temporary) { return WriteWhole(temporary, content); }, error);
 }
 
+void OutputFolder::CloseUnsynced()
+{
+    for (const int fd : _unsynced)
+        ::close(fd);
+    _unsynced.clear();
+}
+
 OutputFolder::~OutputFolder()
 {
+    CloseUnsynced();
     std::error_code code;
     if (_begun)
         fs::remove_all(_staging, code);
@@ -225,6 +244,7 @@ bool OutputFolder::Begin(std::string& error)
         fs::permissions(_staging, fs::status(dir, code).permissions(), code);
     _begun = true;
     _written.clear();
+    CloseUnsynced();
     return true;
 }
 
@@ -239,14 +259,19 @@ bool OutputFolder::Write(const std::string& name, const std::function<std::strin
 {
     const std::string path = (_staging / name).string();
     std::string fault = _begun ? write(path) : "no output folder";
-    if (fault.empty())
-        fault = Sync(path, false);
+    // The disk starts writing the file now, while the next ones are made; Publish waits for it.
+    const int fd = fault.empty() ? OpenToSync(path, false) : -1;
+    if (fault.empty() && fd < 0)
+        fault = std::string("cannot be opened to sync it: ") + std::strerror(errno);
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!fault.empty())
     {
         error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;
         return false;
     }
     _written.push_back(name);
+    _unsynced.push_back(fd);
     KillPoint(("wrote-" + name).c_str());
     return true;
 }
@@ -260,6 +285,16 @@ bool OutputFolder::Publish(std::string& error)
     };
     if (!_begun)
         return fail("nothing was written");
+    for (std::size_t k = 0; k < _unsynced.size(); ++k)
+    {
+        const std::string fault = SyncOpened(_unsynced[k], (_staging / _written[k]).string());
+        if (!fault.empty())
+        {
+            error = (fs::path(_given) / _written[k]).string() + ": cannot be written: " + fault;
+            return false;
+        }
+    }
+    CloseUnsynced();
     std::error_code code;
     // Files of the old folder that the new set does not replace stay, as links to the same data.
     if (fs::exists(_dir, code))

@@ -42,14 +42,16 @@ public:
     // Removes what killed runs left beside the folder, then makes the new, empty folder (and the
     // parent when missing). False with error naming the folder.
     bool Begin(std::string& error);
-    // Writes content as file name of the new set and syncs it. False with error naming the file.
+    // Writes content as file name of the new set (Publish syncs it). False with error naming the
+    // file.
     bool Write(const std::string& name, const std::string& content, std::string& error);
     // The same for writers that make the file themselves: write(path) returns an empty string, or
     // what went wrong.
     bool Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
                std::string& error);
-    // Puts the new set in place of the folder. False with error naming the folder, which is then
-    // as it was, or (when only the parent's sync after the swap failed) holds the new set.
+    // Syncs the written files, then puts the new set in place of the folder. False with error
+    // naming the file or the folder, which is then as it was, or (when only the parent's sync
+    // after the swap failed) holds the new set.
     bool Publish(std::string& error);
 
     // The folder as given.
@@ -58,11 +60,13 @@ public:
 private:
     // Syncs the folder holding the output folder after the swap. False with error set.
     bool SyncParent(std::string& error);
+    void CloseUnsynced();
 
     std::string _given;
     std::filesystem::path _dir;     // absolute, symbolic links resolved
     std::filesystem::path _staging; // the new set while it is written
     std::vector<std::string> _written;
+    std::vector<int> _unsynced; // open on each written file until Publish syncs it
     bool _begun = false;
 };
 
