@@ -16,6 +16,7 @@
 
 #include "sdk/sdk.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -110,8 +111,18 @@ public:
             err << "wireloom-host: " << error << "\n";
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
-        // Setting the values showed the panel's ranges; a plain number outside is noted, without
-        // asking the plug-in for any other state of its description.
+        // A plain number outside the range of the panel, as the generators show it once every value
+        // is set, is noted; no other state of the description is explored for it.
+        const bool plainNumbers =
+            std::any_of(overrides.begin(), overrides.end(),
+                        [](const ParameterSetting& setting)
+                        {
+                            return setting.value.kind == ParameterValue::Kind::INTEGER ||
+                                   setting.value.kind == ParameterValue::Kind::REAL;
+                        });
+        if (plainNumbers)
+            for (Int32 index : document.Generators())
+                KeepShownForms(document.Object(index));
         for (std::size_t k = 0; k < overrides.size(); ++k)
         {
             const std::string& argument = options.sets[k];

@@ -142,6 +142,8 @@ struct DescribedTypes
     }
 };
 
+std::size_t exploredStates = 0;
+
 // The changes to try from a state: each member of a shown cycle, both values of a shown check
 // box, and 0, 1 and the largest Int32 for an Int32 of the container that the description does not
 // show (a flag or a counter).
@@ -185,6 +187,7 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
         return;
     if (known.states.empty())
     {
+        ++exploredStates;
         known.states.push_back({*probe->GetDataInstance(), ShownForms(probe), {}});
         known.states[0].changes = ChangesFrom(known.states[0]);
         known.Absorb(known.states[0].shown);
@@ -203,6 +206,7 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
         data = from.data;
         data.SetInt32(id, value);
         std::vector<ParameterForm> shown = ShownForms(probe);
+        ++exploredStates;
         if (known.Absorb(shown))
         {
             DescribedState next{data, std::move(shown), {}};
@@ -478,6 +482,24 @@ std::size_t describeCalls = 0;
 std::size_t DescribeNodeCalls()
 {
     return describeCalls;
+}
+
+std::size_t ExploredDescriptionStates()
+{
+    return exploredStates;
+}
+
+void KeepShownForms(BaseObject* op)
+{
+    Description description;
+    if (!DescribeNode(op, description))
+        return;
+    DescribedTypes& types = KnownTypes(op);
+    for (Int32 i = 0; i < description.GetCount(); ++i)
+    {
+        const Description::Entry& entry = *description.GetEntry(i);
+        types.seen[entry.id[0].id] = FormOfEntry(entry);
+    }
 }
 
 void ForgetDescribedForms()

@@ -27,9 +27,10 @@ using NodeOfLink = std::function<BaseList2D*(const LinkRef& link)>;
 bool DescribeNode(BaseObject* op, Description& description);
 
 // Test seams: how often this process asked a plug-in for a description (the exploration of other
-// states included), and forgetting what the exploration learnt, so that a test sees what one
-// command costs from the start.
+// states included), how many states the exploration described, and forgetting what the
+// descriptions showed, so that a test sees what one command costs from the start.
 std::size_t DescribeNodeCalls();
+std::size_t ExploredDescriptionStates();
 void ForgetDescribedForms();
 
 // The data type (DTYPE_...) of id in op's description as the current state shows it (whose form
@@ -53,6 +54,10 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op);
 // DescribedForm on a new object of type (ParameterVocabulary::formOf); false while no plug-in
 // registers the type.
 std::function<bool(Int32 id, ParameterForm& form)> FormsOfType(Int32 type);
+
+// Describes op in its current state and keeps the form of every entry shown, for
+// SeenFormsOfType. Nothing is kept when op gives no description.
+void KeepShownForms(BaseObject* op);
 
 // The form of id as a description of type made so far showed it: a generator's current state
 // (DescribedType records what it finds) or an explored state; never asks the plug-in

@@ -4,6 +4,7 @@
 #include "host_test_support.h"
 
 #include "sdk/primitives.h"
+#include "sdk/testing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -124,6 +125,9 @@ TEST(HostCommands, StatsGiveThePhasesMemoryAndCounts)
 // what it used on a tiny mesh, not the starter's peak, which the kernel carries across exec.
 TEST(HostCommands, StatsPeakMemoryIsTheProgramsOwn)
 {
+    // The sanitizer's shadow and quarantine would blur the figure of a sanitizer build's host.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "an address sanitizer build";
     TempFolder folder;
     const std::string grid =
         folder.Write("grid.off", testsupport::MeshFileText(testsupport::PlainQuadGrid(4, 3), "off"));
