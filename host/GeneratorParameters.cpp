@@ -103,11 +103,10 @@ struct DescribedTypes
     std::vector<ParameterForm> forms;
     std::unordered_map<Int32, std::size_t> index; // position of each id in forms
     std::vector<DescribedState> states;
-    std::unordered_map<Int32, ParameterForm> seen; // as the current state of an object showed it
-    std::size_t state = 0;                         // the state whose changes are tried next
-
+    std::size_t state = 0;  // the state whose changes are tried next
     std::size_t change = 0; // the next of its changes
     bool complete = false;
+    std::unordered_map<Int32, ParameterForm> seen; // as the current state of an object showed it
 
     // Takes in what one description showed: a new id goes after the entry before it there, and
     // labels not seen yet join their id's. True when an id was new.
@@ -142,6 +141,7 @@ struct DescribedTypes
     }
 };
 
+// The states the exploration described in this process (ExploredDescriptionStates).
 std::size_t exploredStates = 0;
 
 // The changes to try from a state: each member of a shown cycle, both values of a shown check
@@ -476,6 +476,7 @@ Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
 
 namespace
 {
+// The descriptions asked for in this process (DescribeNodeCalls).
 std::size_t describeCalls = 0;
 } // namespace
 
