@@ -101,6 +101,41 @@ bool Flag(const char* name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+SyncHook& TheSyncHook()
+{
+    static SyncHook hook;
+    return hook;
+}
+
+// Flushes fd, open on path, to its disk. Empty, or what went wrong. A file system that cannot sync
+// (EINVAL, ENOTSUP) has nothing to flush.
+std::string SyncOpened(int fd, const std::string& path)
+{
+    if (const SyncHook& hook = TheSyncHook())
+        if (const int fault = hook(path))
+            return std::string("cannot be synced to disk: ") + std::strerror(fault);
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP)
+        return {};
+    return std::string("cannot be synced to disk: ") + std::strerror(errno);
+}
+
+// A descriptor to sync the file or folder at path with; -1 (errno set) when it cannot be opened.
+int OpenToSync(const std::string& path, bool folder)
+{
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+}
+
+// Flushes the file or folder at path to its disk, as SyncOpened.
+std::string Sync(const std::string& path, bool folder)
+{
+    const int fd = OpenToSync(path, folder);
+    if (fd < 0)
+        return std::string("cannot be opened to sync it: ") + std::strerror(errno);
+    const std::string fault = SyncOpened(fd, path);
+    ::close(fd);
+    return fault;
+}
+
 std::string WriteWhole(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -112,6 +147,11 @@ std::string WriteWhole(const std::string& path, const std::string& content)
 }
 
 } // namespace
+
+void SetSyncHook(SyncHook hook)
+{
+    TheSyncHook() = std::move(hook);
+}
 
 void KillPoint(const char* point)
 {
@@ -132,14 +172,26 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
     std::error_code code;
     try
     {
+        // Its data is on the disk before its name replaces the old file's, and the folder is synced
+        // after the rename: a power cut leaves the old file or the new one, never an empty one.
         fault = write(temporary);
+        if (fault.empty())
+            fault = Sync(temporary, false);
         if (fault.empty())
         {
             KillPoint("file-written");
             fs::rename(temporary, path, code);
-            if (!code)
-                return true;
-            fault = code.message();
+            if (code)
+                fault = code.message();
+            else
+            {
+                const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+                fault = Sync(folder.string(), true);
+                if (fault.empty())
+                    return true;
+                error = path + ": written, but its folder " + fault;
+                return false;
+            }
         }
     }
     catch (...)
@@ -158,8 +210,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
         path, [&](const std::string& temporary) { return WriteWhole(temporary, content); }, error);
 }
 
+void OutputFolder::CloseUnsynced()
+{
+    for (const int fd : _unsynced)
+        ::close(fd);
+    _unsynced.clear();
+}
+
 OutputFolder::~OutputFolder()
 {
+    CloseUnsynced();
     if (_begun)
         RemoveQuietly(_staging);
 }
@@ -212,6 +272,7 @@ bool OutputFolder::Begin(std::string& error)
         return cannot(code ? code.message() : std::string("a file of its name is in the way"));
     _begun = true;
     _written.clear();
+    CloseUnsynced();
     // The new folder takes the old one's permissions.
     if (exists)
         fs::permissions(_staging, fs::status(dir, code).permissions(), code);
@@ -227,13 +288,21 @@ bool OutputFolder::Write(const std::string& name, const std::string& content, st
 bool OutputFolder::Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
                          std::string& error)
 {
-    const std::string fault = _begun ? write((_staging / name).string()) : "no output folder";
+    const std::string path = (_staging / name).string();
+    std::string fault = _begun ? write(path) : "no output folder";
+    // The disk starts writing the file now, while the next ones are made; Publish waits for it.
+    const int fd = fault.empty() ? OpenToSync(path, false) : -1;
+    if (fault.empty() && fd < 0)
+        fault = std::string("cannot be opened to sync it: ") + std::strerror(errno);
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!fault.empty())
     {
         error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;
         return false;
     }
     _written.push_back(name);
+    _unsynced.push_back(fd);
     KillPoint(("wrote-" + name).c_str());
     return true;
 }
@@ -247,6 +316,16 @@ bool OutputFolder::Publish(std::string& error)
     };
     if (!_begun)
         return fail("nothing was written");
+    for (std::size_t k = 0; k < _unsynced.size(); ++k)
+    {
+        const std::string fault = SyncOpened(_unsynced[k], (_staging / _written[k]).string());
+        if (!fault.empty())
+        {
+            error = (fs::path(_given) / _written[k]).string() + ": cannot be written: " + fault;
+            return false;
+        }
+    }
+    CloseUnsynced();
     std::error_code code;
     // Files of the old folder that the new set does not replace stay, as links to the same data.
     std::vector<FolderEntry> entries;
@@ -260,6 +339,11 @@ bool OutputFolder::Publish(std::string& error)
             0)
             return fail("\"" + entry.name + "\" cannot be kept: " + std::strerror(errno));
     }
+    // The files were synced as written; carried-over files' data is on the disk already, their
+    // new names are with the folder's.
+    const std::string unsynced = Sync(_staging.string(), true);
+    if (!unsynced.empty())
+        return fail("the new set " + unsynced);
     KillPoint("carried-over");
 
     // Complete: the new set is renamed "ready", which a later run may put in place.
@@ -276,7 +360,7 @@ bool OutputFolder::Publish(std::string& error)
         if (::rename(ready.c_str(), _dir.c_str()) == 0)
         {
             _begun = false;
-            return true;
+            return SyncParent(error);
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
             return fail(std::strerror(errno));
@@ -288,8 +372,9 @@ bool OutputFolder::Publish(std::string& error)
             // The old folder now has the "ready" name; it goes.
             KillPoint("exchanged");
             _begun = false;
+            const bool synced = SyncParent(error);
             RemoveQuietly(ready);
-            return true;
+            return synced;
         }
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return fail(std::strerror(errno));
@@ -308,8 +393,18 @@ bool OutputFolder::Publish(std::string& error)
         return fail(why);
     }
     _begun = false;
+    const bool synced = SyncParent(error);
     RemoveQuietly(old);
-    return true;
+    return synced;
+}
+
+bool OutputFolder::SyncParent(std::string& error)
+{
+    const std::string fault = Sync(_dir.parent_path().string(), true);
+    if (fault.empty())
+        return true;
+    error = _given + ": the new set is in place, but the folder holding it " + fault;
+    return false;
 }
 
 } // namespace host

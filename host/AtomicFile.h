@@ -14,8 +14,9 @@
 namespace host
 {
 
-// Writes content to a temporary file beside path and renames it over path. False, with error
-// naming path, when any step fails; path is then left as it was and the temporary file removed.
+// Writes content to a temporary file beside path, syncs it to the disk, renames it over path and
+// syncs the folder. False, with error naming path, when any step fails; path is then left as it
+// was and the temporary file removed (unless only the last sync failed, which error says).
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // The same for writers that need a file name of their own: write(temporaryPath) makes the file
@@ -28,6 +29,8 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
 // (renameat2 RENAME_EXCHANGE), so the folder holds the old set or the new set at every moment.
 // Files of the old folder that the new set does not write are carried over (hard links); an old
 // folder holding folders of its own is refused, as is the current folder or one holding it.
+// Every written file and the new folder are synced to the disk before the swap, and the parent
+// after it, so that a power cut too leaves the old set or the new set.
 class OutputFolder
 {
 public:
@@ -39,26 +42,39 @@ public:
     // Removes what killed runs left beside the folder, then makes the new, empty folder (and the
     // parent when missing). False with error naming the folder.
     bool Begin(std::string& error);
-    // Writes content as file name of the new set. False with error naming the file.
+    // Writes content as file name of the new set (Publish syncs it). False with error naming the
+    // file.
     bool Write(const std::string& name, const std::string& content, std::string& error);
     // The same for writers that make the file themselves: write(path) returns an empty string, or
     // what went wrong.
     bool Write(const std::string& name, const std::function<std::string(const std::string&)>& write,
                std::string& error);
-    // Puts the new set in place of the folder. False with error naming the folder, which is then
-    // as it was.
+    // Syncs the written files, then puts the new set in place of the folder. False with error
+    // naming the file or the folder, which is then as it was, or (when only the parent's sync
+    // after the swap failed) holds the new set.
     bool Publish(std::string& error);
 
     // The folder as given.
     const std::string& Path() const { return _given; }
 
 private:
+    // Syncs the folder holding the output folder after the swap. False with error set.
+    bool SyncParent(std::string& error);
+    void CloseUnsynced();
+
     std::string _given;
     std::filesystem::path _dir;     // absolute, symbolic links resolved
     std::filesystem::path _staging; // the new set while it is written
     std::vector<std::string> _written;
+    std::vector<int> _unsynced; // open on each written file until Publish syncs it
     bool _begun = false;
 };
+
+// Test seam: with a hook set, every sync of a written file or folder first calls hook(path), which
+// returns 0 to go on with the sync or an errno value to fail it as the disk would. An empty hook
+// removes it.
+using SyncHook = std::function<int(const std::string& path)>;
+void SetSyncHook(SyncHook hook);
 
 // Test switches, read from the environment. WIRELOOM_HOST_KILL_AT=POINT makes the process kill
 // itself (SIGKILL) when it reaches POINT; WIRELOOM_HOST_NO_EXCHANGE=1 swaps output folders by two

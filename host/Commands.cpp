@@ -16,14 +16,16 @@
 
 #include "sdk/sdk.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <new>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace host
 {
@@ -88,10 +90,6 @@ public:
                 err << "wireloom-host: " << error << "\n";
                 return kExitUsage;
             }
-            const std::string note =
-                OverrideNote(vocabulary, setting, argument.substr(argument.find('=') + 1));
-            if (!note.empty())
-                err << "wireloom-host: warning: --set " << note << "\n";
             overrides.push_back(std::move(setting));
         }
         if (options.input.empty())
@@ -117,6 +115,26 @@ public:
         {
             err << "wireloom-host: " << error << "\n";
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
+        }
+        // A plain number outside the range of the panel, as the generators show it once every value
+        // is set, is noted; no other state of the description is explored for it.
+        const bool plainNumbers =
+            std::any_of(overrides.begin(), overrides.end(),
+                        [](const ParameterSetting& setting)
+                        {
+                            return setting.value.kind == ParameterValue::Kind::INTEGER ||
+                                   setting.value.kind == ParameterValue::Kind::REAL;
+                        });
+        if (plainNumbers)
+            for (Int32 index : document.Generators())
+                KeepShownForms(document.Object(index));
+        for (std::size_t k = 0; k < overrides.size(); ++k)
+        {
+            const std::string& argument = options.sets[k];
+            const std::string note =
+                OverrideNote(vocabulary, overrides[k], argument.substr(argument.find('=') + 1));
+            if (!note.empty())
+                err << "wireloom-host: warning: --set " << note << "\n";
         }
         // Only a save reads the scene's meshes again (its selections count their polygons).
         if (options.savePath.empty())
@@ -326,11 +344,20 @@ std::string ModeName(BaseObject* op, const ParameterVocabulary& vocabulary)
     return name;
 }
 
-// Peak resident memory of this process so far, in bytes.
+// Peak resident memory of this program so far, in bytes: the kernel's high-water mark of its own
+// memory (VmHWM), not ru_maxrss, which keeps the peak of whatever process ran before the exec.
+// -1 when the system does not tell.
 Int64 PeakResidentBytes()
 {
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? Int64(usage.ru_maxrss) * 1024 : 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            const long long kilobytes = std::strtoll(line.c_str() + 6, nullptr, 10);
+            return kilobytes > 0 ? Int64(kilobytes) * 1024 : -1;
+        }
+    return -1;
 }
 
 } // namespace
@@ -489,9 +516,13 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
             made.runs += one.runs;
             made.points += one.points;
         }
-        err << "stats: peak memory: " << std::fixed << std::setprecision(1) << PeakResidentBytes() / 1048576.0
-            << " MB\n"
-            << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
+        const Int64 peak = PeakResidentBytes();
+        err << "stats: peak memory: ";
+        if (peak < 0)
+            err << "not known (no VmHWM in /proc/self/status)\n";
+        else
+            err << std::fixed << std::setprecision(1) << peak / 1048576.0 << " MB\n";
+        err << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
             << Counted(polygons, "polygon") << ")\n"
             << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }

@@ -106,6 +106,7 @@ struct DescribedTypes
     std::size_t state = 0;  // the state whose changes are tried next
     std::size_t change = 0; // the next of its changes
     bool complete = false;
+    std::unordered_map<Int32, ParameterForm> seen; // as the current state of an object showed it
 
     // Takes in what one description showed: a new id goes after the entry before it there, and
     // labels not seen yet join their id's. True when an id was new.
@@ -139,6 +140,9 @@ struct DescribedTypes
         return grew;
     }
 };
+
+// The states the exploration described in this process (ExploredDescriptionStates).
+std::size_t exploredStates = 0;
 
 // The changes to try from a state: each member of a shown cycle, both values of a shown check
 // box, and 0, 1 and the largest Int32 for an Int32 of the container that the description does not
@@ -183,6 +187,7 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
         return;
     if (known.states.empty())
     {
+        ++exploredStates;
         known.states.push_back({*probe->GetDataInstance(), ShownForms(probe), {}});
         known.states[0].changes = ChangesFrom(known.states[0]);
         known.Absorb(known.states[0].shown);
@@ -201,6 +206,7 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
         data = from.data;
         data.SetInt32(id, value);
         std::vector<ParameterForm> shown = ShownForms(probe);
+        ++exploredStates;
         if (known.Absorb(shown))
         {
             DescribedState next{data, std::move(shown), {}};
@@ -212,12 +218,18 @@ void ExploreDescription(Int32 type, const Int32* wanted, DescribedTypes& known)
     BaseObject::Free(probe);
 }
 
+// What has been explored, by plug-in type and node data class.
+std::map<std::pair<Int32, std::string>, DescribedTypes>& KnownTypesRecord()
+{
+    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
+    return known;
+}
+
 // What has been explored of op's type (one record per plug-in type and process).
 DescribedTypes& KnownTypes(BaseObject* op)
 {
-    static std::map<std::pair<Int32, std::string>, DescribedTypes> known;
     NodeData* data = op->GetNodeData();
-    return known[{op->GetType(), data ? typeid(*data).name() : ""}];
+    return KnownTypesRecord()[{op->GetType(), data ? typeid(*data).name() : ""}];
 }
 
 // The data type with which some state of op's type describes id, or 0.
@@ -419,6 +431,26 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op)
     return types.forms;
 }
 
+std::function<bool(Int32, ParameterForm&)> SeenFormsOfType(Int32 type)
+{
+    return [type](Int32 id, ParameterForm& form)
+    {
+        BaseObject* probe = BaseObject::Alloc(type);
+        bool found = false;
+        if (probe && probe->GetNodeData())
+        {
+            const DescribedTypes& types = KnownTypes(probe);
+            const auto seen = types.seen.find(id);
+            const auto explored = types.index.find(id);
+            found = seen != types.seen.end() || explored != types.index.end();
+            if (found)
+                form = seen != types.seen.end() ? seen->second : types.forms[explored->second];
+        }
+        BaseObject::Free(probe);
+        return found;
+    };
+}
+
 std::function<bool(Int32, ParameterForm&)> FormsOfType(Int32 type)
 {
     return [type](Int32 id, ParameterForm& form)
@@ -435,12 +467,50 @@ Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
     Description description;
     if (DescribeNode(op, description))
         if (const Description::Entry* entry = description.FindEntry(id))
+        {
+            KnownTypes(op).seen[id] = FormOfEntry(*entry);
             return entry->id[0].dtype;
+        }
     return anyState && op && op->GetNodeData() ? TypeInSomeState(op, id) : 0;
+}
+
+namespace
+{
+// The descriptions asked for in this process (DescribeNodeCalls).
+std::size_t describeCalls = 0;
+} // namespace
+
+std::size_t DescribeNodeCalls()
+{
+    return describeCalls;
+}
+
+std::size_t ExploredDescriptionStates()
+{
+    return exploredStates;
+}
+
+void KeepShownForms(BaseObject* op)
+{
+    Description description;
+    if (!DescribeNode(op, description))
+        return;
+    DescribedTypes& types = KnownTypes(op);
+    for (Int32 i = 0; i < description.GetCount(); ++i)
+    {
+        const Description::Entry& entry = *description.GetEntry(i);
+        types.seen[entry.id[0].id] = FormOfEntry(entry);
+    }
+}
+
+void ForgetDescribedForms()
+{
+    KnownTypesRecord().clear();
 }
 
 bool DescribeNode(BaseObject* op, Description& description)
 {
+    ++describeCalls;
     NodeData* data = op ? op->GetNodeData() : nullptr;
     DESCFLAGS_DESC flags = DESCFLAGS_DESC::NONE;
     description.SetSingleDescID(nullptr);

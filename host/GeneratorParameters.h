@@ -26,9 +26,16 @@ using NodeOfLink = std::function<BaseList2D*(const LinkRef& link)>;
 // plug-in data or the plug-in gives none.
 bool DescribeNode(BaseObject* op, Description& description);
 
-// The data type (DTYPE_...) of id in op's description as the current state shows it, else (with
-// anyState) as some other state does (explored once per plug-in type, see docs/host.md); 0 when
-// none shows id.
+// Test seams: how often this process asked a plug-in for a description (the exploration of other
+// states included), how many states the exploration described, and forgetting what the
+// descriptions showed, so that a test sees what one command costs from the start.
+std::size_t DescribeNodeCalls();
+std::size_t ExploredDescriptionStates();
+void ForgetDescribedForms();
+
+// The data type (DTYPE_...) of id in op's description as the current state shows it (whose form
+// is then kept for SeenFormsOfType), else (with anyState) as some other state does (explored once
+// per plug-in type, see docs/host.md); 0 when none shows id.
 Int32 DescribedType(BaseObject* op, Int32 id, bool anyState);
 
 // The form of a description entry: what it holds, its unit, limits and cycle members, and its
@@ -47,6 +54,15 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op);
 // DescribedForm on a new object of type (ParameterVocabulary::formOf); false while no plug-in
 // registers the type.
 std::function<bool(Int32 id, ParameterForm& form)> FormsOfType(Int32 type);
+
+// Describes op in its current state and keeps the form of every entry shown, for
+// SeenFormsOfType. Nothing is kept when op gives no description.
+void KeepShownForms(BaseObject* op);
+
+// The form of id as a description of type made so far showed it: a generator's current state
+// (DescribedType records what it finds) or an explored state; never asks the plug-in
+// (ParameterVocabulary::seenFormOf). False when none showed id.
+std::function<bool(Int32 id, ParameterForm& form)> SeenFormsOfType(Int32 type);
 
 // The GeData of a saved container value, links resolved through nodeOf. False with why set when
 // a list names an object twice.

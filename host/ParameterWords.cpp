@@ -315,7 +315,7 @@ std::string OverrideNote(const ParameterVocabulary& vocabulary, const ParameterS
     Float number = 0.0;
     std::string rest;
     if (!plain || !SplitNumber(text, number, rest) || !rest.empty() ||
-        !vocabulary.FormOf(setting.symbol, form) ||
+        !vocabulary.SeenFormOf(setting.symbol, form) ||
         (form.kind != ParameterKind::NUMBER && form.kind != ParameterKind::INTEGER))
         return {};
     const Float stored =

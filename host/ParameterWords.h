@@ -58,7 +58,9 @@ bool TakesUnit(const ParameterVocabulary& vocabulary, const std::string& symbol,
 
 // For a --set whose value text is a plain number outside the range the panel offers: a note
 // saying how the number is read and how to give it in the unit shown ("WIRELOOM_ANGLE_THRESHOLD=30
-// is 1718.87 degrees (angles are given in radians) ...; write 30deg for degrees"). Empty otherwise.
+// is 1718.87 degrees (angles are given in radians) ...; write 30deg for degrees"). The range is
+// the one the descriptions made so far show (vocabulary.seenFormOf: ask once the value is set);
+// empty otherwise, and when none showed the parameter.
 std::string OverrideNote(const ParameterVocabulary& vocabulary, const ParameterSetting& setting,
                          const std::string& text);
 

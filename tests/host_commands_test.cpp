@@ -4,11 +4,17 @@
 #include "host_test_support.h"
 
 #include "sdk/primitives.h"
+#include "sdk/testing.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::ExamplePath;
 using testsupport::HostSceneTest;
@@ -113,6 +119,56 @@ TEST(HostCommands, StatsGiveThePhasesMemoryAndCounts)
         EXPECT_EQ(values[7], c.made) << c.input;
         EXPECT_NE(outcome.out.find("wrote "), std::string::npos) << "the usual report on standard output";
     }
+}
+
+// The peak memory is the program's own: started by a process that holds 256 MB, the host reports
+// what it used on a tiny mesh, not the starter's peak, which the kernel carries across exec.
+TEST(HostCommands, StatsPeakMemoryIsTheProgramsOwn)
+{
+    // The sanitizer's shadow and quarantine would blur the figure of a sanitizer build's host.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "an address sanitizer build";
+    TempFolder folder;
+    const std::string grid =
+        folder.Write("grid.off", testsupport::MeshFileText(testsupport::PlainQuadGrid(4, 3), "off"));
+    const std::string program = testsupport::HostProgram();
+    const std::string errPath = folder / "err.txt";
+    const std::string outDir = folder / "out";
+    std::vector<std::string> words = {program, "run", grid, "--out", outDir, "--stats"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    constexpr std::size_t kHeld = std::size_t(256) << 20;
+
+    // The child only maps, touches and execs: nothing that might wait on a lock of another thread.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        void* held =
+            ::mmap(nullptr, kHeld, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (held == MAP_FAILED || err < 0 || null < 0)
+            ::_exit(120);
+        std::memset(held, 1, kHeld);
+        ::dup2(err, 2);
+        ::dup2(null, 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string err = ReadFile(errPath);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+    const std::string label = "stats: peak memory: ";
+    const std::size_t at = err.find(label);
+    ASSERT_NE(at, std::string::npos) << err;
+    const double megabytes = std::stod(err.substr(at + label.size()));
+    EXPECT_GT(megabytes, 1.0) << err;
+    EXPECT_LT(megabytes, 128.0) << "the starter's 256 MB counted: " << err;
 }
 
 // The summary says what each generator returned and what that holds, in singular and plural.

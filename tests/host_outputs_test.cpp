@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "host_test_support.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -222,4 +223,196 @@ TEST(HostOutputs, OnlyTemporariesOfEndedProcessesAreRemoved)
     EXPECT_EQ(left,
               (std::vector<std::string>{".out.wireloom-new-" + running, ".out.wireloom-other-" + ended}));
     EXPECT_FALSE(fs::exists(folder.Path() / "out")) << "nothing was published";
+}
+
+namespace
+{
+
+// Sets a sync hook for the life of the object.
+struct SyncHookScope
+{
+    explicit SyncHookScope(host::SyncHook hook) { host::SetSyncHook(std::move(hook)); }
+    ~SyncHookScope() { host::SetSyncHook({}); }
+};
+
+// Sets an environment switch for the life of the object (unset when value is null).
+struct EnvironmentScope
+{
+    EnvironmentScope(const char* name, const char* value) : _name(name)
+    {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentScope() { ::unsetenv(_name); }
+    const char* _name;
+};
+
+// What a sync hook saw: the synced path in words (a file's name; "folder: NAMES" for a folder
+// beside out, with the names it holds; "parent" for out's parent), with the set out holds then.
+std::string SyncEvent(const std::string& path, const fs::path& out)
+{
+    const fs::path synced(path);
+    std::string what;
+    if (synced == out.parent_path())
+        what = "parent";
+    else if (fs::is_directory(synced))
+    {
+        what = "folder:";
+        for (const auto& [name, content] : ReadSet(synced))
+            what += " " + name;
+    }
+    else
+        what = synced.filename().string();
+    const std::string held = ReadFile((out / "result.json").string());
+    return what + " (out holds " + (held.empty() ? std::string("nothing") : held) + ")";
+}
+
+} // namespace
+
+// Each written file and the new folder (with its carried-over links) reach the disk before the
+// swap, the parent after it: with the exchange, with two renames, and for a folder made new.
+TEST(HostOutputs, SyncsComeBeforeTheSwapAndAfterIt)
+{
+    TempFolder folder;
+    const fs::path out = folder.Path() / "out";
+    struct Case
+    {
+        const char* what;
+        bool exchange;
+        bool oldSet;
+    };
+    const Case cases[] = {
+        {"exchange", true, true}, {"two renames", false, true}, {"new folder", true, false}};
+    for (const Case& c : cases)
+    {
+        fs::remove_all(out);
+        if (c.oldSet)
+            CopySet({{"notes.txt", "mine"}, {"result.json", "old"}}, out);
+        const EnvironmentScope noExchange("WIRELOOM_HOST_NO_EXCHANGE", c.exchange ? nullptr : "1");
+        std::vector<std::string> events;
+        const SyncHookScope hook(
+            [&](const std::string& path)
+            {
+                events.push_back(SyncEvent(path, out));
+                return 0;
+            });
+        host::OutputFolder outputs(out.string());
+        std::string error;
+        ASSERT_TRUE(outputs.Begin(error)) << c.what << ": " << error;
+        ASSERT_TRUE(outputs.Write("result.json", "new", error)) << c.what << ": " << error;
+        ASSERT_TRUE(outputs.Write("picture.svg", "svg", error)) << c.what << ": " << error;
+        ASSERT_TRUE(outputs.Publish(error)) << c.what << ": " << error;
+        const std::string before = c.oldSet ? " (out holds old)" : " (out holds nothing)";
+        EXPECT_EQ(events, (std::vector<std::string>{"result.json" + before, "picture.svg" + before,
+                                                    std::string("folder:") + (c.oldSet ? " notes.txt" : "") +
+                                                        " picture.svg result.json" + before,
+                                                    "parent (out holds new)"}))
+            << c.what;
+    }
+
+    // A single file: its data before the rename, its folder after.
+    const std::string saved = folder.Write("saved.json", "old");
+    std::vector<std::string> events;
+    const SyncHookScope hook(
+        [&](const std::string& path)
+        {
+            events.push_back(
+                (fs::path(path) == folder.Path() ? std::string("folder") : "temporary " + ReadFile(path)) +
+                " (saved.json holds " + ReadFile(saved) + ")");
+            return 0;
+        });
+    std::string error;
+    ASSERT_TRUE(host::WriteFileAtomically(saved, "new", error)) << error;
+    EXPECT_EQ(events, (std::vector<std::string>{"temporary new (saved.json holds old)",
+                                                "folder (saved.json holds new)"}));
+}
+
+// A sync that fails is a write that failed: the error names the file or folder, the old set stays
+// and nothing is left behind. Only a failed sync of the parent after the swap leaves the new set,
+// and says so.
+TEST(HostOutputs, FailedSyncsAreFailedWrites)
+{
+    TempFolder folder;
+    const fs::path out = folder.Path() / "out";
+    const FileSet oldSet = {{"notes.txt", "mine"}, {"result.json", "old"}};
+    const std::string staging = ".out.wireloom-new-" + std::to_string(::getpid());
+    struct Case
+    {
+        std::string failing; // name of the synced path that fails
+        std::string error;
+        bool published;
+    };
+    const std::string given = out.string();
+    const Case cases[] = {
+        {"result.json",
+         given + "/result.json: cannot be written: cannot be synced to disk: Input/output error", false},
+        {"picture.svg",
+         given + "/picture.svg: cannot be written: cannot be synced to disk: Input/output error", false},
+        {staging,
+         given +
+             ": cannot replace the output folder: the new set cannot be synced to disk: Input/output error",
+         false},
+        {folder.Path().filename().string(),
+         given + ": the new set is in place, but the folder holding it cannot be synced to disk: "
+                 "Input/output error",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        CopySet(oldSet, out);
+        const SyncHookScope hook([&](const std::string& path)
+                                 { return fs::path(path).filename() == c.failing ? EIO : 0; });
+        std::string error;
+        bool done = false;
+        {
+            host::OutputFolder outputs(given);
+            done = outputs.Begin(error) && outputs.Write("result.json", "new", error) &&
+                   outputs.Write("picture.svg", "svg", error) && outputs.Publish(error);
+        }
+        EXPECT_FALSE(done) << c.failing;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ReadSet(out),
+                  c.published
+                      ? FileSet({{"notes.txt", "mine"}, {"picture.svg", "svg"}, {"result.json", "new"}})
+                      : oldSet)
+            << c.failing;
+        EXPECT_TRUE(Temporaries(out).empty()) << c.failing;
+    }
+
+    // The command reports it and exits with 1.
+    {
+        CopySet(oldSet, out);
+        const SyncHookScope hook([&](const std::string& path)
+                                 { return fs::path(path).filename() == "picture.png" ? EIO : 0; });
+        host::SceneCommandOptions options;
+        options.input = ExamplePath("cube.json");
+        options.outDir = given;
+        const testsupport::Outcome outcome = testsupport::Invoke(host::RunScene, options);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.err, "wireloom-host: " + given +
+                                   "/picture.png: cannot be written: cannot be synced to disk: "
+                                   "Input/output error\n");
+        EXPECT_EQ(ReadSet(out), oldSet);
+        EXPECT_TRUE(Temporaries(out).empty());
+    }
+
+    // A single file whose data cannot be synced keeps the old one.
+    const std::string saved = folder.Write("saved.json", "old");
+    {
+        const SyncHookScope hook([&](const std::string& path) { return fs::is_directory(path) ? 0 : EIO; });
+        std::string error;
+        EXPECT_FALSE(host::WriteFileAtomically(saved, "new", error));
+        EXPECT_EQ(error, saved + ": cannot be written: cannot be synced to disk: Input/output error");
+        EXPECT_EQ(ReadFile(saved), "old");
+        EXPECT_TRUE(Temporaries(saved).empty());
+    }
+    {
+        const SyncHookScope hook([&](const std::string& path) { return fs::is_directory(path) ? EIO : 0; });
+        std::string error;
+        EXPECT_FALSE(host::WriteFileAtomically(saved, "new", error));
+        EXPECT_EQ(error, saved + ": written, but its folder cannot be synced to disk: Input/output error");
+        EXPECT_EQ(ReadFile(saved), "new");
+    }
 }

@@ -7,6 +7,8 @@
 #include "ParameterWords.h"
 #include "host_test_support.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -517,4 +519,92 @@ TEST(HostParameterCommands, ParamsListsEveryParameterAndWhatItTakes)
     EXPECT_EQ(row(grid, "WIRELOOM_GROW_PERCENT")[0], "*") << "shown in Polygon mode";
     EXPECT_EQ(row(grid, "WIRELOOM_ANGLE_THRESHOLD")[4], "30deg");
     EXPECT_EQ(row(grid, "WIRELOOM_REVERSE")[4], "true");
+}
+
+// A --set of a parameter, shown by the scene's panel or not, explores no more states of the
+// description than the same value in the scene file (it may look once more at the generator's
+// own panel), and gives the same result. Each form is counted from a process that has explored
+// nothing yet.
+TEST(HostParameterCommands, SetCostsNoMoreDescriptionsThanTheSceneFile)
+{
+    TempFolder folder;
+    const nlohmann::json base = nlohmann::json::parse(ReadFile(testsupport::ExamplePath("cube.json")));
+    struct Case
+    {
+        const char* symbol;
+        const char* value; // as --set takes it; the scene file holds it as JSON when it parses
+    };
+    const Case cases[] = {
+        {"WIRELOOM_LENGTH_PERCENT", "0.5"}, {"WIRELOOM_ANGLE_MIN", "0.2"},
+        {"WIRELOOM_GROW_DISTANCE", "3"},    {"WIRELOOM_LENGTH_MODE", "LENGTH_ABSOLUTE"},
+        {"WIRELOOM_GROW_ABSOLUTE", "true"}, {"WIRELOOM_OFFSET", "2.5"},
+    };
+    for (const Case& c : cases)
+    {
+        nlohmann::json scene = base;
+        const nlohmann::json value = nlohmann::json::parse(c.value, nullptr, false);
+        scene["objects"][0]["parameters"][c.symbol] = value.is_discarded() ? nlohmann::json(c.value) : value;
+        const std::string file = folder.Write("scene.json", scene.dump());
+
+        host::SceneCommandOptions options;
+        options.input = file;
+        options.outDir = folder / "file";
+        host::ForgetDescribedForms();
+        std::size_t before = host::DescribeNodeCalls();
+        std::size_t exploredBefore = host::ExploredDescriptionStates();
+        const Outcome fromFile = Invoke(host::RunScene, options);
+        const std::size_t fileCalls = host::DescribeNodeCalls() - before;
+        const std::size_t fileExplored = host::ExploredDescriptionStates() - exploredBefore;
+        ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+
+        options.input = testsupport::ExamplePath("cube.json");
+        options.outDir = folder / "set";
+        options.sets = {std::string(c.symbol) + "=" + c.value};
+        host::ForgetDescribedForms();
+        before = host::DescribeNodeCalls();
+        exploredBefore = host::ExploredDescriptionStates();
+        const Outcome fromSet = Invoke(host::RunScene, options);
+        const std::size_t setCalls = host::DescribeNodeCalls() - before;
+        const std::size_t setExplored = host::ExploredDescriptionStates() - exploredBefore;
+        ASSERT_EQ(fromSet.code, 0) << fromSet.err;
+
+        // At most one more look at the generator's own panel, for the range of a plain number.
+        EXPECT_LE(setExplored, fileExplored) << c.symbol;
+        EXPECT_LE(setCalls, fileCalls + 1) << c.symbol;
+        EXPECT_EQ(fromSet.err, fromFile.err) << c.symbol;
+        EXPECT_EQ(ReadFile(folder / "set/result.json"), ReadFile(folder / "file/result.json")) << c.symbol;
+    }
+}
+
+// The range a plain number is checked against is the one the generator's panel shows once every
+// setting is made, in whatever order: a parameter that other settings reveal is checked, one the
+// run's panel does not show is set without a look at other states.
+TEST(HostParameterCommands, RangesComeFromThePanelTheSettingsShow)
+{
+    const std::string note = "wireloom-host: warning: --set WIRELOOM_LENGTH_PERCENT=-1 is -100% (1 is 100%), "
+                             "outside the panel's 0% or more; write -1% for a percentage\n";
+    struct Case
+    {
+        std::vector<std::string> sets;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {{"WIRELOOM_CONNECT=CONNECT_EXPLODED", "WIRELOOM_LENGTH_MODE=LENGTH_PERCENTAGE",
+          "WIRELOOM_LENGTH_PERCENT=-1"},
+         note},
+        {{"WIRELOOM_LENGTH_PERCENT=-1", "WIRELOOM_CONNECT=CONNECT_EXPLODED",
+          "WIRELOOM_LENGTH_MODE=LENGTH_PERCENTAGE"},
+         note},
+        {{"WIRELOOM_LENGTH_PERCENT=-1"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options;
+        options.input = testsupport::ExamplePath("cube.json");
+        options.sets = c.sets;
+        host::ForgetDescribedForms();
+        const Outcome outcome = Invoke(host::DescribeScene, options);
+        EXPECT_EQ(outcome.code, 0) << c.sets.front();
+        EXPECT_EQ(outcome.err, c.warning) << c.sets.front();
+    }
 }
