@@ -168,6 +168,19 @@ private:
     const char* _end = nullptr;
 };
 
+// Room in items for count more, the whole never needing more than limit (a count the file
+// declared): the capacity doubles with what was read, so that memory follows the items read and
+// not the size the file claims; it stops at limit, so that a file true to its counts fills it
+// exactly.
+template <typename Items> void MakeRoom(Items& items, std::size_t count, std::size_t limit)
+{
+    if (items.capacity() - items.size() >= count)
+        return;
+    constexpr std::size_t kFirst = 1024;
+    std::size_t room = std::max(2 * items.capacity(), items.size() + std::max(count, kFirst));
+    items.reserve(std::max(std::min(room, limit), items.size() + count));
+}
+
 inline bool Push(RawMesh& raw, Int32 index, std::string& fault)
 {
     if (Int64(raw.corners.size()) >= kMaxCount)
