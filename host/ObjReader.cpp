@@ -184,6 +184,7 @@ bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault)
                 fault = AtLine(number, "more than 2^31 - 1 vertices");
                 return false;
             }
+            MakeRoom(raw.points, 1);
             raw.points.push_back(point);
             ++listed[0].count;
             continue;
