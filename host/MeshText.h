@@ -168,12 +168,11 @@ private:
     const char* _end = nullptr;
 };
 
-// Grows items' capacity for MakeRoom: first to 2 MB worth (smaller blocks come and go through
-// malloc, which gives their pages back to the system each time), then by doubling; past limit only
-// when count needs it.
+// Grows items' capacity for MakeRoom: first to 64 KB worth (fewer small steps), then by doubling;
+// past limit only when count needs it.
 template <typename Items> [[gnu::noinline]] void GrowRoom(Items& items, std::size_t count, std::size_t limit)
 {
-    constexpr std::size_t kFirst = (std::size_t(2) << 20) / sizeof(typename Items::value_type);
+    constexpr std::size_t kFirst = (std::size_t(64) << 10) / sizeof(typename Items::value_type);
     const std::size_t room = std::max(2 * items.capacity(), std::max(items.size() + count, kFirst));
     items.reserve(std::max(std::min(room, limit), items.size() + count));
 }
