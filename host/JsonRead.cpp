@@ -1,5 +1,7 @@
 #include "JsonRead.h"
 
+#include "FileNames.h"
+
 #include <limits>
 #include <vector>
 
@@ -123,18 +125,19 @@ bool JsonReader::Run(const std::string& text, std::string& error,
         const std::size_t tagEnd = what.find("] ");
         if (what.rfind("[json.exception", 0) == 0 && tagEnd != std::string::npos)
             what = what.substr(tagEnd + 2);
-        error = Readable(_file + ": " + NumberPlace(text, what) + what);
+        error = Readable(ShownFileName(_file) + ": " + NumberPlace(text, what) + what);
     }
     catch (const std::bad_alloc&)
     {
-        error = _file + ": out of memory";
+        error = ShownFileName(_file) + ": out of memory";
     }
     return false;
 }
 
 void JsonReader::Fail(const std::string& path, const std::string& message) const
 {
-    throw JsonFault{Readable(OneLine(_file + ": " + (path.empty() ? "" : ShortPath(path) + ": ") + message))};
+    throw JsonFault{Readable(ShownFileName(_file) + ": " +
+                             OneLine((path.empty() ? "" : ShortPath(path) + ": ") + message))};
 }
 
 const Json& JsonReader::Member(const Json& j, const char* key, const std::string& path) const

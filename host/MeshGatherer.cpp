@@ -2,6 +2,7 @@
 // table whose slots are fetched a few points ahead, so that a million points do not wait for a
 // million cache misses one after another.
 #include "MeshReaders.h"
+#include "MeshText.h"
 
 #include <cstring>
 
@@ -33,10 +34,12 @@ bool SamePosition(const Vector& a, const Vector& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// A slot holds a point's index + 1 in its low half (0: empty) and its hash's high half above.
+// A slot holds a point's index + 1 in its low half (0: empty) and its hash's low half above: the
+// bits that place it in any table of up to 2^32 slots, so that a growing table moves its slots
+// without the points, and a check that rules out most other points before they are compared.
 std::uint64_t SlotOf(std::size_t index, std::uint64_t hash)
 {
-    return (hash & 0xffffffff00000000ULL) | std::uint64_t(index + 1);
+    return hash << 32 | std::uint64_t(index + 1);
 }
 
 // A table of at least twice as many slots as points, a power of two.
@@ -59,7 +62,7 @@ template <typename Points>
 std::size_t FindOrInsert(std::uint64_t* slots, std::size_t mask, const Points& points, const Vector& point,
                          std::size_t index, std::uint64_t hash)
 {
-    const std::uint64_t check = hash & 0xffffffff00000000ULL;
+    const std::uint64_t check = hash << 32;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
         const std::uint64_t found = slots[slot];
@@ -160,16 +163,20 @@ void PointWelder::Expect(std::size_t distinct)
     const std::size_t size = TableSize(distinct);
     if (size <= _slots.size())
         return;
-    _slots.assign(size, 0);
+    // The table grows with the points read. Each slot's bits tell its place in the larger table,
+    // near the place it had: one pass over the old table in order, no point read again.
+    std::vector<std::uint64_t, ArrayAllocator<std::uint64_t>> grown(size, 0);
     _mask = size - 1;
-    for (std::size_t i = 0; i < _points.size(); ++i)
+    for (const std::uint64_t found : _slots)
     {
-        const std::uint64_t hash = HashOf(_points[i]);
-        std::size_t slot = hash & _mask;
-        while (_slots[slot] != 0)
+        if (found == 0)
+            continue;
+        std::size_t slot = (found >> 32) & _mask;
+        while (grown[slot] != 0)
             slot = (slot + 1) & _mask;
-        _slots[slot] = SlotOf(i, hash);
+        grown[slot] = found;
     }
+    _slots.swap(grown);
 }
 
 void PointWelder::AddCorner(const Vector& p)
@@ -184,6 +191,7 @@ void PointWelder::AddCorner(const Vector& p)
     pending.hash = HashOf(p);
     Prefetch(&_slots[pending.hash & _mask]);
     ++_queued;
+    meshtext::MakeRoom(_corners, 1);
     _corners.push_back(-1);
 }
 
@@ -195,12 +203,16 @@ void PointWelder::Finish()
 
 void PointWelder::Resolve(const Pending& pending)
 {
+    // Four times larger at a step: each new table is a fresh block written whole.
     if (2 * (_points.size() + 1) > _slots.size())
-        Expect(_points.size() + 1); // doubles the table
+        Expect(4 * (_points.size() + 1));
     const std::size_t index = _points.size();
     const std::size_t first = FindOrInsert(_slots.data(), _mask, _points, pending.point, index, pending.hash);
     if (first == index)
+    {
+        meshtext::MakeRoom(_points, 1);
         _points.push_back(pending.point);
+    }
     _corners[_resolved++] = Int32(first);
 }
 

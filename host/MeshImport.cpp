@@ -1,10 +1,12 @@
 #include "MeshImport.h"
 
+#include "FileNames.h"
 #include "MeshReaders.h"
 #include "MeshText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +87,7 @@ bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::str
                                        ? std::string("shorter than 84 bytes")
                                        : "the header's triangle count needs " + std::to_string(binarySize) +
                                              " bytes, the file has " + std::to_string(source.Size());
-        if (binarySize == source.Size())
+        if (binarySize != 0 && binarySize == source.Size())
             return ReadBinaryStl(source, mesh, fault);
         if (!StartsWithSolid(source))
         {
@@ -112,17 +114,34 @@ bool ReadNamedSource(MeshSource& source, MeshFormat format, const std::string& n
 {
     mesh.Clear();
     std::string fault;
-    const bool read = ReadSource(source, format, mesh, fault);
-    if (source.CutShort())
-        error = name + ": cannot be read: the file changed or a read failed while it was read";
+    const bool read = source.Size() > 0 && ReadSource(source, format, mesh, fault);
+    const std::string shown = ShownFileName(name);
+    if (source.Size() == 0)
+        error = shown + ": the file is empty";
+    else if (source.CutShort() && source.ReadError() != 0)
+        error = shown + ": cannot be read: " + std::strerror(source.ReadError());
+    else if (source.CutShort())
+        error = shown + ": cannot be read: the file changed or a read failed while it was read";
     else if (!read)
-        error = name + ": " + fault;
+        error = shown + ": " + fault;
     else if (mesh.PolygonCount() == 0)
-        error = name + ": holds no polygons";
+        error = shown + ": holds no polygons";
     else
         return true;
     mesh.Clear();
     return false;
+}
+
+// What a file of mode is when it is no regular file.
+std::string NotRegular(mode_t mode)
+{
+    const char* kind = S_ISDIR(mode)    ? "a directory"
+                       : S_ISFIFO(mode) ? "a FIFO (named pipe)"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a special file";
+    return std::string(kind) + ", not a regular file";
 }
 
 } // namespace
@@ -134,36 +153,58 @@ bool ReadMesh(const char* data, std::size_t size, MeshFormat format, const std::
     return ReadNamedSource(source, format, name, mesh, error);
 }
 
+bool ReadMeshFile(int fd, MeshFormat format, const std::string& name, PlainMesh& mesh, std::string& error,
+                  std::size_t block)
+{
+    mesh.Clear();
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+    {
+        error = ShownFileName(name) + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        error = ShownFileName(name) + ": " + NotRegular(status.st_mode);
+        return false;
+    }
+    // The readers check counts against the size the file has now.
+    MeshSource source(fd, std::size_t(status.st_size), block);
+    return ReadNamedSource(source, format, name, mesh, error);
+}
+
 bool ImportMesh(const std::string& path, PlainMesh& mesh, std::string& error)
 {
     mesh.Clear();
     MeshFormat format;
     if (!MeshFormatOf(path, format))
     {
-        error = path + ": not a mesh file (.obj, .off, .ply or .stl)";
+        error = ShownFileName(path) + ": not a mesh file (.obj, .off, .ply or .stl)";
         return false;
     }
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code))
-    {
-        error = path + ": no such file";
-        return false;
-    }
-    // Read a block at a time: the readers check counts against the size it has now.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The kind of file first: opening a FIFO would wait for a writer, a device could be endless.
     struct stat status;
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(path.c_str(), &status) != 0)
     {
-        if (fd >= 0)
-            ::close(fd);
-        error = path + ": cannot be read";
+        const int why = errno;
+        error =
+            ShownFileName(path) + (why == ENOENT ? std::string(": no such file")
+                                                 : std::string(": cannot be read: ") + std::strerror(why));
         return false;
     }
-    bool read = false;
+    if (!S_ISREG(status.st_mode))
     {
-        MeshSource source(fd, std::size_t(status.st_size));
-        read = ReadNamedSource(source, format, path, mesh, error);
+        error = ShownFileName(path) + ": " + NotRegular(status.st_mode);
+        return false;
     }
+    // Not waiting either should the path have become a FIFO since: the file read checks again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+    {
+        error = ShownFileName(path) + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    const bool read = ReadMeshFile(fd, format, path, mesh, error);
     ::close(fd);
     return read;
 }

@@ -1,7 +1,9 @@
 // Strict readers of mesh files (OBJ, OFF, PLY, ASCII and binary STL), all in double precision,
 // and the welding of read points into one plain mesh. Every count a file declares is checked
-// against the bytes that can hold it before anything is allocated, so memory stays within a small
-// multiple of the file's size.
+// against the bytes that can hold it, and memory grows with the items read (never sized by a count
+// or by the file's size first), so it stays within a small multiple of what the lines read hold
+// and a file that fails early takes little. Lines end in "\n", "\r" or "\r\n"; a UTF-8
+// byte-order mark at the start of a text is skipped.
 #pragma once
 
 #include "MeshSource.h"
@@ -54,7 +56,9 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault);
 
 // ASCII STL: one or more "solid NAME ... endsolid [NAME]" blocks of facets, each exactly
 // "facet normal N N N outer loop vertex X Y Z (three times) endloop endfacet" (keywords in any
-// letter case), white space only after the last block.
+// letter case), white space only after the last block. The grammar is words, whatever the lines:
+// a name is the rest of its line, up to a "facet normal" or "endsolid" (after "endsolid", up to a
+// next "solid") on that line.
 bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault);
 
 // Binary STL: an 80-byte header, a little-endian triangle count that the file's size must match

@@ -4,14 +4,36 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host
 {
 
 namespace
 {
 
-// Big enough that reading costs few calls, small enough to stay in the cache while it is parsed.
-constexpr std::size_t kBlock = std::size_t(512) << 10;
+// The first '\n' or '\r' in [p, end), or end. Sixteen bytes a step where the machine allows it:
+// most lines of a mesh file are a few dozen bytes.
+const char* FindLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (found != 0)
+            return p + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (p != end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
 
 } // namespace
 
@@ -20,10 +42,11 @@ MeshSource::MeshSource(const char* data, std::size_t size)
 {
 }
 
-MeshSource::MeshSource(int fd, std::size_t size)
+MeshSource::MeshSource(int fd, std::size_t size, std::size_t block)
     : _begin(nullptr), _p(nullptr), _end(nullptr), _size(size), _fd(fd)
 {
-    _capacity = size < kBlock ? size : kBlock;
+    block = block < 1 ? 1 : block;
+    _capacity = size < block ? size : block;
     _buffer.reset(new char[_capacity]);
     Rewind();
 }
@@ -31,7 +54,7 @@ MeshSource::MeshSource(int fd, std::size_t size)
 void MeshSource::Rewind()
 {
     _line = 0;
-    _newline = false;
+    _lineEnd = LineEnd::NONE;
     if (_fd < 0)
     {
         _p = _begin;
@@ -45,7 +68,11 @@ void MeshSource::Rewind()
     }
     _offset = 0;
     _begin = _p = _end = _buffer.get();
-    _cut = _cut || ::lseek(_fd, 0, SEEK_SET) != 0;
+    if (!_cut && ::lseek(_fd, 0, SEEK_SET) != 0)
+    {
+        _cut = true;
+        _readError = errno;
+    }
 }
 
 bool MeshSource::Fill(std::size_t count)
@@ -81,6 +108,7 @@ bool MeshSource::Fill(std::size_t count)
         if (got <= 0)
         {
             _cut = true;
+            _readError = got < 0 ? errno : 0;
             break;
         }
         _end += got;
@@ -93,17 +121,27 @@ bool MeshSource::Fill(std::size_t count)
 
 bool MeshSource::NextLine(std::string_view& line)
 {
+    if (_line == 0 && Offset() == 0 && Fill(3) && std::memcmp(_p, "\xEF\xBB\xBF", 3) == 0)
+        _p += 3;
     std::size_t searched = 0;
     for (;;)
     {
-        const std::size_t unsearched = std::size_t(_end - _p) - searched;
-        const char* newline =
-            unsearched ? static_cast<const char*>(std::memchr(_p + searched, '\n', unsearched)) : nullptr;
-        if (newline)
+        const char* found = FindLineEnd(_p + searched, _end);
+        if (found != _end)
         {
-            line = std::string_view(_p, std::size_t(newline - _p));
-            _p = newline + 1;
-            _newline = true;
+            std::size_t length = std::size_t(found - _p);
+            // A '\r' last in the buffer: the next byte tells "\r" from "\r\n".
+            if (*found == '\r' && found + 1 == _end)
+                Fill(length + 2);
+            line = std::string_view(_p, length);
+            const char* next = _p + length + 1;
+            _lineEnd = *(next - 1) == '\n' ? LineEnd::LF : LineEnd::CR;
+            if (_lineEnd == LineEnd::CR && next != _end && *next == '\n')
+            {
+                ++next;
+                _lineEnd = LineEnd::CRLF;
+            }
+            _p = next;
             ++_line;
             return true;
         }
@@ -115,7 +153,7 @@ bool MeshSource::NextLine(std::string_view& line)
         return false;
     line = std::string_view(_p, std::size_t(_end - _p));
     _p = _end;
-    _newline = false;
+    _lineEnd = LineEnd::NONE;
     ++_line;
     return true;
 }

@@ -168,6 +168,27 @@ private:
     const char* _end = nullptr;
 };
 
+// Grows items' capacity for MakeRoom: first to 64 KB worth (fewer small steps), then by doubling;
+// past limit only when count needs it.
+template <typename Items> [[gnu::noinline]] void GrowRoom(Items& items, std::size_t count, std::size_t limit)
+{
+    constexpr std::size_t kFirst = (std::size_t(64) << 10) / sizeof(typename Items::value_type);
+    const std::size_t room = std::max(2 * items.capacity(), std::max(items.size() + count, kFirst));
+    items.reserve(std::max(std::min(room, limit), items.size() + count));
+}
+
+// Room in items for count more, the whole never needing more than limit (a count the file
+// declared): the capacity doubles with what was read, so that memory follows the items read and
+// not the size the file claims; it stops at limit, so that a file true to its counts fills it
+// exactly.
+template <typename Items>
+inline void MakeRoom(Items& items, std::size_t count,
+                     std::size_t limit = std::numeric_limits<std::size_t>::max())
+{
+    if (items.capacity() - items.size() < count)
+        GrowRoom(items, count, limit);
+}
+
 inline bool Push(RawMesh& raw, Int32 index, std::string& fault)
 {
     if (Int64(raw.corners.size()) >= kMaxCount)
@@ -175,12 +196,14 @@ inline bool Push(RawMesh& raw, Int32 index, std::string& fault)
         fault = "more than 2^31 - 1 polygon corners";
         return false;
     }
+    MakeRoom(raw.corners, 1);
     raw.corners.push_back(index);
     return true;
 }
 
 inline void EndPolygon(RawMesh& raw)
 {
+    MakeRoom(raw.starts, 1);
     raw.starts.push_back(Int32(raw.corners.size()));
 }
 

@@ -127,32 +127,12 @@ bool ReadNumbers(Words& words, std::size_t line, std::size_t& values, double (&c
     return true;
 }
 
-// Room for the points and polygons of the file at once, counted from lines that start with "v "
-// and "f " (a corner takes at least 2 bytes); statements spread over lines grow the arrays later.
-// Leaves source at its start.
-void Reserve(MeshSource& source, RawMesh& raw)
-{
-    std::size_t vertices = 0;
-    std::size_t faces = 0;
-    std::size_t faceBytes = 0;
-    for (std::string_view line; source.NextLine(line);)
-        if (line.size() >= 2 && IsBlank(line[1]))
-        {
-            vertices += line[0] == 'v' ? 1 : 0;
-            faces += line[0] == 'f' ? 1 : 0;
-            faceBytes += line[0] == 'f' ? line.size() : 0;
-        }
-    source.Rewind();
-    raw.points.reserve(vertices);
-    raw.starts.reserve(faces + 1);
-    raw.corners.reserve(faceBytes / 2);
-}
-
 } // namespace
 
 bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault)
 {
-    Reserve(source, raw);
+    // The arrays grow as the lines come: sizing them by a count of the whole file first would
+    // take memory that a file failing on its first line never needs.
     Listed listed[3] = {
         {"vertex", "vertices"}, {"texture coordinate", "texture coordinates"}, {"normal", "normals"}};
     std::string_view line;
@@ -204,6 +184,7 @@ bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault)
                 fault = AtLine(number, "more than 2^31 - 1 vertices");
                 return false;
             }
+            MakeRoom(raw.points, 1);
             raw.points.push_back(point);
             ++listed[0].count;
             continue;

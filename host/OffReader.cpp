@@ -132,8 +132,8 @@ bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault)
     }
     const long long vertexCount = counts[0];
     const long long faceCount = counts[1];
-    // Before anything is allocated: a vertex line takes at least 6 bytes ("0 0 0\n"), a face
-    // line at least 4 ("1 0\n"); the last line may lack its '\n'.
+    // Counts the rest cannot hold fail here, on their own line: a vertex line takes at least 6
+    // bytes ("0 0 0\n"), a face line at least 4 ("1 0\n"); the last line may lack its line end.
     const long long left = Int64(source.Left());
     if (vertexCount > left || faceCount > left || vertexCount * 6 + faceCount * 4 > left + 1)
     {
@@ -150,7 +150,6 @@ bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault)
 
     const std::size_t least = std::size_t(3 + extra);
     const std::size_t most = least + (colours ? 1 : 0);
-    raw.points.resize(std::size_t(vertexCount));
     for (long long v = 0; v < vertexCount; ++v)
     {
         if (!NextOffLine(source, line))
@@ -188,11 +187,10 @@ bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault)
             fault = AtLine(source.LineNumber(), "vertex " + std::to_string(v) + ": non-finite coordinate");
             return false;
         }
-        raw.points[std::size_t(v)] = point;
+        MakeRoom(raw.points, 1, std::size_t(vertexCount));
+        raw.points.push_back(point);
     }
 
-    raw.starts.reserve(std::size_t(faceCount) + 1);
-    raw.corners.reserve(std::size_t(std::min(faceCount * 4, left / 2)));
     for (long long f = 0; f < faceCount; ++f)
     {
         auto face = [f] { return "face " + std::to_string(f) + ": "; };
@@ -230,6 +228,7 @@ bool ReadOff(MeshSource& source, RawMesh& raw, std::string& fault)
             if (!Push(raw, Int32(index), fault))
                 return false;
         }
+        MakeRoom(raw.starts, 1, std::size_t(faceCount) + 1);
         // An optional colour: a colour map index or 3 or 4 components.
         std::size_t colourValues = 0;
         for (; words.Next(word); ++colourValues)

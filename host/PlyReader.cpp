@@ -332,10 +332,14 @@ bool ReadPlyBody(Source& source, const std::vector<PlyElement>& elements, long l
                     fault = source.At(start, item.Name() + ": non-finite coordinate");
                     return false;
                 }
-                raw.points[std::size_t(item.index)] = point;
+                MakeRoom(raw.points, 1, std::size_t(element.count));
+                raw.points.push_back(point);
             }
             else if (faces)
+            {
+                MakeRoom(raw.starts, 1, std::size_t(element.count) + 1);
                 EndPolygon(raw);
+            }
         }
     }
     return source.Finish(fault);
@@ -346,16 +350,17 @@ bool ReadPlyBody(Source& source, const std::vector<PlyElement>& elements, long l
 bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
 {
     std::string_view line;
-    if (!source.NextLine(line) || !source.EndedWithNewline() || (line != "ply" && line != "ply\r"))
+    if (!source.NextLine(line) || !source.EndedWithLineEnd() || line != "ply")
     {
         fault = AtLine(1, "not a PLY file (the first line is not \"ply\")");
         return false;
     }
+    const MeshSource::LineEnd lineEnd = source.LastLineEnd();
     PlyFormat format = PlyFormat::NONE;
     std::vector<PlyElement> elements;
     for (;;)
     {
-        if (!source.NextLine(line) || !source.EndedWithNewline())
+        if (!source.NextLine(line) || !source.EndedWithLineEnd())
         {
             fault = AtLine(source.LineNumber(), "the header ends before \"end_header\"");
             return false;
@@ -373,7 +378,13 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
         if (words.Left() > 0)
             count = 6;
         if (keyword == "end_header" && count == 0)
+        {
+            // In a header of lines ended by '\r' alone, a '\n' after end_header is binary data.
+            if (format != PlyFormat::ASCII && lineEnd == MeshSource::LineEnd::CR &&
+                source.LastLineEnd() == MeshSource::LineEnd::CRLF)
+                source.UntakeLastByte();
             break;
+        }
         if (keyword == "format" && count == 2 && format == PlyFormat::NONE && elements.empty())
         {
             format = word[0] == "ascii"                  ? PlyFormat::ASCII
@@ -478,8 +489,8 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
             }
             faceCount = element.count;
         }
-        // Before anything is allocated: the least bytes an item can take (binary: its scalars and
-        // list lengths; ASCII: a digit and a separator per property).
+        // Counts the rest cannot hold fail here, on their own line: the least bytes an item can
+        // take (binary: its scalars and list lengths; ASCII: a digit and a separator per property).
         long long itemBytes = 0;
         for (const PlyProperty& property : element.properties)
             itemBytes += binary ? Info(property.list ? property.countType : property.type).size : 2;
@@ -506,9 +517,6 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
         return false;
     }
 
-    raw.points.resize(std::size_t(vertexCount));
-    raw.starts.reserve(std::size_t(faceCount) + 1);
-    raw.corners.reserve(std::size_t(std::min(faceCount * 4, left / 2)));
     if (!binary)
     {
         PlyTextSource text(source);

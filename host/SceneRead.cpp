@@ -1,5 +1,6 @@
 // Reading scene files: a JSON walk with an explicit stack that checks every value and names the
 // JSON path of the first fault.
+#include "FileNames.h"
 #include "JsonRead.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
@@ -929,7 +930,8 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code))
     {
-        error = path + (std::filesystem::exists(path, code) ? ": not a file" : ": no such file");
+        error =
+            ShownFileName(path) + (std::filesystem::exists(path, code) ? ": not a file" : ": no such file");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -937,7 +939,7 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     buffer << in.rdbuf();
     if (!in.good() && !in.eof())
     {
-        error = path + ": cannot be read";
+        error = ShownFileName(path) + ": cannot be read";
         return false;
     }
     text = buffer.str();

@@ -2,6 +2,8 @@
 #include "MeshText.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace host
 {
@@ -31,7 +33,14 @@ public:
         _wordLine = _source.LineNumber();
         return true;
     }
-    void SkipRestOfLine() { _words = Words(); }
+    // The words left on the line of the last word, without taking them.
+    const Words& RestOfLine() const { return _words; }
+    // Takes the next word of the line (one RestOfLine showed).
+    void SkipOnLine()
+    {
+        std::string_view word;
+        _words.Next(word);
+    }
     // The line of the last word (or of the end, when Next found none).
     std::size_t Line() const { return _wordLine; }
 
@@ -87,19 +96,25 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
     };
     if (!words.Next(word) || !IsWord(word, "solid"))
         return expected("\"solid\"");
-    // A facet takes at least 85 bytes ("facet normal 0 0 0 outer loop vertex 0 0 0 ..."): room
-    // for as many as the file can hold, only the part used ever being touched. A closed surface
-    // has about half as many points as triangles; the welding table, which is written whole, is
-    // sized for fewer (most files write longer numbers) and grows when it must.
-    const std::size_t most = source.Size() / 85;
-    mesh.corners.reserve(most * 3);
-    mesh.polygonStarts.reserve(most + 1);
-    mesh.points.reserve(most / 2);
+    // The arrays and the welding table grow as facets come, never sized by the file first.
     PointWelder welder(mesh.points, mesh.corners);
-    welder.Expect(most / 4);
+    std::vector<std::string> name;
     for (;;)
     {
-        words.SkipRestOfLine(); // the solid's name
+        // The solid's name: the rest of its line, up to a facet or the end of the solid on that
+        // line (a file may be written on one line: the grammar is words).
+        name.clear();
+        for (;;)
+        {
+            Words rest = words.RestOfLine();
+            std::string_view next;
+            std::string_view after;
+            if (!rest.Next(next) || IsWord(next, "endsolid") ||
+                (IsWord(next, "facet") && rest.Next(after) && IsWord(after, "normal")))
+                break;
+            name.emplace_back(next);
+            words.SkipOnLine();
+        }
         for (;;)
         {
             word = {};
@@ -156,7 +171,19 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             mesh.polygonStarts.push_back(Int32(mesh.corners.size()));
             ++facet;
         }
-        words.SkipRestOfLine(); // the name again, when given
+        // The name again, when given, and anything else on the line up to a next solid.
+        bool repeated = true;
+        for (std::size_t k = 0;; ++k)
+        {
+            Words rest = words.RestOfLine();
+            std::string_view next;
+            if (!rest.Next(next))
+                break;
+            repeated = repeated && k < name.size() && next == name[k];
+            if (!repeated && IsWord(next, "solid"))
+                break;
+            words.SkipOnLine();
+        }
         word = {};
         if (!words.Next(word))
         {
@@ -216,11 +243,9 @@ bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
         fault = AtByte(80, "more than 2^31 - 1 polygon corners");
         return false;
     }
-    mesh.corners.reserve(std::size_t(3 * triangles));
-    mesh.polygonStarts.reserve(std::size_t(triangles) + 1);
+    // The arrays and the welding table grow as triangles come: a file whose first triangle is
+    // bad takes no memory by its size.
     PointWelder welder(mesh.points, mesh.corners);
-    mesh.points.reserve(std::size_t(triangles / 2));
-    welder.Expect(std::size_t(triangles / 2));
     for (std::size_t t = 0; t < triangles; ++t)
     {
         // normal (3 floats), three corners (9 floats), 2 attribute bytes
@@ -230,6 +255,7 @@ bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             fault = AtByte(source.Offset(), "the file ends inside triangle " + std::to_string(t));
             return false;
         }
+        MakeRoom(mesh.corners, 3, std::size_t(3 * triangles));
         const char* corner = record + 12;
         for (int k = 0; k < 3; ++k, corner += 12)
         {
@@ -242,6 +268,7 @@ bool ReadBinaryStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             }
             welder.AddCorner(point);
         }
+        MakeRoom(mesh.polygonStarts, 1, std::size_t(triangles) + 1);
         mesh.polygonStarts.push_back(Int32(3 * (t + 1)));
     }
     welder.Finish();

@@ -1,11 +1,13 @@
 // The fuzz targets' seed corpora (tests/data/fuzz/TARGET/) as regression tests: files named
-// valid* load, every other file fails with one line naming it. An input that once crashed a
-// reader is kept there.
+// valid* load, every other file fails with one line naming it, and a file read in tiny blocks
+// reads as from memory. An input that once crashed a reader is kept there.
 #include "MeshImport.h"
 #include "host_test_support.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -52,6 +54,59 @@ TEST(FuzzSeeds, MeshFilesLoadSoundOrFailInOneLine)
         }
     EXPECT_GE(valid, 4u);
     EXPECT_GE(damaged, 4u);
+}
+
+TEST(FuzzSeeds, MeshFilesReadInTinyBlocksReadAsFromMemory)
+{
+    // Every mesh seed, read through the file reader a few bytes at a time, gives the mesh or the
+    // error reading it from memory gives. The seeds of fuzz_mesh_blocks begin with a byte that
+    // chooses the format (low two bits: OBJ, OFF, PLY, STL); the file is the rest.
+    struct Seed
+    {
+        std::filesystem::path path;
+        host::MeshFormat format;
+        std::string text;
+    };
+    std::vector<Seed> seeds;
+    for (const char* target : {"mesh_obj", "mesh_off", "mesh_ply", "mesh_stl"})
+        for (const std::filesystem::path& file : Seeds(target))
+        {
+            Seed seed{file, host::MeshFormat::OBJ, testsupport::ReadFile(file.string())};
+            ASSERT_TRUE(host::MeshFormatOf(file.string(), seed.format)) << file;
+            seeds.push_back(std::move(seed));
+        }
+    const host::MeshFormat formats[] = {host::MeshFormat::OBJ, host::MeshFormat::OFF, host::MeshFormat::PLY,
+                                        host::MeshFormat::STL};
+    for (const std::filesystem::path& file : Seeds("mesh_blocks"))
+    {
+        const std::string bytes = testsupport::ReadFile(file.string());
+        ASSERT_FALSE(bytes.empty()) << file;
+        seeds.push_back({file, formats[bytes[0] & 3], bytes.substr(1)});
+    }
+    testsupport::TempFolder folder;
+    const std::string path = folder.Write("seed", "");
+    for (const Seed& seed : seeds)
+    {
+        folder.Write("seed", seed.text);
+        host::PlainMesh fromMemory;
+        std::string memoryError;
+        const bool loaded =
+            host::ReadMesh(seed.text.data(), seed.text.size(), seed.format, "seed", fromMemory, memoryError);
+        EXPECT_EQ(loaded, IsValidSeed(seed.path)) << seed.path << ": " << memoryError;
+        for (const std::size_t block : {1, 2, 3, 5, 8, 64})
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            host::PlainMesh fromFile;
+            std::string fileError;
+            EXPECT_EQ(host::ReadMeshFile(fd, seed.format, "seed", fromFile, fileError, block), loaded)
+                << seed.path << ", block " << block;
+            ::close(fd);
+            EXPECT_EQ(fileError, memoryError) << seed.path << ", block " << block;
+            EXPECT_EQ(fromFile, fromMemory) << seed.path << ", block " << block;
+        }
+    }
+    EXPECT_GE(seeds.size(), 80u);
 }
 
 TEST(FuzzSeeds, SceneFilesParseOrFailInOneLine)

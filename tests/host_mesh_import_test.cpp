@@ -1,7 +1,9 @@
 #include "Commands.h"
+#include "FileNames.h"
 #include "MeshImport.h"
 #include "MeshText.h"
 #include "host_test_support.h"
+#include "sdk/testing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +64,44 @@ bool IsClosedAndConsistent(const host::PlainMesh& mesh)
         if (side.second != 1 || sides.count({side.first.second, side.first.first}) == 0)
             return false;
     return true;
+}
+
+// Runs setup, then work, in a child process and gives what work returns; what setup returns
+// instead when that is not empty, and a note when the child dies (out of memory, say).
+template <typename Setup, typename Work> std::string InChild(Setup setup, Work work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(ends[0]);
+        std::string result = setup();
+        if (result.empty())
+            result = work();
+        const char* p = result.data();
+        for (std::size_t left = result.size(); left > 0;)
+        {
+            const ssize_t wrote = ::write(ends[1], p, left);
+            if (wrote <= 0)
+                break;
+            p += wrote;
+            left -= std::size_t(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(got));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child died (status " + std::to_string(status) + ")";
+    return result;
 }
 
 } // namespace
@@ -295,34 +339,159 @@ TEST(MeshImport, RecognisesMeshFilesByExtension)
 TEST(MeshImport, BadFilesFailWithTheFileNamed)
 {
     TempFolder folder;
+    // How a case's path is made.
+    enum class Kind
+    {
+        TEXT,      // a file holding text
+        MISSING,   // nothing there
+        DIRECTORY, // a folder
+        FIFO,      // a named pipe, which no one writes: opening it to read would wait
+        DEVICE,    // a link to /dev/zero, which never ends
+        LOOP,      // a link to itself
+    };
     struct Case
     {
         const char* name;
-        const char* text; // null: the file is not written
-        const char* expected;
+        Kind kind;
+        const char* text;
+        const char* expected; // the start of what follows "PATH: "
     };
     const Case cases[] = {
-        {"missing.obj", nullptr, "no such file"},
-        {"mesh.json", "{}", "not a mesh file"},
-        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "holds no polygons"},
-        {"empty.obj", "# nothing\n", "holds no polygons"},
-        {"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "line 4: vertex index 9 out of range"},
-        {"nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", "line 2: vertex 2: non-finite coordinate"},
-        {"broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ""},
-        {"short.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n", ""},
+        {"missing.obj", Kind::MISSING, nullptr, "no such file"},
+        {"mesh.json", Kind::TEXT, "{}", "not a mesh file"},
+        {"lines.obj", Kind::TEXT, "v 0 0 0\nv 1 0 0\nl 1 2\n", "holds no polygons"},
+        {"comment.obj", Kind::TEXT, "# nothing\n", "holds no polygons"},
+        {"index.obj", Kind::TEXT, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n",
+         "line 4: vertex index 9 out of range"},
+        {"nan.obj", Kind::TEXT, "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n",
+         "line 2: vertex 2: non-finite coordinate"},
+        {"broken.ply", Kind::TEXT, "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ""},
+        {"short.off", Kind::TEXT, "OFF\n3 1 0\n0 0 0\n1 0 0\n", ""},
+        // What the path is, when it is no regular file; the system's reason when it cannot be read.
+        {"folder.obj", Kind::DIRECTORY, nullptr, "a directory, not a regular file"},
+        {"pipe.off", Kind::FIFO, nullptr, "a FIFO (named pipe), not a regular file"},
+        {"device.stl", Kind::DEVICE, nullptr, "a character device, not a regular file"},
+        {"loop.ply", Kind::LOOP, nullptr, "cannot be read: Too many levels of symbolic links"},
+        {"index.obj/inside.obj", Kind::MISSING, nullptr, "cannot be read: Not a directory"},
+        // An empty file says so in every format.
+        {"empty.stl", Kind::TEXT, "", "the file is empty"},
+        {"empty.obj", Kind::TEXT, "", "the file is empty"},
+        {"empty.off", Kind::TEXT, "", "the file is empty"},
+        {"empty.ply", Kind::TEXT, "", "the file is empty"},
+        // A name holding a line break stays on the error's one line.
+        {"two\nlines.obj", Kind::MISSING, nullptr, "no such file"},
+        {"two\nlines.off", Kind::TEXT, "", "the file is empty"},
     };
     for (const Case& c : cases)
     {
         const std::string path = folder / c.name;
-        if (c.text)
+        switch (c.kind)
+        {
+        case Kind::TEXT:
             folder.Write(c.name, c.text);
+            break;
+        case Kind::MISSING:
+            break;
+        case Kind::DIRECTORY:
+            std::filesystem::create_directory(path);
+            break;
+        case Kind::FIFO:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << c.name;
+            break;
+        case Kind::DEVICE:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Kind::LOOP:
+            std::filesystem::create_symlink(path, path);
+            break;
+        }
         host::PlainMesh mesh;
         std::string error;
         EXPECT_FALSE(host::ImportMesh(path, mesh, error)) << c.name;
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        const std::string start = host::ShownFileName(path) + ": " + c.expected;
+        EXPECT_EQ(error.compare(0, start.size(), start), 0) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(mesh.PolygonCount(), 0) << c.name << ": nothing half-read";
     }
+}
+
+TEST(MeshImport, FileNamesShowWhereTheyEnd)
+{
+    // Names are shown as they are unless a control character or a double quote would break the
+    // line or hide where the name ends: then quoted and escaped as in C.
+    const std::pair<std::string, std::string> names[] = {
+        {"plain/name.obj", "plain/name.obj"},
+        {"with space\\and backslash.obj", "with space\\and backslash.obj"},
+        {"\xC3\xA9t\xC3\xA9.obj", "\xC3\xA9t\xC3\xA9.obj"},
+        {"two\nlines.obj", "\"two\\nlines.obj\""},
+        {"tab\t\\cr\r.off", "\"tab\\t\\\\cr\\r.off\""},
+        {"say \"hi\".ply", "\"say \\\"hi\\\".ply\""},
+        {std::string("bell\a nul\0 del\x7f.stl", 19), "\"bell\\007 nul\\000 del\\177.stl\""},
+    };
+    for (const auto& [name, shown] : names)
+        EXPECT_EQ(host::ShownFileName(name), shown);
+
+    // The scene reader shows its file and the mesh files it names the same way.
+    host::SceneSpec scene;
+    std::string error;
+    EXPECT_FALSE(host::LoadScene("no\nsuch.json", testsupport::Vocabulary(), scene, error));
+    EXPECT_EQ(error, "\"no\\nsuch.json\": no such file");
+    EXPECT_FALSE(host::ParseScene("{", "cut\n.json", testsupport::Vocabulary(), scene, error));
+    EXPECT_EQ(error.rfind("\"cut\\n.json\": ", 0), 0u) << error;
+    EXPECT_FALSE(host::ParseScene("{\"version\": 1, \"objects\": [{\"type\": \"x\"}]}", "bad\t.json",
+                                  testsupport::Vocabulary(), scene, error));
+    EXPECT_EQ(error, "\"bad\\t.json\": objects[0].type: unknown object type \"x\"");
+    EXPECT_FALSE(
+        host::ParseScene("{\"version\": 1, \"objects\": [{\"type\": \"mesh\", \"file\": \"a\\nb.obj\"}]}",
+                         "/s/scene.json", testsupport::Vocabulary(), scene, error));
+    EXPECT_EQ(error, "/s/scene.json: objects[0].file: \"/s/a\\nb.obj\": no such file");
+}
+
+TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    // Root reads any file: the import runs as another user then.
+    const std::string error = InChild(
+        []
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return std::string("cannot leave root");
+            return std::string();
+        },
+        [&]
+        {
+            host::PlainMesh mesh;
+            std::string fault;
+            return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
+        });
+    if (error == "read")
+        GTEST_SKIP() << "this user reads files without permission";
+    EXPECT_EQ(error, path + ": cannot be read: " + std::strerror(EACCES));
+}
+
+TEST(MeshImport, FileReaderSaysWhatAnOpenFileIs)
+{
+    // An open pipe is not read (it could wait for ever); a descriptor that cannot be read names
+    // the system's reason.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    host::PlainMesh mesh;
+    std::string error;
+    EXPECT_FALSE(host::ReadMeshFile(pipeEnds[0], host::MeshFormat::OBJ, "in.obj", mesh, error));
+    EXPECT_EQ(error, "in.obj: a FIFO (named pipe), not a regular file");
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    TempFolder folder;
+    const std::string path = folder.Write("write-only.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(host::ReadMeshFile(fd, host::MeshFormat::OBJ, "w.obj", mesh, error));
+    EXPECT_EQ(error, std::string("w.obj: cannot be read: ") + std::strerror(EBADF));
+    EXPECT_EQ(mesh.PolygonCount(), 0);
+    ::close(fd);
 }
 
 // A binary PLY of a triangle: header, three float points, then the face (a uchar count and its
@@ -368,20 +537,23 @@ std::string CutBinaryWithSolidHeader()
     return text.substr(0, text.size() - 20);
 }
 
-TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
+// A damaged mesh file (its name gives the format) and the fault its error names.
+struct DamagedFile
+{
+    const char* name;
+    std::string text;
+    const char* expected;
+};
+
+// Damaged files of every format, each with the start of the fault it must give.
+std::vector<DamagedFile> DamagedFiles()
 {
     const std::string triangleHeader = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
                                        "property float y\nproperty float z\nelement face 1\n"
                                        "property list uchar int vertex_indices\nend_header\n";
     const std::string triangle = "0 0 0\n1 0 0\n0 1 0\n";
     const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
-    struct Case
-    {
-        const char* name;
-        std::string text;
-        const char* expected;
-    };
-    const Case cases[] = {
+    return {
         // PLY header
         {"damaged end_header.ply",
          BinaryTriangle("end_he\x01"
@@ -505,7 +677,8 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
          "line 7: text after the last face"},
         {"keyword.off", "4OFF\n", "line 1: \"4OFF\": homogeneous or n-dimensional OFF is not supported"},
         {"counts.off", "OFF\n3 1\n", "line 2: expected the vertex, face and edge counts"},
-        {"empty.off", "", "empty: no OFF header"},
+        {"empty.off", "", "the file is empty"},
+        {"blank.off", "# nothing\n\n", "empty: no OFF header"},
         // The STL grammar
         {"four vertices.stl", "solid s\n" + facet + "vertex 1 1 0\nendloop\nendfacet\nendsolid s\n",
          "line 7: facet 0 has more than 3 vertices"},
@@ -530,7 +703,11 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
         {"inf.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 inf 0\n",
          "line 5: facet 0: non-finite coordinate"},
     };
-    for (const Case& c : cases)
+}
+
+TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
+{
+    for (const DamagedFile& c : DamagedFiles())
     {
         host::MeshFormat format;
         ASSERT_TRUE(host::MeshFormatOf(c.name, format)) << c.name;
@@ -541,6 +718,235 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(mesh.PolygonCount(), 0) << c.name;
+    }
+}
+
+// text with its '\n' written as end, or in turn as "\n", "\r" and "\r\n" when end is empty.
+std::string WithLineEnds(const std::string& text, const std::string& end)
+{
+    const std::string ends[] = {"\n", "\r", "\r\n"};
+    std::string out;
+    std::size_t lines = 0;
+    for (const char c : text)
+        out += c != '\n' ? std::string(1, c) : !end.empty() ? end : ends[lines++ % 3];
+    return out;
+}
+
+// text read as a mesh file named name (which gives the format) through the file reader, block
+// bytes at a time.
+bool ReadAsFile(const TempFolder& folder, const std::string& name, const std::string& text, std::size_t block,
+                host::PlainMesh& mesh, std::string& error)
+{
+    host::MeshFormat format;
+    const int fd = ::open(folder.Write("read-as-file", text).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!host::MeshFormatOf(name, format) || fd < 0)
+    {
+        error = "cannot open " + name;
+        return false;
+    }
+    const bool read = host::ReadMeshFile(fd, format, name, mesh, error, block);
+    ::close(fd);
+    return read;
+}
+
+// The number N of the first "line N" in error; 0 when there is none.
+std::size_t LineOf(const std::string& error)
+{
+    const std::size_t at = error.find("line ");
+    return at == std::string::npos ? 0 : std::size_t(std::strtoul(error.c_str() + at + 5, nullptr, 10));
+}
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+TEST(MeshImport, DamagedTextNamesTheSameLineWithAnyLineEnd)
+{
+    // Each damaged text file fails alike with a byte-order mark before it and with its lines
+    // ended by '\r' (as many bytes), and on the same line with "\r\n"; from memory and from a
+    // file read a byte or two at a time, which splits "\r\n" between reads.
+    TempFolder folder;
+    std::size_t checked = 0;
+    for (const DamagedFile& c : DamagedFiles())
+    {
+        const bool plainText =
+            !c.text.empty() && std::all_of(c.text.begin(), c.text.end(),
+                                           [](char k) { return (k >= ' ' && k < 127) || k == '\n'; });
+        if (!plainText)
+            continue;
+        host::MeshFormat format;
+        ASSERT_TRUE(host::MeshFormatOf(c.name, format));
+        host::PlainMesh mesh;
+        std::string expected;
+        ASSERT_FALSE(host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, expected)) << c.name;
+        const std::pair<std::string, bool> variants[] = {{kByteOrderMark + c.text, true},
+                                                         {WithLineEnds(c.text, "\r"), true},
+                                                         {WithLineEnds(c.text, "\r\n"), false}};
+        for (const auto& [text, sameBytes] : variants)
+            for (const std::size_t block : {0, 1, 2}) // 0: from memory
+            {
+                std::string error;
+                EXPECT_FALSE(block == 0
+                                 ? host::ReadMesh(text.data(), text.size(), format, c.name, mesh, error)
+                                 : ReadAsFile(folder, c.name, text, block, mesh, error));
+                if (sameBytes)
+                    EXPECT_EQ(error, expected) << "block " << block;
+                else
+                    EXPECT_EQ(LineOf(error), LineOf(expected)) << error << " (block " << block << ")";
+            }
+        ++checked;
+    }
+    EXPECT_GT(checked, 50u);
+}
+
+TEST(MeshImport, TextVariantsGiveTheSameMesh)
+{
+    // A byte-order mark, lines ended by '\r' or "\r\n", and an ASCII STL's words on one line or
+    // split anyhow read as the plain file does.
+    const host::PlainMesh mixed = testsupport::MixedPolygonMesh();
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        std::string reference;
+    };
+    std::vector<Case> cases;
+    for (const char* format : {"obj", "off", "ply", "stl"})
+    {
+        const std::string text = testsupport::MeshFileText(mixed, format);
+        const std::string name = std::string("mixed.") + format;
+        cases.push_back({"byte-order mark " + name, kByteOrderMark + text, text});
+        cases.push_back({"cr " + name, WithLineEnds(text, "\r"), text});
+        cases.push_back({"crlf " + name, WithLineEnds(text, "\r\n"), text});
+        cases.push_back({"mark and cr " + name, kByteOrderMark + WithLineEnds(text, "\r"), text});
+        cases.push_back({"mixed ends " + name, WithLineEnds(text, ""), text});
+    }
+    // ASCII STL: words, whatever the lines.
+    const std::string stl = testsupport::MeshFileText(mixed, "stl");
+    const std::string facets = stl.substr(stl.find('\n') + 1, stl.find("endsolid") - stl.find('\n') - 1);
+    const std::string twoSolids = "solid a\n" + facets + "endsolid a\nsolid b\n" + facets + "endsolid b\n";
+    cases.push_back({"one line.stl", WithLineEnds(stl, " "), stl});
+    cases.push_back({"one line unnamed.stl", "solid " + WithLineEnds(facets, " ") + "endsolid", stl});
+    cases.push_back({"two solids on one line.stl", WithLineEnds(twoSolids, " "), twoSolids});
+    cases.push_back({"a word a line.stl", WithLineEnds(WithLineEnds(stl, " "), "\n"), stl});
+    cases.push_back({"named solid.stl", "solid solid\n" + facets + "endsolid solid\n", stl});
+    cases.push_back({"named facet.stl", "solid Facet part\n" + facets + "endsolid Facet part\n", stl});
+    // Binary PLY whose first data byte is '\n' (x of the first point), after a header of lines
+    // ended by '\r' or "\r\n", or with a byte-order mark.
+    host::PlainMesh lifted = mixed;
+    const std::uint32_t bits = 0x3F80000A;
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    lifted.points[0].x = x;
+    const std::string ply = testsupport::MeshFileText(lifted, "ply-le");
+    const std::size_t body = ply.find("end_header\n") + 11;
+    ASSERT_EQ(ply[body], '\n');
+    const std::string header = ply.substr(0, body);
+    cases.push_back({"cr header.ply", WithLineEnds(header, "\r") + ply.substr(body), ply});
+    cases.push_back({"crlf header.ply", WithLineEnds(header, "\r\n") + ply.substr(body), ply});
+    cases.push_back({"byte-order mark.ply", kByteOrderMark + ply, ply});
+
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        host::MeshFormat format;
+        ASSERT_TRUE(host::MeshFormatOf(c.name, format)) << c.name;
+        host::PlainMesh expected;
+        std::string error;
+        ASSERT_TRUE(host::ReadMesh(c.reference.data(), c.reference.size(), format, c.name, expected, error))
+            << error;
+        for (const std::size_t block : {0, 1, 3}) // 0: from memory
+        {
+            host::PlainMesh mesh;
+            EXPECT_TRUE(block == 0 ? host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, error)
+                                   : ReadAsFile(folder, c.name, c.text, block, mesh, error))
+                << error;
+            EXPECT_EQ(mesh, expected) << c.name << ", block " << block;
+        }
+    }
+}
+
+// The bytes of address space the process has now.
+std::size_t AddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::size_t(std::strtoull(line.c_str() + 7, nullptr, 10)) << 10;
+    return 0;
+}
+
+TEST(MeshImport, FileBadOnAnEarlyLineSaysSoUnderATightMemoryLimit)
+{
+    // Large files whose fault comes first, read with only a few megabytes of address space to
+    // spare: the readers size nothing by the file before the lines that need it, so the fault is
+    // named, in every format. After the fault the files are holes (zeros), but for the OBJ.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    constexpr std::size_t kMB = std::size_t(1) << 20;
+    std::string lines;
+    lines.reserve(30 * kMB);
+    for (int i = 0; i < 10000000; ++i)
+        lines += "v \n";
+    std::string stlBinary(80, ' ');
+    testsupport::meshfiles::PutBinary(stlBinary, std::uint32_t(600000), false);
+    std::string plyBinary = "ply\nformat binary_little_endian 1.0\nelement vertex 2500000\nproperty float x\n"
+                            "property float y\nproperty float z\nend_header\n";
+    const std::string plyHeaderSize = std::to_string(plyBinary.size());
+    for (float c : {0.f, 0.f, 1.f, std::nanf(""), 0.f, 0.f}) // a normal, then the first corner
+        testsupport::meshfiles::PutBinary(stlBinary, c, false);
+    for (float c : {std::nanf(""), 0.f, 0.f})
+        testsupport::meshfiles::PutBinary(plyBinary, c, false);
+    struct Case
+    {
+        const char* name;
+        std::string start;
+        std::size_t size;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ten million v.obj", std::move(lines), 0, "line 1: a vertex needs 3 coordinates, the line gives 0"},
+        {"five million vertices.off", "OFF\n5000000 0 0\nbad 0 0\n", 30 * kMB,
+         "line 3: vertex 0: \"bad\" is not a number"},
+        {"five million vertices.ply",
+         "ply\nformat ascii 1.0\nelement vertex 5000000\nproperty float x\nproperty float y\n"
+         "property float z\nend_header\nbad 0 0\n",
+         30 * kMB, "line 8: vertex 0: \"bad\" is not a number"},
+        {"binary vertices.ply", plyBinary, 30 * kMB,
+         "byte " + plyHeaderSize + ": vertex 0: non-finite coordinate"},
+        {"facets.stl", "solid s\nfacet normal 0 0 bad\n", 60 * kMB,
+         "line 2: expected a number, found \"bad\""},
+        {"triangles.stl", stlBinary, 84 + 50 * 600000, "byte 96: triangle 0: non-finite coordinate"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.Write(c.name, c.start);
+        if (c.size > c.start.size())
+        {
+            ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
+        }
+        const std::string error = InChild(
+            []
+            {
+                sdktest::ReleaseKeptBigBlocks();
+                const rlim_t limit = rlim_t(AddressSpace() + 8 * kMB);
+                const rlimit space{limit, limit};
+                return ::setrlimit(RLIMIT_AS, &space) == 0 ? std::string() : std::string("no limit");
+            },
+            [&]
+            {
+                host::PlainMesh mesh;
+                std::string fault;
+                try
+                {
+                    return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
+                }
+                catch (const std::bad_alloc&)
+                {
+                    return std::string("out of memory");
+                }
+            });
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
     }
 }
 

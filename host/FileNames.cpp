@@ -1,0 +1,45 @@
+#include "FileNames.h"
+
+#include <algorithm>
+
+namespace host
+{
+
+namespace
+{
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+} // namespace
+
+std::string ShownFileName(const std::string& name)
+{
+    const bool plain =
+        std::none_of(name.begin(), name.end(),
+                     [](char c) { return c == '"' || IsControl(static_cast<unsigned char>(c)); });
+    if (plain)
+        return name;
+    std::string out = "\"";
+    for (const char c : name)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out += {'\\', c};
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (IsControl(byte))
+            out += {'\\', char('0' + (byte >> 6)), char('0' + (byte >> 3 & 7)), char('0' + (byte & 7))};
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace host

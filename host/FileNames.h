@@ -1,0 +1,15 @@
+// File names as the host's error lines show them.
+#pragma once
+
+#include <string>
+
+namespace host
+{
+
+// name as an error line shows it: unchanged, unless it holds a control character or a double
+// quote, when it is put in double quotes with those characters and backslashes escaped as in C
+// ("\n", "\t", "\r", "\"", "\\", others as 3-digit octal), so that the line stays one line and
+// shows where the name ends.
+std::string ShownFileName(const std::string& name);
+
+} // namespace host
