@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sstream>
 
 namespace host
@@ -343,6 +345,21 @@ private:
     std::vector<float> _pixels;
 };
 
+// A cairo call that failed for a reason other than memory.
+struct CairoFailure
+{
+    cairo_status_t status;
+};
+
+// Nothing when status is a success; std::bad_alloc when cairo ran out of memory, else CairoFailure.
+void Check(cairo_status_t status)
+{
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        throw std::bad_alloc();
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw CairoFailure{status};
+}
+
 // One layer of the picture, drawn over the ones before it on every surface.
 class Layer
 {
@@ -354,20 +371,42 @@ public:
 // The base of the picture, drawn once into pixels: white, the source meshes in grey and, for
 // results too large to keep as vectors, the splines. Opaque; embedded in the SVG as a PNG of its
 // own (greyscale when it holds only meshes).
+//
+// The SVG's recording keeps a snapshot of the surface, which cairo copies when the surface goes:
+// a copy that finds no memory leaves the snapshot broken and cairo (1.16) crashes destroying it.
+// So the image holds back address space for that copy from its start and frees it just before.
 class BaseImage : public Layer
 {
 public:
+    // pixels: width x height xRGB words in rows of stride bytes. std::bad_alloc when memory runs out,
+    // CairoFailure for another fault of cairo's.
     BaseImage(std::vector<std::uint32_t> pixels, Int32 width, Int32 height, Int32 stride, bool greyOnly)
         : _pixels(std::move(pixels)), _width(width), _height(height), _stride(stride), _greyOnly(greyOnly)
     {
+        // The copy's pixels, and cairo's and pixman's records of it.
+        constexpr std::size_t kRecords = 64 * 1024;
+        _reserve = std::malloc(std::size_t(stride) * std::size_t(height) + kRecords);
+        if (!_reserve)
+            throw std::bad_alloc();
         _surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_pixels.data()),
                                                        CAIRO_FORMAT_RGB24, width, height, stride);
+        const cairo_status_t status = cairo_surface_status(_surface);
+        if (status != CAIRO_STATUS_SUCCESS)
+        {
+            std::free(_reserve);
+            Check(status);
+        }
     }
-    ~BaseImage() override { cairo_surface_destroy(_surface); }
+    ~BaseImage() override
+    {
+        std::free(_reserve);
+        cairo_surface_destroy(_surface);
+    }
     BaseImage(const BaseImage&) = delete;
     BaseImage& operator=(const BaseImage&) = delete;
 
     // Encodes the image for the SVG, which then embeds these bytes instead of encoding it again.
+    // False when the encoder fails; std::bad_alloc when memory runs out.
     bool AttachPng()
     {
         bool done = false;
@@ -383,9 +422,12 @@ public:
         else
             done = EncodePng(reinterpret_cast<const std::uint8_t*>(_pixels.data()), _width, _height, _stride,
                              false, _png);
-        return done && cairo_surface_set_mime_data(_surface, CAIRO_MIME_TYPE_PNG,
-                                                   reinterpret_cast<const unsigned char*>(_png.data()),
-                                                   _png.size(), nullptr, nullptr) == CAIRO_STATUS_SUCCESS;
+        if (!done)
+            return false;
+        Check(cairo_surface_set_mime_data(_surface, CAIRO_MIME_TYPE_PNG,
+                                          reinterpret_cast<const unsigned char*>(_png.data()), _png.size(),
+                                          nullptr, nullptr));
+        return true;
     }
 
     void Draw(cairo_t* cr) const override
@@ -401,6 +443,7 @@ private:
     Int32 _stride;
     bool _greyOnly;
     std::string _png; // outlives _surface, which refers to it
+    void* _reserve = nullptr;
     cairo_surface_t* _surface = nullptr;
 };
 
@@ -697,11 +740,31 @@ private:
     Int32 _height;
 };
 
+// The SVG's bytes as cairo writes them, and whether memory ran out on the way.
+struct SvgOutput
+{
+    std::string* bytes;
+    bool ranOut = false;
+};
+
+// No exception may cross cairo's frames: a failed append is a write error to cairo.
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
 {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    SvgOutput& output = *static_cast<SvgOutput*>(closure);
+    try
+    {
+        output.bytes->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+    catch (const std::bad_alloc&)
+    {
+        output.ranOut = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
 }
+
+// The surface Render draws on, destroyed however Render ends.
+using SurfaceHandle = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 // White, then each layer in order.
 void DrawLayers(cairo_t* cr, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width, Int32 height)
@@ -713,28 +776,28 @@ void DrawLayers(cairo_t* cr, const std::vector<std::unique_ptr<Layer>>& layers, 
         layer->Draw(cr);
 }
 
-// Draws the layers on surface and finishes it; finish (e.g. the PNG encoder) runs before the
-// surface is finished. Empty on success, else the reason.
+// Draws the layers on surface (one that cairo may have failed to make) and finishes it; finish
+// (e.g. the PNG encoder) runs before the surface is finished. Empty on success, else the reason;
+// std::bad_alloc when memory runs out (ranOut: it ran out in a callback of the surface's),
+// CairoFailure for another fault of cairo's.
 template <typename Finish>
-std::string Render(cairo_surface_t* surface, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width,
-                   Int32 height, Finish&& finish)
+std::string Render(SurfaceHandle surface, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width,
+                   Int32 height, const bool& ranOut, Finish&& finish)
 {
-    cairo_t* cr = cairo_create(surface);
+    Check(cairo_surface_status(surface.get()));
+    cairo_t* cr = cairo_create(surface.get());
     DrawLayers(cr, layers, width, height);
-    cairo_status_t status = cairo_status(cr);
+    const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
-    std::string fault;
-    if (status == CAIRO_STATUS_SUCCESS)
-    {
-        cairo_surface_flush(surface);
-        fault = finish(surface);
-    }
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        return cairo_status_to_string(status);
+    Check(drawn);
+    cairo_surface_flush(surface.get());
+    const std::string fault = finish(surface.get());
+    cairo_surface_finish(surface.get());
+    const cairo_status_t finished = cairo_surface_status(surface.get());
+    surface.reset();
+    if (ranOut)
+        throw std::bad_alloc();
+    Check(finished);
     return fault;
 }
 
@@ -964,34 +1027,53 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
             layers.push_back(std::make_unique<Caption>(options.caption, width, height));
         return layers;
     };
-    std::string fault;
-    if (svg)
-    {
-        std::unique_ptr<BaseImage> base = MakeBaseImage(grey, vectorSplines ? nullptr : colour.get());
-        if (!base->AttachPng())
-            fault = "the PNG encoder failed";
-        else
-            fault = Render(cairo_svg_surface_create_for_stream(AppendToString, &images.svg, width, height),
-                           layersOver(std::move(base), vectorSplines), width, height,
-                           [](cairo_surface_t*) { return std::string(); });
-    }
-    if (fault.empty() && png)
-        fault = Render(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
-                       layersOver(MakeBaseImage(grey, colour.get()), false), width, height,
-                       [&](cairo_surface_t* surface)
-                       {
-                           return EncodePng(cairo_image_surface_get_data(surface), width, height,
-                                            cairo_image_surface_get_stride(surface), false, images.png)
-                                      ? std::string()
-                                      : std::string("the PNG encoder failed");
-                       });
     // The caption's font came through cairo's and fontconfig's process-wide caches: they are let go
-    // with the picture (no cairo object is left), so that nothing of them outlives it; loading them
-    // again costs a few milliseconds.
-    if (!options.caption.empty())
+    // with the picture (no cairo object is left), however it ends, so that nothing of them outlives
+    // it; loading them again costs a few milliseconds.
+    struct FontCaches
     {
-        cairo_debug_reset_static_data();
-        FcFini();
+        bool used;
+        ~FontCaches()
+        {
+            if (used)
+            {
+                cairo_debug_reset_static_data();
+                FcFini();
+            }
+        }
+    } fontCaches{!options.caption.empty()};
+    std::string fault;
+    try
+    {
+        if (svg)
+        {
+            std::unique_ptr<BaseImage> base = MakeBaseImage(grey, vectorSplines ? nullptr : colour.get());
+            SvgOutput output{&images.svg};
+            if (!base->AttachPng())
+                fault = "the PNG encoder failed";
+            else
+                fault = Render(
+                    SurfaceHandle(cairo_svg_surface_create_for_stream(AppendToString, &output, width, height),
+                                  cairo_surface_destroy),
+                    layersOver(std::move(base), vectorSplines), width, height, output.ranOut,
+                    [](cairo_surface_t*) { return std::string(); });
+        }
+        const bool noCallback = false;
+        if (fault.empty() && png)
+            fault = Render(SurfaceHandle(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                                         cairo_surface_destroy),
+                           layersOver(MakeBaseImage(grey, colour.get()), false), width, height, noCallback,
+                           [&](cairo_surface_t* surface)
+                           {
+                               return EncodePng(cairo_image_surface_get_data(surface), width, height,
+                                                cairo_image_surface_get_stride(surface), false, images.png)
+                                          ? std::string()
+                                          : std::string("the PNG encoder failed");
+                           });
+    }
+    catch (const CairoFailure& failure)
+    {
+        fault = cairo_status_to_string(failure.status);
     }
     if (fault.empty())
         return true;

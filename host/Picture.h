@@ -64,14 +64,15 @@ bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, F
 // then the splines (vector strokes in the SVG up to options.vectorSideLimit sides, else drawn into
 // that layer; always drawn into pixels in the PNG), the viewport's handles and the caption.
 // Encodes it as SVG and PNG as asked. False, with error "name: ...", when the options are out of
-// range, the camera's matrix is singular, or no camera can be fitted (FitCamera).
+// range, the camera's matrix is singular, no camera can be fitted (FitCamera) or cairo or libpng
+// fail for a reason other than memory; std::bad_alloc when memory runs out, also inside them.
 bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                    const PictureOptions& options, bool svg, bool png, const std::string& name,
                    PictureImages& images, std::string& error);
 
 // Draws the picture and writes it atomically to svgPath and pngPath (either may be empty to skip
 // it). False, with error naming the file, when the picture cannot be drawn (RenderPicture) or a
-// file cannot be written.
+// file cannot be written; std::bad_alloc when memory runs out.
 bool WritePicture(const ResultTree& tree, const std::vector<PictureMesh>& meshes,
                   const PictureOptions& options, const std::string& svgPath, const std::string& pngPath,
                   std::string& error);

@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace host
@@ -12,9 +14,42 @@ namespace host
 namespace
 {
 
+// Where the encoder writes, and whether memory ran out on the way (libpng's own allocations or
+// the output's growth).
+struct Output
+{
+    std::string* bytes;
+    bool ranOut = false;
+};
+
+// No exception may cross libpng's frames: a failed append ends the encoding through libpng's
+// error path, outside the handler.
 void AppendData(png_structp png, png_bytep data, png_size_t length)
 {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    Output& output = *static_cast<Output*>(png_get_io_ptr(png));
+    try
+    {
+        output.bytes->append(reinterpret_cast<const char*>(data), length);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        output.ranOut = true;
+    }
+    png_error(png, "out of memory");
+}
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size)
+{
+    void* memory = std::malloc(size);
+    if (!memory)
+        static_cast<Output*>(png_get_mem_ptr(png))->ranOut = true;
+    return memory;
+}
+
+void Release(png_structp, png_voidp memory)
+{
+    std::free(memory);
 }
 
 void FlushNothing(png_structp) {}
@@ -41,7 +76,7 @@ void RgbRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
 
 // The libpng calls; no object with a destructor lives between setjmp and a longjmp from libpng.
 bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 width, Int32 height,
-           Int32 stride, bool grey, std::uint8_t* row, std::string* out)
+           Int32 stride, bool grey, std::uint8_t* row, Output* out)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -73,13 +108,17 @@ bool EncodePng(const std::uint8_t* pixels, Int32 width, Int32 height, Int32 stri
                std::string& out)
 {
     out.clear();
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<std::uint8_t> row(std::size_t(width) * 3);
-    const bool done = info && Write(png, info, pixels, width, height, stride, grey, row.data(), &out);
+    Output output{&out};
+    png_structp png =
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore, &output, Allocate, Release);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool done = info && Write(png, info, pixels, width, height, stride, grey, row.data(), &output);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!done)
         out.clear();
+    if (output.ranOut)
+        throw std::bad_alloc();
     return done;
 }
 

@@ -313,5 +313,78 @@ TEST_P(HostMemory, AddressSpaceLimitsEndTheRunOrLeaveItWhole)
     EXPECT_GT(ranOut, 0);
 }
 
+// Under address-space limits just below what a whole run on a small grid needs, memory runs out
+// late: while the picture is drawn (the base image, cairo's surfaces and its copy of the image that
+// the SVG keeps, the PNG encoder) or the results are written. The run then ends in one line, exit 3
+// and the folder as it was, or is whole; never a signal. The least whole limit is found by halving
+// (it is the same in every mode within a megabyte on a grid this small), then each mode runs a few
+// limits below it.
+TEST(HostMemoryProgram, AddressSpaceLimitsInThePictureEndTheRunOrLeaveItWhole)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build";
+    TempFolder folder;
+    const std::string input = folder.Write(
+        "grid.off", testsupport::MeshFileText(
+                        testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(40, 40)), "off"));
+    const fs::path out = folder.Path() / "out";
+    const auto argumentsOf = [&](const ModeCase& mode)
+    {
+        std::vector<std::string> arguments = {"run",        input,   "--out",
+                                              out.string(), "--set", "WIRELOOM_POINT_CAP=100000000"};
+        for (const std::string& set : mode.sets)
+            arguments.insert(arguments.end(), {"--set", set});
+        return arguments;
+    };
+    // Runs mode within kilobytes of address space and checks how it ended; the exit code.
+    const auto runWithin =
+        [&](const ModeCase& mode, const FileSet& wholeSet, rlim_t kilobytes, Int64& drawing)
+    {
+        WriteSet(kOldSet, out);
+        const ChildRun run = RunProgramWithin(folder, argumentsOf(mode), kilobytes << 10);
+        SCOPED_TRACE(std::string(mode.name) + " mode within " + std::to_string(kilobytes) +
+                     " KB; error output: " + run.err);
+        EXPECT_FALSE(run.signalled);
+        EXPECT_TRUE(LeftBeside(out).empty());
+        if (run.code == 0)
+        {
+            EXPECT_EQ(ReadSet(out), wholeSet);
+            return 0;
+        }
+        EXPECT_EQ(run.code, host::kExitOutOfMemory);
+        EXPECT_EQ(LineCount(run.err), 1u);
+        EXPECT_NE(run.err.find("memory ran out while "), std::string::npos);
+        EXPECT_EQ(ReadSet(out), kOldSet);
+        drawing += run.err.find(": memory ran out while drawing the picture; nothing was written") !=
+                   std::string::npos;
+        return run.code;
+    };
+
+    std::vector<FileSet> wholeSets;
+    for (const ModeCase& mode : kModes)
+    {
+        WriteSet(kOldSet, out);
+        const ChildRun whole = RunProgramWithin(folder, argumentsOf(mode), RLIM_INFINITY);
+        ASSERT_EQ(whole.code, 0) << whole.err;
+        wholeSets.push_back(ReadSet(out));
+    }
+    // The least whole limit, to a megabyte, between a limit that the program cannot start within
+    // and one far above a run's need.
+    Int64 ignored = 0;
+    rlim_t low = 24 << 10, high = 88 << 10;
+    while (high - low > 1024)
+    {
+        const rlim_t middle = (low + high) / 2;
+        (runWithin(kModes[0], wholeSets[0], middle, ignored) == 0 ? high : low) = middle;
+    }
+    for (std::size_t m = 0; m < std::size(kModes); ++m)
+    {
+        Int64 drawing = 0;
+        for (const rlim_t below : {512, 1280, 2048, 3072})
+            runWithin(kModes[m], wholeSets[m], high - below, drawing);
+        EXPECT_GT(drawing, 0) << kModes[m].name << " mode";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, HostMemory, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
