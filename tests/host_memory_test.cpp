@@ -371,7 +371,8 @@ TEST_P(HostNullAnswers, EveryNullAnswerEndsTheRunOrLeavesItWhole)
 }
 
 // The same seam in the host program: failures while the command line is read, the plug-in loaded
-// and the mesh read end in one line and exit 3 as well.
+// and the mesh read end in one line and exit 3 as well; so do the first null answers of any size
+// ("N null 0"), most of them the generator's, in Polygon mode (never a signal).
 TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
 {
     if (!sdktest::BigBlocksAreKept())
@@ -381,15 +382,22 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
         "grid.off",
         testsupport::MeshFileText(testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(4, 4)), "off"));
     const fs::path out = folder.Path() / "out";
+    std::vector<std::string> switches;
     for (const int failAt : {1, 2, 5, 20, 100, 400, 1000})
+        switches.push_back(std::to_string(failAt));
+    for (int failAt = 1; failAt <= 24; ++failAt)
+        switches.push_back(std::to_string(failAt) + " null 0");
+    for (const std::string& failAt : switches)
     {
         WriteSet(kOldSet, out);
-        const int status = std::system(("WIRELOOM_HOST_FAIL_ALLOCATION=" + std::to_string(failAt) + " " +
-                                        testsupport::HostProgram() + " run " + input + " --out " +
-                                        out.string() + " >/dev/null 2>" + folder / "err.txt")
-                                           .c_str());
+        const bool nullAnswers = failAt.find("null") != std::string::npos;
+        const int status = std::system(
+            ("WIRELOOM_HOST_FAIL_ALLOCATION='" + failAt + "' exec " + testsupport::HostProgram() + " run " +
+             input + " --out " + out.string() + (nullAnswers ? " --set WIRELOOM_MODE=MODE_POLYGON" : "") +
+             " >/dev/null 2>" + folder / "err.txt")
+                .c_str());
         const std::string err = ReadFile(folder / "err.txt");
-        SCOPED_TRACE("allocation " + std::to_string(failAt) + "; error output: " + err);
+        SCOPED_TRACE("allocation " + failAt + "; error output: " + err);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0)
             continue;
