@@ -220,11 +220,21 @@ int RunCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Test switch: WIRELOOM_HOST_FAIL_ALLOCATION=N makes the N-th allocation of the host core from
-    // here on find no memory; "N null": the N-th of those that answer null, of 4 KB or more
-    // (sdktest::FailAllocationAt).
+    // here on find no memory; "N null": the N-th of those that answer null, of 4 KB or more;
+    // "N null M": of M bytes or more (sdktest::FailAllocationAt).
     if (const char* failAt = std::getenv("WIRELOOM_HOST_FAIL_ALLOCATION"))
-        sdktest::FailAllocationAt(std::atoll(failAt), std::strstr(failAt, "null") != nullptr,
-                                  std::strstr(failAt, "null") ? kLargeAllocation : 0);
+    {
+        const char* null = std::strstr(failAt, "null");
+        Int64 minimumBytes = 0;
+        if (null)
+        {
+            char* end = nullptr;
+            minimumBytes = std::strtoll(null + 4, &end, 10);
+            if (end == null + 4)
+                minimumBytes = kLargeAllocation;
+        }
+        sdktest::FailAllocationAt(std::atoll(failAt), null != nullptr, minimumBytes);
+    }
     try
     {
         return RunCommandLine(argc, argv);

@@ -68,8 +68,9 @@ struct ChildRun
 };
 
 // Runs host::RunScene in a child process of this one, whose failAt-th allocation from the
-// command's start fails (0: none; the allocations are counted all the same).
-ChildRun RunSceneInChild(const host::SceneCommandOptions& options, Int64 failAt)
+// command's start fails (0: none; the allocations are counted all the same). With onlyNullAnswers
+// only the allocations that answer null count and fail (sdktest::FailAllocationAt).
+ChildRun RunSceneInChild(const host::SceneCommandOptions& options, Int64 failAt, bool onlyNullAnswers = false)
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
@@ -78,7 +79,7 @@ ChildRun RunSceneInChild(const host::SceneCommandOptions& options, Int64 failAt)
     if (pid == 0)
     {
         ::close(pipe[0]);
-        sdktest::FailAllocationAt(failAt > 0 ? failAt : INT64_MAX);
+        sdktest::FailAllocationAt(failAt > 0 ? failAt : INT64_MAX, onlyNullAnswers);
         std::ostringstream out, err;
         int code = 125; // an exception out of the command: the child must not go on as the tests
         try
@@ -178,67 +179,210 @@ class HostMemory : public ::testing::TestWithParam<ModeCase>
 {
 };
 
-} // namespace
-
-// Sampled allocations of a run on a small terraced grid fail in turn (one at a time, the others
-// succeed; most throw std::bad_alloc, array storage answers null and the plug-in goes on with
-// less). The run then ends with one line naming what ran out and exit 3, the folder byte for byte
-// as before and nothing left beside it; or, when the failure came too late to matter (after the
-// new set was in place), the run is whole. A short result passed as whole, or a std::bad_alloc
-// that escapes, fails this.
-TEST_P(HostMemory, EveryFailedAllocationEndsTheRunOrLeavesItWhole)
+// The generator's modes and variants whose evaluations take different ways, as --set takes them.
+struct SweepCase
 {
-    if (!sdktest::BigBlocksAreKept())
-        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
-    TempFolder folder;
+    const char* name;
+    std::vector<std::string> sets;
+};
+
+// Cases print as their names, so that test listings stay readable.
+void PrintTo(const ModeCase& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
+void PrintTo(const SweepCase& sweep, std::ostream* out)
+{
+    *out << sweep.name;
+}
+
+const SweepCase kSweeps[] = {
+    {"EdgeChained", {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_ANGLE_THRESHOLD=30deg"}},
+    {"EdgeExploded",
+     {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_CONNECT=CONNECT_EXPLODED", "WIRELOOM_ANGLE_THRESHOLD=30deg"}},
+    {"EdgeFacingVisible",
+     {"WIRELOOM_MODE=MODE_EDGE", "WIRELOOM_FACING_SOURCE=FACING_VIEW", "WIRELOOM_VISIBLE_ONLY=true"}},
+    {"PolygonSingle", {"WIRELOOM_MODE=MODE_POLYGON"}},
+    {"PolygonJoined", {"WIRELOOM_MODE=MODE_POLYGON", "WIRELOOM_ANGLE_THRESHOLD=10deg"}},
+    {"PolygonVisible", {"WIRELOOM_MODE=MODE_POLYGON", "WIRELOOM_VISIBLE_ONLY=true"}},
+    {"Outline", {"WIRELOOM_MODE=MODE_OUTLINE"}},
+    {"OutlineVisible", {"WIRELOOM_MODE=MODE_OUTLINE", "WIRELOOM_OUTLINE_METHOD=OUTLINE_VISIBLE_POLYGONS"}},
+};
+
+class HostNullAnswers : public ::testing::TestWithParam<SweepCase>
+{
+};
+
+// A run on a small terraced grid (options' input, plug-in and settings) whose allocations fail
+// one at a time in children, each checked: the run ends with one line naming what ran out and exit
+// 3, the folder byte for byte as before and nothing left beside it; or, when the failure came too
+// late to matter (after the new set was in place), the run is whole. A short result passed as
+// whole, a signal or a std::bad_alloc that escapes fails this.
+class FailedRuns
+{
+public:
+    // Which part of the run an allocation failed in; the parts follow each other, so the part is
+    // non-decreasing in the allocation's number.
+    enum Part
+    {
+        kBefore,     // reading the input
+        kEvaluation, // evaluating the scene (the generator named or not)
+        kAfter,      // drawing, writing, or too late to matter
+    };
+
+    FailedRuns(const host::SceneCommandOptions& options, bool onlyNullAnswers)
+        : _options(options), _onlyNullAnswers(onlyNullAnswers), _out(options.outDir)
+    {
+        WriteSet(kOldSet, _out);
+        const ChildRun whole = RunSceneInChild(_options, 0, _onlyNullAnswers);
+        EXPECT_EQ(whole.code, 0) << whole.err;
+        _wholeSet = ReadSet(_out);
+        EXPECT_EQ(_wholeSet.size(), 5u);
+        counted = whole.counted;
+    }
+
+    // Fails allocation failAt (1..counted) and checks the run; each number runs once.
+    Part Fail(Int64 failAt)
+    {
+        if (const auto known = _parts.find(failAt); known != _parts.end())
+            return known->second;
+        WriteSet(kOldSet, _out);
+        const ChildRun run = RunSceneInChild(_options, failAt, _onlyNullAnswers);
+        SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(counted) +
+                     (_onlyNullAnswers ? " answering null" : "") + " failed; error output: " + run.err);
+        Part part = kAfter;
+        EXPECT_FALSE(run.signalled);
+        EXPECT_TRUE(LeftBeside(_out).empty());
+        if (run.code == 0)
+            EXPECT_EQ(ReadSet(_out), _wholeSet);
+        else
+        {
+            EXPECT_EQ(run.code, host::kExitOutOfMemory);
+            EXPECT_EQ(LineCount(run.err), 1u);
+            EXPECT_EQ(run.err.rfind("wireloom-host: ", 0), 0u);
+            EXPECT_NE(run.err.find(": memory ran out while "), std::string::npos);
+            EXPECT_EQ(ReadSet(_out), kOldSet);
+            ++ranOut;
+            const bool isNamed =
+                run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated; "
+                             "nothing was written") != std::string::npos;
+            named += isNamed;
+            if (run.err.find("memory ran out while reading the input") != std::string::npos)
+                part = kBefore;
+            else if (isNamed ||
+                     run.err.find("memory ran out while evaluating the scene") != std::string::npos)
+                part = kEvaluation;
+        }
+        _parts[failAt] = part;
+        return part;
+    }
+
+    // Fails `samples` allocations spread evenly over first..last (all of them when fewer).
+    void FailSpread(Int64 first, Int64 last, Int64 samples)
+    {
+        if (last < first)
+            return;
+        if (last - first + 1 <= samples)
+            for (Int64 n = first; n <= last; ++n)
+                Fail(n);
+        else
+            for (Int64 k = 0; k < samples; ++k)
+                Fail(first + k * (last - first) / (samples - 1));
+    }
+
+    // The first allocation whose failure falls in `part` or a later one, found by halving between
+    // the failed allocations already run (counted + 1 when none).
+    Int64 FirstIn(Part part)
+    {
+        Int64 below = 0, above = counted + 1; // below: an earlier part (0: none run); above: this or later
+        for (const auto& [n, seen] : _parts)
+        {
+            if (seen < part)
+                below = std::max(below, n);
+            else
+                above = std::min(above, n);
+        }
+        while (above - below > 1 && !::testing::Test::HasFatalFailure())
+        {
+            const Int64 middle = below + (above - below) / 2;
+            (Fail(middle) < part ? below : above) = middle;
+        }
+        return above;
+    }
+
+    std::size_t Runs() const { return _parts.size(); }
+
+    Int64 counted = 0; // allocations of the whole run
+    Int64 ranOut = 0;  // runs that ended for want of memory
+    Int64 named = 0;   // of those, the ones that named the generator
+
+private:
+    host::SceneCommandOptions _options;
+    bool _onlyNullAnswers;
+    fs::path _out;
+    FileSet _wholeSet;
+    std::map<Int64, Part> _parts;
+};
+
+host::SceneCommandOptions GridRunOptions(const TempFolder& folder, const std::vector<std::string>& sets)
+{
     host::SceneCommandOptions options;
     options.input = folder.Write(
         "grid.off", testsupport::MeshFileText(
                         testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(24, 24)), "off"));
     options.pluginPath = testsupport::PluginLibrary(25);
-    options.sets = GetParam().sets;
-    const fs::path out = folder.Path() / "out";
-    options.outDir = out.string();
+    options.sets = sets;
+    options.outDir = (folder.Path() / "out").string();
+    return options;
+}
 
-    WriteSet(kOldSet, out);
-    const ChildRun whole = RunSceneInChild(options, 0);
-    ASSERT_EQ(whole.code, 0) << whole.err;
-    const FileSet wholeSet = ReadSet(out);
-    ASSERT_EQ(wholeSet.size(), 5u);
-    ASSERT_GT(whole.counted, 100);
+} // namespace
 
-    constexpr Int64 kSamples = 60;
-    Int64 ranOut = 0, named = 0;
-    for (Int64 k = 0; k < kSamples; ++k)
-    {
-        const Int64 failAt = 1 + k * (whole.counted - 1) / (kSamples - 1);
-        WriteSet(kOldSet, out);
-        const ChildRun run = RunSceneInChild(options, failAt);
-        SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(whole.counted) +
-                     " failed; error output: " + run.err);
-        ASSERT_FALSE(run.signalled);
-        EXPECT_TRUE(LeftBeside(out).empty());
-        if (run.code == 0)
-        {
-            EXPECT_EQ(ReadSet(out), wholeSet);
-            continue;
-        }
-        ASSERT_EQ(run.code, host::kExitOutOfMemory);
-        EXPECT_EQ(LineCount(run.err), 1u);
-        EXPECT_EQ(run.err.rfind("wireloom-host: ", 0), 0u);
-        EXPECT_NE(run.err.find(": memory ran out while "), std::string::npos);
-        EXPECT_EQ(ReadSet(out), kOldSet);
-        ++ranOut;
-        named += run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated; "
-                              "nothing was written") != std::string::npos;
-    }
+// Sampled allocations of a run on a small terraced grid fail in turn (most throw std::bad_alloc,
+// array storage answers null and the plug-in goes on with less), each ending the run or leaving it
+// whole (FailedRuns). The evaluation takes a small share of the allocations, and how many the
+// other parts take depends on the lengths of the paths (the temporary folder, the process ids in
+// the names of the new folders): besides samples spread over the whole run, the evaluation's own
+// allocations are found and sampled, so that failures in the generator are always among them.
+TEST_P(HostMemory, EveryFailedAllocationEndsTheRunOrLeavesItWhole)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    FailedRuns runs(GridRunOptions(folder, GetParam().sets), false);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_GT(runs.counted, 100);
+
+    runs.FailSpread(1, runs.counted, 60);
+    const Int64 first = runs.FirstIn(FailedRuns::kEvaluation), end = runs.FirstIn(FailedRuns::kAfter);
+    ASSERT_LT(first, end);
+    runs.FailSpread(first, end - 1, 12);
     // Failures before the new set is in place end the run: nearly all of them.
-    EXPECT_GE(ranOut, kSamples - 3);
-    EXPECT_GT(named, 0);
+    EXPECT_GE(runs.ranOut, Int64(runs.Runs()) - 3);
+    EXPECT_GT(runs.named, 0);
+}
+
+// Every allocation that answers null (array storage, the geometry services' blocks: the plug-in
+// sees null and goes on with less) fails in turn, in every mode: the first 48 and samples of the
+// rest. None may crash the plug-in; each ends the run or leaves it whole (FailedRuns).
+TEST_P(HostNullAnswers, EveryNullAnswerEndsTheRunOrLeavesItWhole)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    FailedRuns runs(GridRunOptions(folder, GetParam().sets), true);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_GT(runs.counted, 10);
+
+    runs.FailSpread(1, std::min<Int64>(runs.counted, 48), 48);
+    runs.FailSpread(49, runs.counted, 16);
+    EXPECT_GE(runs.ranOut, Int64(runs.Runs()) - 3);
+    EXPECT_GT(runs.named, 0);
 }
 
 // The same seam in the host program: failures while the command line is read, the plug-in loaded
-// and the mesh read end in one line and exit 3 as well.
+// and the mesh read end in one line and exit 3 as well; so do the first null answers of any size
+// ("N null 0"), most of them the generator's, in Polygon mode (never a signal).
 TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
 {
     if (!sdktest::BigBlocksAreKept())
@@ -248,15 +392,22 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
         "grid.off",
         testsupport::MeshFileText(testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(4, 4)), "off"));
     const fs::path out = folder.Path() / "out";
+    std::vector<std::string> switches;
     for (const int failAt : {1, 2, 5, 20, 100, 400, 1000})
+        switches.push_back(std::to_string(failAt));
+    for (int failAt = 1; failAt <= 24; ++failAt)
+        switches.push_back(std::to_string(failAt) + " null 0");
+    for (const std::string& failAt : switches)
     {
         WriteSet(kOldSet, out);
-        const int status = std::system(("WIRELOOM_HOST_FAIL_ALLOCATION=" + std::to_string(failAt) + " " +
-                                        testsupport::HostProgram() + " run " + input + " --out " +
-                                        out.string() + " >/dev/null 2>" + folder / "err.txt")
-                                           .c_str());
+        const bool nullAnswers = failAt.find("null") != std::string::npos;
+        const int status = std::system(
+            ("WIRELOOM_HOST_FAIL_ALLOCATION='" + failAt + "' exec " + testsupport::HostProgram() + " run " +
+             input + " --out " + out.string() + (nullAnswers ? " --set WIRELOOM_MODE=MODE_POLYGON" : "") +
+             " >/dev/null 2>" + folder / "err.txt")
+                .c_str());
         const std::string err = ReadFile(folder / "err.txt");
-        SCOPED_TRACE("allocation " + std::to_string(failAt) + "; error output: " + err);
+        SCOPED_TRACE("allocation " + failAt + "; error output: " + err);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0)
             continue;
@@ -386,5 +537,7 @@ TEST(HostMemoryProgram, AddressSpaceLimitsInThePictureEndTheRunOrLeaveItWhole)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Modes, HostNullAnswers, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Modes, HostMemory, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });

@@ -124,9 +124,13 @@ void PolygonOutlinePolyQyClass::FilterEdgesByFacing(BaseContainer* data, EdgeMar
 
     const Matrix mg = object->GetMg();
     BaseArray<Vector> rotatedNormals;
-    rotatedNormals.Resize(neighbor.GetPolygonCount());
-    for (Int32 i = 0; i < neighbor.GetPolygonCount(); ++i)
-        rotatedNormals[i] = mg.TransformVector(edge::FaceNormal(polygons[i], points));
+    // Without room for the table each normal is worked out where it is needed.
+    if (rotatedNormals.Resize(neighbor.GetPolygonCount()))
+        for (Int32 i = 0; i < neighbor.GetPolygonCount(); ++i)
+            rotatedNormals[i] = mg.TransformVector(edge::FaceNormal(polygons[i], points));
+    const Bool tabled = rotatedNormals.GetCount() == neighbor.GetPolygonCount();
+    auto rotatedNormal = [&](Int32 i)
+    { return tabled ? rotatedNormals[i] : mg.TransformVector(edge::FaceNormal(polygons[i], points)); };
     // Each side judges its edge; a side of an edge already cleared changes nothing.
     edge::ForEachSide(neighbor, polygons,
                       [&](Int32 i, Int32, Int32 a, Int32 b, Int32 e)
@@ -139,7 +143,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByFacing(BaseContainer* data, EdgeMar
                           const Float length = toViewpoint.GetLength();
                           const Vector u = length > 0.0 ? toViewpoint / length : Vector();
                           const Vector n =
-                              o == -1 ? rotatedNormals[i] : (rotatedNormals[i] + rotatedNormals[o]) * 0.5;
+                              o == -1 ? rotatedNormal(i) : (rotatedNormal(i) + rotatedNormal(o)) * 0.5;
                           if (window.Outside(VertexAngle(Vector(), u, n)))
                               marks[e] = 0;
                       });

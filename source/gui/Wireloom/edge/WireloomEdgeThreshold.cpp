@@ -19,8 +19,9 @@ class RecentFaceNormals
 public:
     RecentFaceNormals(const CPolygon* polygons, const Vector* points) : _polygons(polygons), _points(points)
     {
-        _polygon.Resize(SIZE);
-        _normal.Resize(SIZE);
+        // Without the whole table every normal is worked out afresh.
+        if (!_polygon.Resize(SIZE) || !_normal.Resize(SIZE))
+            _polygon.Flush();
         for (Int32& p : _polygon)
             p = -1;
     }

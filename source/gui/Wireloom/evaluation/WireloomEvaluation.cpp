@@ -224,15 +224,18 @@ Bool PolygonOutlinePolyQyClass::NeedsRebuild(BaseObject* op, BaseDocument* doc)
             }
         }
     }
-    if (lastSourceDirty.GetCount() < n)
-        lastSourceDirty.Resize(n);
+    // Without room for every sum the sources cannot be compared: a rebuild is the safe answer,
+    // and the sums are stored only as far as they fit.
+    if (lastSourceDirty.GetCount() < n && !lastSourceDirty.Resize(n))
+        changed = true;
     lastSources.CopyFrom(compared);
     lastSourceMatrices.Flush();
     lastSourceMatrices.EnsureCapacity(n);
     for (BaseObject* object : compared)
         lastSourceMatrices.Append(object->GetMg());
 
-    for (Int i = 0; i < n; ++i)
+    const Int stored = lastSourceDirty.GetCount() < n ? lastSourceDirty.GetCount() : n;
+    for (Int i = 0; i < stored; ++i)
     {
         BaseObject* cache = compared[i]->GetCache();
         // Dirty counts wrap like the host's 32-bit counters.
