@@ -413,3 +413,29 @@ TEST_F(EdgeFilters, UncalledAngleFilterMarksBordersAndEdgesBetweenTwoNormals)
 }
 
 } // namespace
+
+namespace
+{
+
+// Marks that start empty grow as the sides are judged; a growth that finds no memory leaves them
+// short, and the filter goes on without touching what was never allocated.
+TEST_F(EdgeFilters, AngleFilterWhoseMarksCannotGrowStaysWithinThem)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: the allocation seam does not see every allocation";
+    PolygonObject* mesh = Own(UnitQuadGrid(4, 4));
+    Neighbor neighbor;
+    ASSERT_TRUE(neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
+    for (Int64 n = 1; n <= 4; ++n)
+    {
+        EdgeMarks marks;
+        VertexNormals normals;
+        sdktest::FailAllocationAt(n, true);
+        Generator().FilterEdgesByAngle(&Data(), marks, neighbor, mesh->GetPolygonR(), mesh, mesh->GetPointR(),
+                                       normals);
+        sdktest::FailAllocationAt(0);
+        EXPECT_LE(marks.GetCount(), neighbor.GetEdgeCount()) << n;
+    }
+}
+
+} // namespace

@@ -42,11 +42,11 @@ inline void EnsureVertexNormal(Int32 p, const Neighbor& neighbor, const CPolygon
     normals[p] = sum * (1.0 / Float(count));
 }
 
-// marks grows with 0 entries until it has an entry e.
-inline void EnsureMark(EdgeMarks& marks, Int32 e)
+// marks grows with 0 entries until it has an entry e; false when that growth found no memory
+// (recorded by the host), and marks then stays as it was, without an entry e.
+inline Bool EnsureMark(EdgeMarks& marks, Int32 e)
 {
-    if (e >= marks.GetCount())
-        marks.Resize(Int(e) + 1);
+    return e < marks.GetCount() || marks.Resize(Int(e) + 1);
 }
 
 // Calls f(polygon i, side k, first point a, second point b, edge e) for every side of the

@@ -135,8 +135,7 @@ void PolygonOutlinePolyQyClass::FilterEdgesByFacing(BaseContainer* data, EdgeMar
     edge::ForEachSide(neighbor, polygons,
                       [&](Int32 i, Int32, Int32 a, Int32 b, Int32 e)
                       {
-                          edge::EnsureMark(marks, e);
-                          if (marks[e] == 0)
+                          if (!edge::EnsureMark(marks, e) || marks[e] == 0)
                               return;
                           const Int32 o = neighbor.PolygonAcrossEdge(a, b, i);
                           const Vector toViewpoint = viewpoint - mg * ((points[a] + points[b]) * 0.5);

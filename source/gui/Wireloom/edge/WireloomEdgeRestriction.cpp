@@ -35,7 +35,8 @@ void PolygonOutlinePolyQyClass::MarkSelectedEdges(BaseObject* object, const Base
                 if (!selection.IsSelected(4 * i + k) || a == b)
                     continue;
                 const Int32 e = edges[k];
-                edge::EnsureMark(marks, e);
+                if (!edge::EnsureMark(marks, e))
+                    continue;
                 // At most the cap, not below it: up to cap + 1 edges are marked. Over the cap an
                 // unmarked edge is counted at every side that reaches it.
                 const Bool withinCap = *usedCount <= capThreshold;
@@ -67,7 +68,8 @@ void PolygonOutlinePolyQyClass::RestrictEdgesByFields(BaseObject* object, BaseCo
     edge::ForEachSide(neighbor, polygons,
                       [&](Int32, Int32, Int32 p, Int32 q, Int32 e)
                       {
-                          edge::EnsureMark(marks, e);
+                          if (!edge::EnsureMark(marks, e))
+                              return;
                           edge::EnsureVertexNormal(p, neighbor, polygons, points, normals);
                           edge::EnsureVertexNormal(q, neighbor, polygons, points, normals);
                           if (p >= weightCount || q >= weightCount)
@@ -75,8 +77,8 @@ void PolygonOutlinePolyQyClass::RestrictEdgesByFields(BaseObject* object, BaseCo
                           const Float mean = ((*weights)[q] + (*weights)[p]) * 0.5;
                           if (mean > threshold && *usedCount <= capThreshold)
                               marks[e] = 1;
-                          if (e >= counted.GetCount())
-                              counted.Resize(Int(e) + 1);
+                          if (e >= counted.GetCount() && !counted.Resize(Int(e) + 1))
+                              return;
                           if (counted[e] == 0)
                           {
                               *usedCount = WrapAdd(*usedCount, 1);

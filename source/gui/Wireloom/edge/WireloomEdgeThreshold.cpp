@@ -205,7 +205,8 @@ void PolygonOutlinePolyQyClass::FilterEdgesByAngle(BaseContainer* data, EdgeMark
                       [&](Int32 i, Int32, Int32 x, Int32 y, Int32 e)
                       {
                           const Int32 o = neighbor.PolygonAcrossEdge(x, y, i);
-                          edge::EnsureMark(marks, e);
+                          if (!edge::EnsureMark(marks, e))
+                              return;
                           if (offset != 0.0)
                           {
                               edge::EnsureVertexNormal(x, neighbor, polygons, points, normals);
