@@ -14,32 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::FileSet;
 using testsupport::ReadFile;
+using testsupport::ReadSet;
 using testsupport::TempFolder;
+using testsupport::WriteSet;
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-using FileSet = std::map<std::string, std::string>; // name -> content
-
-FileSet ReadSet(const fs::path& dir)
-{
-    FileSet set;
-    std::error_code code;
-    for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
-        set[it->path().filename().string()] = ReadFile(it->path().string());
-    return set;
-}
-
-void WriteSet(const FileSet& set, const fs::path& dir)
-{
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& [name, content] : set)
-        std::ofstream(dir / name, std::ios::binary) << content;
-}
 
 // What the folder held before each run: an older result and a note of the user's.
 const FileSet kOldSet = {{"result.json", "{\"old\": true}\n"}, {"notes.txt", "kept\n"}};

@@ -12,24 +12,16 @@
 #include <unistd.h>
 
 using testsupport::ExamplePath;
+using testsupport::FileSet;
 using testsupport::ReadFile;
+using testsupport::ReadSet;
 using testsupport::TempFolder;
+using testsupport::WriteSet;
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-using FileSet = std::map<std::string, std::string>; // name -> content
-
-FileSet ReadSet(const fs::path& dir)
-{
-    FileSet set;
-    std::error_code code;
-    for (fs::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
-        set[it->path().filename().string()] = ReadFile(it->path().string());
-    return set;
-}
 
 // Names beside target that a run keeps its temporaries under.
 std::vector<std::string> Temporaries(const fs::path& target)
@@ -50,14 +42,6 @@ bool RunKilled(const std::string& environment, const std::string& arguments, int
         (environment + " " + testsupport::HostProgram() + " " + arguments + " >/dev/null 2>&1").c_str());
     code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || code == 128 + SIGKILL;
-}
-
-void CopySet(const FileSet& set, const fs::path& dir)
-{
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& [name, content] : set)
-        std::ofstream(dir / name, std::ios::binary) << content;
 }
 
 } // namespace
@@ -102,7 +86,7 @@ TEST(HostOutputs, KilledRunsLeaveTheOldSetOrTheNewSet)
     for (const Case& c : cases)
     {
         const std::string what = std::string(c.point) + (c.exchange ? "" : " (two renames)");
-        CopySet(oldSet, out);
+        WriteSet(oldSet, out);
         const std::string environment = std::string("WIRELOOM_HOST_KILL_AT=") + c.point +
                                         (c.exchange ? "" : " WIRELOOM_HOST_NO_EXCHANGE=1");
         ASSERT_TRUE(
@@ -289,7 +273,7 @@ TEST(HostOutputs, SyncsComeBeforeTheSwapAndAfterIt)
     {
         fs::remove_all(out);
         if (c.oldSet)
-            CopySet({{"notes.txt", "mine"}, {"result.json", "old"}}, out);
+            WriteSet({{"notes.txt", "mine"}, {"result.json", "old"}}, out);
         const EnvironmentScope noExchange("WIRELOOM_HOST_NO_EXCHANGE", c.exchange ? nullptr : "1");
         std::vector<std::string> events;
         const SyncHookScope hook(
@@ -361,7 +345,7 @@ TEST(HostOutputs, FailedSyncsAreFailedWrites)
     };
     for (const Case& c : cases)
     {
-        CopySet(oldSet, out);
+        WriteSet(oldSet, out);
         const SyncHookScope hook([&](const std::string& path)
                                  { return fs::path(path).filename() == c.failing ? EIO : 0; });
         std::string error;
@@ -383,7 +367,7 @@ TEST(HostOutputs, FailedSyncsAreFailedWrites)
 
     // The command reports it and exits with 1.
     {
-        CopySet(oldSet, out);
+        WriteSet(oldSet, out);
         const SyncHookScope hook([&](const std::string& path)
                                  { return fs::path(path).filename() == "picture.png" ? EIO : 0; });
         host::SceneCommandOptions options;

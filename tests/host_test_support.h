@@ -18,6 +18,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -67,6 +68,28 @@ inline std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The files of an output folder, name to content.
+using FileSet = std::map<std::string, std::string>;
+
+// The files directly in dir (none when it is missing).
+inline FileSet ReadSet(const std::filesystem::path& dir)
+{
+    FileSet set;
+    std::error_code code;
+    for (std::filesystem::directory_iterator it(dir, code), end; !code && it != end; it.increment(code))
+        set[it->path().filename().string()] = ReadFile(it->path().string());
+    return set;
+}
+
+// Makes dir hold exactly the files of set.
+inline void WriteSet(const FileSet& set, const std::filesystem::path& dir)
+{
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, content] : set)
+        std::ofstream(dir / name, std::ios::binary) << content;
 }
 
 // The path of the example file name in the source tree's examples/ folder.
