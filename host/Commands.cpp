@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DescriptionListing.h"
+#include "FileNames.h"
 #include "GeneratorParameters.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
@@ -185,9 +186,10 @@ class MemoryCheck
 {
 public:
     // input: the command's input file (empty: none); outcome: what the line ends with (what the
-    // command leaves undone). Both must outlive the check.
+    // command leaves undone), which must outlive the check. The name is quoted now, while memory
+    // is there, so that the line stays one line.
     MemoryCheck(const std::string& input, const char* outcome)
-        : outcome(outcome), _failures(GetAllocationFailureCount()), _input(input)
+        : outcome(outcome), _failures(GetAllocationFailureCount()), _input(ShownFileName(input))
     {
     }
 
@@ -221,7 +223,7 @@ public:
 
 private:
     Int64 _failures;
-    const std::string& _input;
+    std::string _input;
 };
 
 // Opens session as the command's first step; a failure that memory running out explains is

@@ -372,8 +372,9 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
     if (!sdktest::BigBlocksAreKept())
         GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
     TempFolder folder;
+    // A name with a line break: the line names it quoted, and stays one line.
     const std::string input = folder.Write(
-        "grid.off",
+        "grid\nfile.off",
         testsupport::MeshFileText(testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(4, 4)), "off"));
     const fs::path out = folder.Path() / "out";
     std::vector<std::string> switches;
@@ -386,8 +387,8 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
         WriteSet(kOldSet, out);
         const bool nullAnswers = failAt.find("null") != std::string::npos;
         const int status = std::system(
-            ("WIRELOOM_HOST_FAIL_ALLOCATION='" + failAt + "' exec " + testsupport::HostProgram() + " run " +
-             input + " --out " + out.string() + (nullAnswers ? " --set WIRELOOM_MODE=MODE_POLYGON" : "") +
+            ("WIRELOOM_HOST_FAIL_ALLOCATION='" + failAt + "' exec " + testsupport::HostProgram() + " run '" +
+             input + "' --out " + out.string() + (nullAnswers ? " --set WIRELOOM_MODE=MODE_POLYGON" : "") +
              " >/dev/null 2>" + folder / "err.txt")
                 .c_str());
         const std::string err = ReadFile(folder / "err.txt");
