@@ -186,10 +186,9 @@ class MemoryCheck
 {
 public:
     // input: the command's input file (empty: none); outcome: what the line ends with (what the
-    // command leaves undone), which must outlive the check. The name is quoted now, while memory
-    // is there, so that the line stays one line.
+    // command leaves undone). Both must outlive the check.
     MemoryCheck(const std::string& input, const char* outcome)
-        : outcome(outcome), _failures(GetAllocationFailureCount()), _input(ShownFileName(input))
+        : outcome(outcome), _failures(GetAllocationFailureCount()), _input(input)
     {
     }
 
@@ -210,7 +209,10 @@ public:
         else
         {
             if (!_input.empty())
-                err << _input << ": ";
+            {
+                WriteShownFileName(err, _input);
+                err << ": ";
+            }
             err << "memory ran out while " << phase << "; ";
         }
         err << outcome << "\n";
@@ -223,7 +225,7 @@ public:
 
 private:
     Int64 _failures;
-    std::string _input;
+    const std::string& _input;
 };
 
 // Opens session as the command's first step; a failure that memory running out explains is

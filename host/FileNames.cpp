@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace host
 {
@@ -15,31 +16,41 @@ bool IsControl(unsigned char c)
 
 } // namespace
 
-std::string ShownFileName(const std::string& name)
+void WriteShownFileName(std::ostream& out, const std::string& name)
 {
     const bool plain =
         std::none_of(name.begin(), name.end(),
                      [](char c) { return c == '"' || IsControl(static_cast<unsigned char>(c)); });
     if (plain)
-        return name;
-    std::string out = "\"";
+    {
+        out << name;
+        return;
+    }
+    out << '"';
     for (const char c : name)
     {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\')
-            out += {'\\', c};
+            out << '\\' << c;
         else if (c == '\n')
-            out += "\\n";
+            out << "\\n";
         else if (c == '\t')
-            out += "\\t";
+            out << "\\t";
         else if (c == '\r')
-            out += "\\r";
+            out << "\\r";
         else if (IsControl(byte))
-            out += {'\\', char('0' + (byte >> 6)), char('0' + (byte >> 3 & 7)), char('0' + (byte & 7))};
+            out << '\\' << char('0' + (byte >> 6)) << char('0' + (byte >> 3 & 7)) << char('0' + (byte & 7));
         else
-            out += c;
+            out << c;
     }
-    return out + "\"";
+    out << '"';
+}
+
+std::string ShownFileName(const std::string& name)
+{
+    std::ostringstream out;
+    WriteShownFileName(out, name);
+    return out.str();
 }
 
 } // namespace host

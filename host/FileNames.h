@@ -1,6 +1,7 @@
 // File names as the host's error lines show them.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace host
@@ -11,5 +12,8 @@ namespace host
 // ("\n", "\t", "\r", "\"", "\\", others as 3-digit octal), so that the line stays one line and
 // shows where the name ends.
 std::string ShownFileName(const std::string& name);
+// Writes ShownFileName(name) to out piece by piece, needing no memory of its own (for the line
+// that says memory ran out).
+void WriteShownFileName(std::ostream& out, const std::string& name);
 
 } // namespace host
