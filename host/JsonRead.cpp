@@ -2,6 +2,8 @@
 
 #include "FileNames.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 #include <vector>
 
@@ -104,14 +106,14 @@ std::string Readable(const std::string& line)
 } // namespace
 
 bool JsonReader::Run(const std::string& text, std::string& error,
-                     const std::function<void(const Json&)>& body, bool parseText)
+                     const std::function<void(const JsonValue&)>& body, bool parseText)
 {
     try
     {
-        Json root;
+        JsonTree tree;
         if (parseText)
-            root = Json::parse(text);
-        body(root);
+            tree.Parse(text);
+        body(tree.root());
         return true;
     }
     catch (const JsonFault& fault)
@@ -140,54 +142,54 @@ void JsonReader::Fail(const std::string& path, const std::string& message) const
                              OneLine((path.empty() ? "" : ShortPath(path) + ": ") + message))};
 }
 
-const Json& JsonReader::Member(const Json& j, const char* key, const std::string& path) const
+const JsonValue& JsonReader::Member(const JsonValue& j, const char* key, const std::string& path) const
 {
-    const Json* member = Find(j, key);
+    const JsonValue* member = Find(j, key);
     if (!member)
         Fail(path, std::string("missing \"") + key + "\"");
     return *member;
 }
 
-void JsonReader::ExpectObject(const Json& j, const std::string& path) const
+void JsonReader::ExpectObject(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_object())
         Fail(path, "expected an object");
 }
 
-void JsonReader::ExpectArray(const Json& j, const std::string& path) const
+void JsonReader::ExpectArray(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_array())
         Fail(path, "expected a list");
 }
 
-void JsonReader::CheckKeys(const Json& j, const std::string& path,
+void JsonReader::CheckKeys(const JsonValue& j, const std::string& path,
                            const std::vector<const char*>& allowed) const
 {
-    for (auto it = j.begin(); it != j.end(); ++it)
+    for (const JsonValue::Member& member : j.items())
     {
         bool known = false;
         for (const char* key : allowed)
-            known = known || it.key() == key;
+            known = known || member.key() == key;
         if (!known)
-            Fail(path, "unknown key \"" + it.key() + "\"");
+            Fail(path, "unknown key \"" + std::string(member.key()) + "\"");
     }
 }
 
-bool JsonReader::ReadBool(const Json& j, const std::string& path) const
+bool JsonReader::ReadBool(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_boolean())
         Fail(path, "expected true or false");
     return j.get<bool>();
 }
 
-std::string JsonReader::ReadString(const Json& j, const std::string& path) const
+std::string JsonReader::ReadString(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_string())
         Fail(path, "expected a string");
     return j.get<std::string>();
 }
 
-bool JsonReader::IntegerOf(const Json& j, Int64& out)
+bool JsonReader::IntegerOf(const JsonValue& j, Int64& out)
 {
     if (j.is_number_unsigned())
     {
@@ -205,7 +207,7 @@ bool JsonReader::IntegerOf(const Json& j, Int64& out)
     return false;
 }
 
-Int64 JsonReader::ReadInt64(const Json& j, const std::string& path) const
+Int64 JsonReader::ReadInt64(const JsonValue& j, const std::string& path) const
 {
     Int64 value = 0;
     if (!IntegerOf(j, value))
@@ -213,7 +215,7 @@ Int64 JsonReader::ReadInt64(const Json& j, const std::string& path) const
     return value;
 }
 
-Int32 JsonReader::ReadInt(const Json& j, const std::string& path, Int64 min, Int64 max) const
+Int32 JsonReader::ReadInt(const JsonValue& j, const std::string& path, Int64 min, Int64 max) const
 {
     const Int64 value = ReadInt64(j, path);
     if (value < min || value > max)
@@ -222,7 +224,7 @@ Int32 JsonReader::ReadInt(const Json& j, const std::string& path, Int64 min, Int
     return Int32(value);
 }
 
-Float JsonReader::ReadFloat(const Json& j, const std::string& path) const
+Float JsonReader::ReadFloat(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_number())
         Fail(path, "expected a number");
@@ -232,7 +234,7 @@ Float JsonReader::ReadFloat(const Json& j, const std::string& path) const
     return value;
 }
 
-Float JsonReader::ReadPositive(const Json& j, const std::string& path) const
+Float JsonReader::ReadPositive(const JsonValue& j, const std::string& path) const
 {
     const Float value = ReadFloat(j, path);
     if (!(value > 0.0))
@@ -240,7 +242,7 @@ Float JsonReader::ReadPositive(const Json& j, const std::string& path) const
     return value;
 }
 
-Float JsonReader::ReadStoredFloat(const Json& j, const std::string& path) const
+Float JsonReader::ReadStoredFloat(const JsonValue& j, const std::string& path) const
 {
     if (j.is_string())
     {
@@ -256,7 +258,7 @@ Float JsonReader::ReadStoredFloat(const Json& j, const std::string& path) const
     return ReadFloat(j, path);
 }
 
-Vector JsonReader::ReadVector(const Json& j, const std::string& path) const
+Vector JsonReader::ReadVector(const JsonValue& j, const std::string& path) const
 {
     if (!j.is_array() || j.size() != 3)
         Fail(path, "expected [x, y, z]");
@@ -264,7 +266,7 @@ Vector JsonReader::ReadVector(const Json& j, const std::string& path) const
             ReadFloat(j[2], Index(path, 2))};
 }
 
-Vector JsonReader::ReadVector(const Json& j, const std::string& listPath, std::size_t index) const
+Vector JsonReader::ReadVector(const JsonValue& j, const std::string& listPath, std::size_t index) const
 {
     if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
     {
@@ -275,18 +277,18 @@ Vector JsonReader::ReadVector(const Json& j, const std::string& listPath, std::s
     return ReadVector(j, Index(listPath, index)); // reports the fault
 }
 
-Matrix JsonReader::ReadMatrix(const Json& j, const std::string& path) const
+Matrix JsonReader::ReadMatrix(const JsonValue& j, const std::string& path) const
 {
     ExpectObject(j, path);
     CheckKeys(j, path, {"offset", "v1", "v2", "v3"});
     Matrix m;
-    if (const Json* v = Find(j, "offset"))
+    if (const JsonValue* v = Find(j, "offset"))
         m.off = ReadVector(*v, Key(path, "offset"));
-    if (const Json* v = Find(j, "v1"))
+    if (const JsonValue* v = Find(j, "v1"))
         m.v1 = ReadVector(*v, Key(path, "v1"));
-    if (const Json* v = Find(j, "v2"))
+    if (const JsonValue* v = Find(j, "v2"))
         m.v2 = ReadVector(*v, Key(path, "v2"));
-    if (const Json* v = Find(j, "v3"))
+    if (const JsonValue* v = Find(j, "v3"))
         m.v3 = ReadVector(*v, Key(path, "v3"));
     return m;
 }

@@ -2,9 +2,8 @@
 // "FILE: JSON.PATH: what is wrong".
 #pragma once
 
+#include "JsonTree.h"
 #include "sdk/matrix.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
@@ -14,9 +13,6 @@
 namespace host
 {
 
-// Objects keep their key order, so written files read in the order they were built.
-using Json = nlohmann::ordered_json;
-
 class JsonReader
 {
 public:
@@ -24,7 +20,7 @@ public:
 
     // Parses text (unless parseText is false, when body gets null) and runs body on the root.
     // False with error set on a syntax error or the first fault body reports through Fail.
-    bool Run(const std::string& text, std::string& error, const std::function<void(const Json&)>& body,
+    bool Run(const std::string& text, std::string& error, const std::function<void(const JsonValue&)>& body,
              bool parseText = true);
 
     const std::string& File() const { return _file; }
@@ -44,38 +40,35 @@ public:
     }
 
     // The member key of object j, or null.
-    static const Json* Find(const Json& j, const char* key)
-    {
-        const auto it = j.find(key);
-        return it == j.end() ? nullptr : &*it;
-    }
+    static const JsonValue* Find(const JsonValue& j, const char* key) { return j.find(key); }
     // The member key of object j; fails when it is missing.
-    const Json& Member(const Json& j, const char* key, const std::string& path) const;
+    const JsonValue& Member(const JsonValue& j, const char* key, const std::string& path) const;
 
-    void ExpectObject(const Json& j, const std::string& path) const;
-    void ExpectArray(const Json& j, const std::string& path) const;
+    void ExpectObject(const JsonValue& j, const std::string& path) const;
+    void ExpectArray(const JsonValue& j, const std::string& path) const;
     // Fails on the first key of object j that is not in allowed.
-    void CheckKeys(const Json& j, const std::string& path, const std::vector<const char*>& allowed) const;
+    void CheckKeys(const JsonValue& j, const std::string& path,
+                   const std::vector<const char*>& allowed) const;
 
-    bool ReadBool(const Json& j, const std::string& path) const;
-    std::string ReadString(const Json& j, const std::string& path) const;
-    Int64 ReadInt64(const Json& j, const std::string& path) const;
-    Int32 ReadInt(const Json& j, const std::string& path, Int64 min, Int64 max) const;
+    bool ReadBool(const JsonValue& j, const std::string& path) const;
+    std::string ReadString(const JsonValue& j, const std::string& path) const;
+    Int64 ReadInt64(const JsonValue& j, const std::string& path) const;
+    Int32 ReadInt(const JsonValue& j, const std::string& path, Int64 min, Int64 max) const;
     // A finite number.
-    Float ReadFloat(const Json& j, const std::string& path) const;
-    Float ReadPositive(const Json& j, const std::string& path) const;
+    Float ReadFloat(const JsonValue& j, const std::string& path) const;
+    Float ReadPositive(const JsonValue& j, const std::string& path) const;
     // A number or one of "inf", "-inf", "nan" (how non-finite container values are written).
-    Float ReadStoredFloat(const Json& j, const std::string& path) const;
+    Float ReadStoredFloat(const JsonValue& j, const std::string& path) const;
     // [x, y, z] of finite numbers.
-    Vector ReadVector(const Json& j, const std::string& path) const;
+    Vector ReadVector(const JsonValue& j, const std::string& path) const;
     // The same for element index of the list at listPath; the path is only built on a fault.
-    Vector ReadVector(const Json& j, const std::string& listPath, std::size_t index) const;
+    Vector ReadVector(const JsonValue& j, const std::string& listPath, std::size_t index) const;
     // {"offset": [..], "v1": [..], "v2": [..], "v3": [..]}, each optional (identity parts).
-    Matrix ReadMatrix(const Json& j, const std::string& path) const;
+    Matrix ReadMatrix(const JsonValue& j, const std::string& path) const;
 
     // One of names (a string); the result is the enum of that position.
     template <typename Enum, std::size_t N>
-    Enum ReadChoice(const Json& j, const std::string& path, const char* const (&names)[N], Enum) const
+    Enum ReadChoice(const JsonValue& j, const std::string& path, const char* const (&names)[N], Enum) const
     {
         const std::string name = ReadString(j, path);
         for (std::size_t i = 0; i < N; ++i)
@@ -88,7 +81,7 @@ public:
     }
 
     // An integer of j without failing: false for anything else or a value beyond Int64.
-    static bool IntegerOf(const Json& j, Int64& out);
+    static bool IntegerOf(const JsonValue& j, Int64& out);
 
 private:
     std::string _file;

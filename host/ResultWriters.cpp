@@ -154,7 +154,7 @@ void PutVector(TextOut& out, const Vector& v)
 
 std::string Quoted(const std::string& s)
 {
-    return Json(s).dump();
+    return nlohmann::ordered_json(s).dump();
 }
 
 std::string CounterText(const ResultCounter& counter)
@@ -162,7 +162,7 @@ std::string CounterText(const ResultCounter& counter)
     switch (counter.kind)
     {
     case ResultCounter::Kind::INTEGER:
-        return Json(counter.integer).dump();
+        return nlohmann::ordered_json(counter.integer).dump();
     case ResultCounter::Kind::REAL:
         return StoredFloatJson(counter.real).dump();
     case ResultCounter::Kind::TEXT:

@@ -103,21 +103,21 @@ public:
     {
     }
 
-    void ReadScene(const Json& root)
+    void ReadScene(const JsonValue& root)
     {
         ExpectObject(root, "");
         CheckKeys(root, "", {"version", "description", "objects", "document", "view", "particle_groups"});
-        if (const Json* version = Find(root, "version"))
+        if (const JsonValue* version = Find(root, "version"))
             ReadInt(*version, "version", 1, 1); // the only version so far
-        if (const Json* description = Find(root, "description"))
+        if (const JsonValue* description = Find(root, "description"))
             _scene.description = ReadString(*description, "description");
         ReadObjects(Member(root, "objects", ""), "objects");
-        if (const Json* groups = Find(root, "particle_groups"))
+        if (const JsonValue* groups = Find(root, "particle_groups"))
             ReadParticleGroups(*groups, "particle_groups");
         CheckParticleGeometryGroups();
-        if (const Json* document = Find(root, "document"))
+        if (const JsonValue* document = Find(root, "document"))
             ReadDocument(*document, "document");
-        if (const Json* view = Find(root, "view"))
+        if (const JsonValue* view = Find(root, "view"))
             ReadView(*view, "view");
         const NameIndex names = IndexNames(_scene);
         for (const PendingLink& pending : _links)
@@ -169,7 +169,7 @@ public:
     }
 
     // Reads a parameter value for symbol (already known to be a parameter).
-    ParameterValue ReadParameterValue(const Json& j, const std::string& path, const std::string& symbol)
+    ParameterValue ReadParameterValue(const JsonValue& j, const std::string& path, const std::string& symbol)
     {
         ParameterValue value;
         const CycleTable& cycles = _vocabulary.cycles;
@@ -201,13 +201,13 @@ public:
         }
         else if (j.is_object() && j.size() >= 1)
         {
-            if (const Json* link = Find(j, "link"))
+            if (const JsonValue* link = Find(j, "link"))
             {
                 CheckKeys(j, path, {"link", "tag"});
                 value.kind = ParameterValue::Kind::LINK;
                 value.link = ReadLink(*link, Find(j, "tag"), path);
             }
-            else if (const Json* text = Find(j, "text"))
+            else if (const JsonValue* text = Find(j, "text"))
             {
                 CheckKeys(j, path, {"text"});
                 value.kind = ParameterValue::Kind::TEXT;
@@ -231,7 +231,7 @@ public:
     }
 
     // An angle in radians, or {"degrees": d}.
-    Float ReadAngle(const Json& j, const std::string& path)
+    Float ReadAngle(const JsonValue& j, const std::string& path)
     {
         if (!j.is_object())
             return ReadFloat(j, path);
@@ -250,7 +250,7 @@ public:
     const std::vector<PendingLink>& Links() const { return _links; }
 
 private:
-    LinkRef ReadLink(const Json& object, const Json* tag, const std::string& path)
+    LinkRef ReadLink(const JsonValue& object, const JsonValue* tag, const std::string& path)
     {
         LinkRef link;
         if (object.is_null())
@@ -266,7 +266,7 @@ private:
         return link;
     }
 
-    std::string ReadName(const Json& j, const std::string& path)
+    std::string ReadName(const JsonValue& j, const std::string& path)
     {
         std::string name = ReadString(j, path);
         if (name.empty())
@@ -274,17 +274,17 @@ private:
         return name;
     }
 
-    void ReadObjects(const Json& list, const std::string& listPath)
+    void ReadObjects(const JsonValue& list, const std::string& listPath)
     {
         struct Pending
         {
-            const Json* node;
+            const JsonValue* node;
             std::string path;
             Int32 parent;
             Int32 depth;
         };
         std::vector<Pending> stack;
-        auto pushChildren = [&](const Json& array, const std::string& path, Int32 parent, Int32 depth)
+        auto pushChildren = [&](const JsonValue& array, const std::string& path, Int32 parent, Int32 depth)
         {
             ExpectArray(array, path);
             if (depth > kMaxSceneDepth)
@@ -298,12 +298,12 @@ private:
             const Pending item = std::move(stack.back());
             stack.pop_back();
             const Int32 index = _scene.AddObject(ReadObject(*item.node, item.path), item.parent);
-            if (const Json* children = Find(*item.node, "children"))
+            if (const JsonValue* children = Find(*item.node, "children"))
                 pushChildren(*children, Key(item.path, "children"), index, item.depth + 1);
         }
     }
 
-    ObjectSpec ReadObject(const Json& j, const std::string& path)
+    ObjectSpec ReadObject(const JsonValue& j, const std::string& path)
     {
         ExpectObject(j, path);
         ObjectSpec object;
@@ -311,22 +311,22 @@ private:
         if (!ObjectKindFromName(type, object.kind))
             Fail(Key(path, "type"), "unknown object type \"" + type + "\"");
         object.name = DefaultName(object.kind);
-        if (const Json* name = Find(j, "name"))
+        if (const JsonValue* name = Find(j, "name"))
             object.name = ReadName(*name, Key(path, "name"));
-        if (const Json* matrix = Find(j, "matrix"))
+        if (const JsonValue* matrix = Find(j, "matrix"))
             object.matrix = ReadMatrix(*matrix, Key(path, "matrix"));
-        if (const Json* enabled = Find(j, "enabled"))
+        if (const JsonValue* enabled = Find(j, "enabled"))
             object.enabled = ReadBool(*enabled, Key(path, "enabled"));
 
         std::vector<const char*> keys = {"type", "name", "matrix", "enabled", "children", "tags"};
         ReadKindBlock(j, path, object, keys);
         CheckKeys(j, path, keys);
-        if (const Json* tags = Find(j, "tags"))
+        if (const JsonValue* tags = Find(j, "tags"))
             ReadTags(*tags, Key(path, "tags"), object);
         return object;
     }
 
-    void ReadKindBlock(const Json& j, const std::string& path, ObjectSpec& object,
+    void ReadKindBlock(const JsonValue& j, const std::string& path, ObjectSpec& object,
                        std::vector<const char*>& keys)
     {
         auto take = [&](const char* key)
@@ -336,12 +336,12 @@ private:
         };
         auto segments = [&](const char* key, Int32& out, Int32 min)
         {
-            if (const Json* v = take(key))
+            if (const JsonValue* v = take(key))
                 out = ReadInt(*v, Key(path, key), min, kMaxPrimitiveSegments);
         };
         auto positive = [&](const char* key, Float& out)
         {
-            if (const Json* v = take(key))
+            if (const JsonValue* v = take(key))
                 out = ReadPositive(*v, Key(path, key));
         };
         switch (object.kind)
@@ -350,20 +350,20 @@ private:
             ReadMeshObject(j, path, object, take("file"), take("mesh"));
             break;
         case ObjectKind::CUBE:
-            if (const Json* v = take("size"))
+            if (const JsonValue* v = take("size"))
             {
                 object.cube.size = ReadVector(*v, Key(path, "size"));
                 const Vector& s = object.cube.size;
                 if (!(s.x > 0.0 && s.y > 0.0 && s.z > 0.0))
                     Fail(Key(path, "size"), "sizes must be positive");
             }
-            if (const Json* v = take("segments"))
+            if (const JsonValue* v = take("segments"))
             {
                 const std::string at = Key(path, "segments");
                 if (!v->is_array() || v->size() != 3)
                     Fail(at, "expected 3 segment counts");
                 for (std::size_t k = 0; k < 3; ++k)
-                    object.cube.segments[k] = ReadInt(v->at(k), Index(at, k), 1, kMaxPrimitiveSegments);
+                    object.cube.segments[k] = ReadInt((*v)[k], Index(at, k), 1, kMaxPrimitiveSegments);
             }
             break;
         case ObjectKind::PLANE:
@@ -381,7 +381,7 @@ private:
             positive("height", object.cylinder.height);
             segments("rotation_segments", object.cylinder.rotationSegments, 3);
             segments("height_segments", object.cylinder.heightSegments, 1);
-            if (const Json* v = take("caps"))
+            if (const JsonValue* v = take("caps"))
                 object.cylinder.caps = ReadBool(*v, Key(path, "caps"));
             break;
         case ObjectKind::SPLINE:
@@ -390,26 +390,26 @@ private:
             break;
         case ObjectKind::CIRCLE:
             positive("radius", object.circle.radius);
-            if (const Json* v = take("points"))
+            if (const JsonValue* v = take("points"))
                 object.circle.points = ReadInt(*v, Key(path, "points"), 3, kMaxPrimitiveSegments);
             break;
         case ObjectKind::BEND:
-            if (const Json* v = take("size"))
+            if (const JsonValue* v = take("size"))
             {
                 object.bend.size = ReadVector(*v, Key(path, "size"));
                 const Vector& s = object.bend.size;
                 if (!(s.x > 0.0 && s.y > 0.0 && s.z > 0.0))
                     Fail(Key(path, "size"), "sizes must be positive");
             }
-            if (const Json* v = take("strength"))
+            if (const JsonValue* v = take("strength"))
                 object.bend.strength = ReadAngle(*v, Key(path, "strength"));
             break;
         case ObjectKind::CONSTANT_FIELD:
-            if (const Json* v = take("value"))
+            if (const JsonValue* v = take("value"))
                 object.field.value = ReadFloat(*v, Key(path, "value"));
             break;
         case ObjectKind::LINEAR_FIELD:
-            if (const Json* v = take("axis"))
+            if (const JsonValue* v = take("axis"))
                 object.field.axis = Int32(ReadChoice(*v, Key(path, "axis"), kAxisNames, Int32(2)));
             positive("length", object.field.length);
             break;
@@ -424,15 +424,15 @@ private:
                           take("container"));
             break;
         case ObjectKind::MATRIX:
-            if (const Json* v = take("clones"))
+            if (const JsonValue* v = take("clones"))
                 ReadClones(*v, Key(path, "clones"), object.matrixObject);
             break;
         case ObjectKind::EMITTER:
-            if (const Json* v = take("particles"))
+            if (const JsonValue* v = take("particles"))
                 ReadEmitted(*v, Key(path, "particles"), object.emitter);
             break;
         case ObjectKind::PARTICLE_GEOMETRY:
-            if (const Json* v = take("group"))
+            if (const JsonValue* v = take("group"))
             {
                 object.particleGeometry.group = ReadName(*v, Key(path, "group"));
                 _geometryGroups.push_back({Key(path, "group"), object.particleGeometry.group});
@@ -443,7 +443,7 @@ private:
         }
     }
 
-    void ReadClones(const Json& list, const std::string& path, MatrixSpec& matrix)
+    void ReadClones(const JsonValue& list, const std::string& path, MatrixSpec& matrix)
     {
         ExpectArray(list, path);
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -452,15 +452,15 @@ private:
             ExpectObject(list[i], at);
             CheckKeys(list[i], at, {"offset", "flags"});
             MatrixCloneSpec clone;
-            if (const Json* offset = Find(list[i], "offset"))
+            if (const JsonValue* offset = Find(list[i], "offset"))
                 clone.offset = ReadVector(*offset, Key(at, "offset"));
-            if (const Json* flags = Find(list[i], "flags"))
+            if (const JsonValue* flags = Find(list[i], "flags"))
                 clone.flags = ReadInt(*flags, Key(at, "flags"), 0, 0x7fffffff);
             matrix.clones.push_back(clone);
         }
     }
 
-    void ReadEmitted(const Json& list, const std::string& path, EmitterSpec& emitter)
+    void ReadEmitted(const JsonValue& list, const std::string& path, EmitterSpec& emitter)
     {
         ExpectArray(list, path);
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -470,24 +470,24 @@ private:
             CheckKeys(list[i], at, {"position", "visible"});
             EmittedParticleSpec particle;
             particle.position = ReadVector(Member(list[i], "position", at), Key(at, "position"));
-            if (const Json* visible = Find(list[i], "visible"))
+            if (const JsonValue* visible = Find(list[i], "visible"))
                 particle.visible = ReadBool(*visible, Key(at, "visible"));
             emitter.particles.push_back(particle);
         }
     }
 
     // The particle system's group tree, read with an explicit stack like the objects.
-    void ReadParticleGroups(const Json& list, const std::string& listPath)
+    void ReadParticleGroups(const JsonValue& list, const std::string& listPath)
     {
         struct Pending
         {
-            const Json* node;
+            const JsonValue* node;
             std::string path;
             Int32 parent;
             Int32 depth;
         };
         std::vector<Pending> stack;
-        auto pushChildren = [&](const Json& array, const std::string& path, Int32 parent, Int32 depth)
+        auto pushChildren = [&](const JsonValue& array, const std::string& path, Int32 parent, Int32 depth)
         {
             ExpectArray(array, path);
             if (depth > kMaxSceneDepth)
@@ -502,17 +502,17 @@ private:
         {
             const Pending item = std::move(stack.back());
             stack.pop_back();
-            const Json& j = *item.node;
+            const JsonValue& j = *item.node;
             ExpectObject(j, item.path);
             CheckKeys(j, item.path, {"name", "particles", "children"});
             ParticleGroupSpec group;
             group.name = ReadName(Member(j, "name", item.path), Key(item.path, "name"));
             if (!names.insert(group.name).second)
                 Fail(Key(item.path, "name"), "another particle group is named \"" + group.name + "\"");
-            if (const Json* particles = Find(j, "particles"))
+            if (const JsonValue* particles = Find(j, "particles"))
                 group.particles = ReadPoints(*particles, Key(item.path, "particles"));
             const Int32 index = _scene.AddParticleGroup(std::move(group), item.parent);
-            if (const Json* children = Find(j, "children"))
+            if (const JsonValue* children = Find(j, "children"))
                 pushChildren(*children, Key(item.path, "children"), index, item.depth + 1);
         }
     }
@@ -527,23 +527,23 @@ private:
                 Fail(path, "no particle group is named \"" + name + "\"");
     }
 
-    void ReadCameraKeys(const Json& j, const std::string& path, CameraSpec& camera,
+    void ReadCameraKeys(const JsonValue& j, const std::string& path, CameraSpec& camera,
                         std::vector<const char*>& keys)
     {
         for (const char* key : {"projection", "focal_length", "sensor_width", "parallel_width"})
             keys.push_back(key);
-        if (const Json* v = Find(j, "projection"))
+        if (const JsonValue* v = Find(j, "projection"))
             camera.projection = ReadChoice(*v, Key(path, "projection"), kProjectionNames, camera.projection);
-        if (const Json* v = Find(j, "focal_length"))
+        if (const JsonValue* v = Find(j, "focal_length"))
             camera.focalLength = ReadPositive(*v, Key(path, "focal_length"));
-        if (const Json* v = Find(j, "sensor_width"))
+        if (const JsonValue* v = Find(j, "sensor_width"))
             camera.sensorWidth = ReadPositive(*v, Key(path, "sensor_width"));
-        if (const Json* v = Find(j, "parallel_width"))
+        if (const JsonValue* v = Find(j, "parallel_width"))
             camera.parallelWidth = ReadPositive(*v, Key(path, "parallel_width"));
     }
 
-    void ReadMeshObject(const Json& j, const std::string& path, ObjectSpec& object, const Json* file,
-                        const Json* inlineMesh)
+    void ReadMeshObject(const JsonValue& j, const std::string& path, ObjectSpec& object,
+                        const JsonValue* file, const JsonValue* inlineMesh)
     {
         MeshSpec& mesh = object.mesh;
         if ((file != nullptr) == (inlineMesh != nullptr))
@@ -564,7 +564,7 @@ private:
         ExpectObject(*inlineMesh, at);
         CheckKeys(*inlineMesh, at, {"points", "polygons"});
         mesh.mesh.points = ReadPoints(Member(*inlineMesh, "points", at), Key(at, "points"));
-        const Json& polygons = Member(*inlineMesh, "polygons", at);
+        const JsonValue& polygons = Member(*inlineMesh, "polygons", at);
         const std::string polygonsPath = Key(at, "polygons");
         ExpectArray(polygons, polygonsPath);
         PlainMesh& m = mesh.mesh;
@@ -573,7 +573,7 @@ private:
         const Int64 pointCount = m.PointCount();
         for (std::size_t p = 0; p < polygons.size(); ++p)
         {
-            const Json& polygon = polygons[p];
+            const JsonValue& polygon = polygons[p];
             if (!polygon.is_array() || polygon.size() < 3)
                 Fail(Index(polygonsPath, p), "expected a list of at least 3 point indices");
             for (std::size_t k = 0; k < polygon.size(); ++k)
@@ -590,7 +590,7 @@ private:
         }
     }
 
-    std::vector<Vector> ReadPoints(const Json& list, const std::string& path)
+    std::vector<Vector> ReadPoints(const JsonValue& list, const std::string& path)
     {
         ExpectArray(list, path);
         std::vector<Vector> points;
@@ -600,8 +600,8 @@ private:
         return points;
     }
 
-    void ReadSpline(const std::string& path, SplineSpec& spline, const Json* points, const Json* segments,
-                    const Json* closed, const Json* interpolation)
+    void ReadSpline(const std::string& path, SplineSpec& spline, const JsonValue* points,
+                    const JsonValue* segments, const JsonValue* closed, const JsonValue* interpolation)
     {
         if (!points)
             Fail(path, "a spline needs \"points\"");
@@ -613,7 +613,7 @@ private:
             Int64 total = 0;
             for (std::size_t i = 0; i < segments->size(); ++i)
             {
-                spline.segments.push_back(ReadInt(segments->at(i), Index(at, i), 1, 0x7fffffff));
+                spline.segments.push_back(ReadInt((*segments)[i], Index(at, i), 1, 0x7fffffff));
                 total += spline.segments.back();
             }
             if (total != Int64(spline.points.size()))
@@ -629,7 +629,7 @@ private:
                                               spline.interpolation);
     }
 
-    void ReadTags(const Json& list, const std::string& path, ObjectSpec& object)
+    void ReadTags(const JsonValue& list, const std::string& path, ObjectSpec& object)
     {
         ExpectArray(list, path);
         PlainMesh mesh;
@@ -637,13 +637,13 @@ private:
         std::unordered_set<unsigned long long> edges;
         for (std::size_t t = 0; t < list.size(); ++t)
         {
-            const Json& j = list[t];
+            const JsonValue& j = list[t];
             const std::string at = Index(path, t);
             ExpectObject(j, at);
             TagSpec tag;
             tag.kind = ReadChoice(Member(j, "type", at), Key(at, "type"), kTagNames, tag.kind);
             // Tags may be unnamed, as the ones a command makes.
-            if (const Json* name = Find(j, "name"))
+            if (const JsonValue* name = Find(j, "name"))
                 tag.name = ReadString(*name, Key(at, "name"));
             if (tag.kind == TagKind::PLAIN)
             {
@@ -664,7 +664,7 @@ private:
             {
                 CheckKeys(j, at, {"type", "name", "polygons"});
                 const std::string listPath = Key(at, "polygons");
-                const Json& polygons = Member(j, "polygons", at);
+                const JsonValue& polygons = Member(j, "polygons", at);
                 ExpectArray(polygons, listPath);
                 for (std::size_t i = 0; i < polygons.size(); ++i)
                 {
@@ -681,7 +681,7 @@ private:
                 if (edges.empty())
                     ForEachUniqueEdge(mesh, [&](Int32 a, Int32 b) { edges.insert(EdgeKey(a, b)); });
                 const std::string listPath = Key(at, "edges");
-                const Json& pairs = Member(j, "edges", at);
+                const JsonValue& pairs = Member(j, "edges", at);
                 ExpectArray(pairs, listPath);
                 for (std::size_t i = 0; i < pairs.size(); ++i)
                 {
@@ -707,21 +707,22 @@ private:
         }
     }
 
-    void ReadGenerator(const std::string& path, GeneratorSpec& generator, const Json* parameters,
-                       const Json* objects, const Json* fields, const Json* container)
+    void ReadGenerator(const std::string& path, GeneratorSpec& generator, const JsonValue* parameters,
+                       const JsonValue* objects, const JsonValue* fields, const JsonValue* container)
     {
         if (parameters)
         {
             const std::string at = Key(path, "parameters");
             ExpectObject(*parameters, at);
-            for (auto it = parameters->begin(); it != parameters->end(); ++it)
+            for (const JsonValue::Member& member : parameters->items())
             {
-                const std::string valuePath = Key(at, it.key().c_str());
-                RequireParameterSymbol(it.key(), valuePath);
                 ParameterSetting setting;
-                setting.symbol = it.key();
-                setting.id = _vocabulary.symbols.values.at(it.key());
-                setting.value = ReadParameterValue(it.value(), valuePath, setting.symbol);
+                setting.symbol = member.key();
+                // A key holding a NUL byte is named up to it.
+                const std::string valuePath = Key(at, setting.symbol.c_str());
+                RequireParameterSymbol(setting.symbol, valuePath);
+                setting.id = _vocabulary.symbols.values.at(setting.symbol);
+                setting.value = ReadParameterValue(member.value(), valuePath, setting.symbol);
                 generator.parameters.push_back(std::move(setting));
             }
         }
@@ -732,13 +733,13 @@ private:
             for (std::size_t i = 0; i < objects->size(); ++i)
             {
                 const std::string entryPath = Index(at, i);
-                const Json& e = objects->at(i);
+                const JsonValue& e = (*objects)[i];
                 ExpectObject(e, entryPath);
                 CheckKeys(e, entryPath, {"object", "source", "eyeball"});
                 ObjectsEntry entry;
                 entry.object = ReadName(Member(e, "object", entryPath), Key(entryPath, "object"));
-                const Json* source = Find(e, "source");
-                const Json* eyeball = Find(e, "eyeball");
+                const JsonValue* source = Find(e, "source");
+                const JsonValue* eyeball = Find(e, "eyeball");
                 entry.flags =
                     (!source || ReadBool(*source, Key(entryPath, "source")) ? kObjectsFlagSource : 0) |
                     (!eyeball || ReadBool(*eyeball, Key(entryPath, "eyeball")) ? kObjectsFlagEyeball : 0);
@@ -755,21 +756,21 @@ private:
         }
     }
 
-    std::vector<FieldLayerSpec> ReadLayers(const Json& list, const std::string& path)
+    std::vector<FieldLayerSpec> ReadLayers(const JsonValue& list, const std::string& path)
     {
         ExpectArray(list, path);
         std::vector<FieldLayerSpec> layers;
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
-            const Json& l = list[i];
+            const JsonValue& l = list[i];
             ExpectObject(l, at);
             CheckKeys(l, at, {"field", "strength", "enabled"});
             FieldLayerSpec layer;
             layer.field = ReadName(Member(l, "field", at), Key(at, "field"));
-            if (const Json* strength = Find(l, "strength"))
+            if (const JsonValue* strength = Find(l, "strength"))
                 layer.strength = ReadFloat(*strength, Key(at, "strength"));
-            if (const Json* enabled = Find(l, "enabled"))
+            if (const JsonValue* enabled = Find(l, "enabled"))
                 layer.enabled = ReadBool(*enabled, Key(at, "enabled"));
             _links.push_back({Key(at, "field"), {layer.field, {}}, PendingLink::Want::FIELD});
             layers.push_back(std::move(layer));
@@ -777,7 +778,7 @@ private:
         return layers;
     }
 
-    std::vector<ContainerEntry> ReadContainer(const Json& list, const std::string& path)
+    std::vector<ContainerEntry> ReadContainer(const JsonValue& list, const std::string& path)
     {
         ExpectArray(list, path);
         std::vector<ContainerEntry> entries;
@@ -787,14 +788,14 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
-            const Json& e = list[i];
+            const JsonValue& e = list[i];
             ExpectObject(e, at);
             CheckKeys(e, at, {"id", "symbol", "type", "value"});
             ContainerEntry entry;
             entry.id = ReadInt(Member(e, "id", at), Key(at, "id"), -0x7fffffff - 1, 0x7fffffff);
             if (!ids.insert(entry.id).second)
                 Fail(Key(at, "id"), "id " + std::to_string(entry.id) + " appears twice in the container");
-            if (const Json* symbol = Find(e, "symbol"))
+            if (const JsonValue* symbol = Find(e, "symbol"))
             {
                 entry.symbol = ReadString(*symbol, Key(at, "symbol"));
                 const auto known = _vocabulary.symbols.values.find(entry.symbol);
@@ -813,7 +814,7 @@ private:
         return entries;
     }
 
-    StoredValue ReadStoredValue(const Json& j, const std::string& path, StoredType type)
+    StoredValue ReadStoredValue(const JsonValue& j, const std::string& path, StoredType type)
     {
         StoredValue value;
         value.type = type;
@@ -870,14 +871,14 @@ private:
         return value;
     }
 
-    void ReadDocument(const Json& j, const std::string& path)
+    void ReadDocument(const JsonValue& j, const std::string& path)
     {
         ExpectObject(j, path);
         CheckKeys(j, path, {"fps", "time"});
         DocumentSpec& document = _scene.document;
-        if (const Json* fps = Find(j, "fps"))
+        if (const JsonValue* fps = Find(j, "fps"))
             document.fps = ReadInt(*fps, Key(path, "fps"), 1, 0x7fffffff);
-        if (const Json* time = Find(j, "time"))
+        if (const JsonValue* time = Find(j, "time"))
         {
             const std::string at = Key(path, "time");
             ExpectObject(*time, at);
@@ -889,13 +890,13 @@ private:
         }
     }
 
-    void ReadView(const Json& j, const std::string& path)
+    void ReadView(const JsonValue& j, const std::string& path)
     {
         ViewSpec& view = _scene.view;
         if (j.is_null())
             return;
         ExpectObject(j, path);
-        if (const Json* camera = Find(j, "camera"))
+        if (const JsonValue* camera = Find(j, "camera"))
         {
             CheckKeys(j, path, {"camera"});
             view.kind = ViewSpec::Kind::CAMERA_OBJECT;
@@ -954,7 +955,7 @@ bool ParseScene(const std::string& text, const std::string& fileName, const Para
     scene = SceneSpec();
     scene.path = fileName;
     SceneReader reader(fileName, vocabulary, scene);
-    return reader.Run(text, error, [&](const Json& root) { reader.ReadScene(root); });
+    return reader.Run(text, error, [&](const JsonValue& root) { reader.ReadScene(root); });
 }
 
 bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
@@ -1003,18 +1004,18 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
     setting.fromCommandLine = true;
     setting.symbol = argument.substr(0, equals);
     const std::string text = argument.substr(equals + 1);
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        value = text; // a bare member name
+    JsonTree value;
+    if (!value.TryParse(text))
+        value.SetString(text); // a bare member name
     SceneSpec unused;
     SceneReader reader("--set", vocabulary, unused);
     return reader.Run(
         text, error,
-        [&](const Json&)
+        [&](const JsonValue&)
         {
             reader.RequireParameterSymbol(setting.symbol, setting.symbol);
             setting.id = vocabulary.symbols.values.at(setting.symbol);
-            setting.value = reader.ReadParameterValue(value, setting.symbol, setting.symbol);
+            setting.value = reader.ReadParameterValue(value.root(), setting.symbol, setting.symbol);
         },
         /*parseText=*/false);
 }

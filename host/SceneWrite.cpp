@@ -6,7 +6,8 @@
 #include "SceneNames.h"
 
 #include <filesystem>
-#include <utility>
+#include <string_view>
+#include <unordered_map>
 
 namespace host
 {
@@ -19,122 +20,160 @@ template <std::size_t N, typename Enum> const char* NameOf(const char* const (&n
     return names[static_cast<std::size_t>(value)];
 }
 
-Json LinkJson(const LinkRef& link, const char* objectKey)
+void WriteLink(JsonWriter& w, const LinkRef& link, const char* objectKey)
 {
     if (link.IsEmpty())
-        return nullptr;
-    Json j = Json::object();
-    j[objectKey] = link.object;
+        return w.Value(nullptr);
+    w.BeginObject();
+    w.Member(objectKey, link.object);
     if (!link.tag.empty())
-        j["tag"] = link.tag;
-    return j;
+        w.Member("tag", link.tag);
+    w.EndObject();
 }
 
-Json ParameterJson(const ParameterValue& value)
+void WriteParameter(JsonWriter& w, const ParameterValue& value)
 {
     switch (value.kind)
     {
     case ParameterValue::Kind::BOOL:
-        return value.integer != 0;
+        return w.Value(value.integer != 0);
     case ParameterValue::Kind::INTEGER:
-        return value.integer;
+        return w.Value(value.integer);
     case ParameterValue::Kind::REAL:
-        return value.real;
+        return w.Value(value.real);
     case ParameterValue::Kind::MEMBER:
-        return value.text;
+        return w.Value(value.text);
     case ParameterValue::Kind::TEXT:
-        return Json{{"text", value.text}};
+        w.BeginObject();
+        w.Member("text", value.text);
+        return w.EndObject();
     case ParameterValue::Kind::LINK:
-    {
-        Json j = Json::object();
-        j["link"] = value.link.IsEmpty() ? Json(nullptr) : Json(value.link.object);
+        w.BeginObject();
+        w.Key("link");
+        if (value.link.IsEmpty())
+            w.Value(nullptr);
+        else
+            w.Value(value.link.object);
         if (!value.link.tag.empty())
-            j["tag"] = value.link.tag;
-        return j;
+            w.Member("tag", value.link.tag);
+        return w.EndObject();
     }
-    }
-    return nullptr;
+    w.Value(nullptr);
 }
 
-Json LayersJson(const std::vector<FieldLayerSpec>& layers)
+// The settings by symbol; a symbol set twice keeps its first place and takes its last value, as
+// an object does in the reader.
+void WriteParameters(JsonWriter& w, const std::vector<ParameterSetting>& settings)
 {
-    Json list = Json::array();
-    for (const FieldLayerSpec& layer : layers)
-        list.push_back(
-            Json{{"field", layer.field}, {"strength", layer.strength}, {"enabled", layer.enabled}});
-    return list;
+    std::unordered_map<std::string_view, std::size_t> last;
+    last.reserve(settings.size());
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        last[settings[i].symbol] = i;
+    constexpr std::size_t kWritten = ~std::size_t(0);
+    w.BeginObject();
+    for (const ParameterSetting& setting : settings)
+    {
+        std::size_t& at = last[setting.symbol];
+        if (at == kWritten)
+            continue;
+        w.Key(setting.symbol);
+        WriteParameter(w, settings[at].value);
+        at = kWritten;
+    }
+    w.EndObject();
 }
 
-Json StoredJson(const StoredValue& value)
+void WriteLayers(JsonWriter& w, const std::vector<FieldLayerSpec>& layers)
+{
+    w.BeginArray();
+    for (const FieldLayerSpec& layer : layers)
+    {
+        w.BeginObject();
+        w.Member("field", layer.field);
+        w.Member("strength", layer.strength);
+        w.Member("enabled", layer.enabled);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WriteStored(JsonWriter& w, const StoredValue& value)
 {
     switch (value.type)
     {
     case StoredType::NIL:
-        return nullptr;
+        return w.Value(nullptr);
     case StoredType::INT32:
     case StoredType::INT64:
-        return value.integer;
+        return w.Value(value.integer);
     case StoredType::FLOAT:
-        return StoredFloatJson(value.real);
+        return w.StoredFloat(value.real);
     case StoredType::VECTOR:
-        return VectorJson(value.vector);
+        return w.Value(value.vector);
     case StoredType::MATRIX:
-        return MatrixJson(value.matrix);
+        return w.Value(value.matrix);
     case StoredType::STRING:
-        return value.text;
+        return w.Value(value.text);
     case StoredType::LINK:
-        return LinkJson(value.link, "object");
+        return WriteLink(w, value.link, "object");
     case StoredType::IN_EXCLUDE:
-    {
-        Json list = Json::array();
+        w.BeginArray();
         for (const ObjectsEntry& entry : value.entries)
-            list.push_back(Json{{"object", entry.object}, {"flags", entry.flags}});
-        return list;
-    }
+        {
+            w.BeginObject();
+            w.Member("object", entry.object);
+            w.Member("flags", entry.flags);
+            w.EndObject();
+        }
+        return w.EndArray();
     case StoredType::FIELD_LIST:
-        return LayersJson(value.layers);
+        return WriteLayers(w, value.layers);
     }
-    return nullptr;
+    w.Value(nullptr);
 }
 
-void WriteCamera(Json& j, const CameraSpec& camera)
+void WriteCamera(JsonWriter& w, const CameraSpec& camera)
 {
-    j["projection"] = NameOf(kProjectionNames, camera.projection);
-    j["focal_length"] = camera.focalLength;
-    j["sensor_width"] = camera.sensorWidth;
-    j["parallel_width"] = camera.parallelWidth;
+    w.Member("projection", NameOf(kProjectionNames, camera.projection));
+    w.Member("focal_length", camera.focalLength);
+    w.Member("sensor_width", camera.sensorWidth);
+    w.Member("parallel_width", camera.parallelWidth);
 }
 
-void WriteGenerator(Json& j, const GeneratorSpec& generator)
+void WriteGenerator(JsonWriter& w, const GeneratorSpec& generator)
 {
-    Json parameters = Json::object();
-    for (const ParameterSetting& setting : generator.parameters)
-        parameters[setting.symbol] = ParameterJson(setting.value);
-    j["parameters"] = std::move(parameters);
-    Json objects = Json::array();
+    w.Key("parameters");
+    WriteParameters(w, generator.parameters);
+    w.Key("objects").BeginArray();
     for (const ObjectsEntry& entry : generator.objects)
-        objects.push_back(Json{{"object", entry.object},
-                               {"source", (entry.flags & kObjectsFlagSource) != 0},
-                               {"eyeball", (entry.flags & kObjectsFlagEyeball) != 0}});
-    j["objects"] = std::move(objects);
-    j["fields"] = LayersJson(generator.fields);
+    {
+        w.BeginObject();
+        w.Member("object", entry.object);
+        w.Member("source", (entry.flags & kObjectsFlagSource) != 0);
+        w.Member("eyeball", (entry.flags & kObjectsFlagEyeball) != 0);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("fields");
+    WriteLayers(w, generator.fields);
     if (!generator.hasContainer)
         return;
-    Json container = Json::array();
+    w.Key("container").BeginArray();
     for (const ContainerEntry& entry : generator.container)
     {
-        Json e = Json::object();
-        e["id"] = entry.id;
+        w.BeginObject();
+        w.Member("id", entry.id);
         if (!entry.symbol.empty())
-            e["symbol"] = entry.symbol;
-        e["type"] = StoredTypeName(entry.value.type);
-        e["value"] = StoredJson(entry.value);
-        container.push_back(std::move(e));
+            w.Member("symbol", entry.symbol);
+        w.Member("type", StoredTypeName(entry.value.type));
+        w.Key("value");
+        WriteStored(w, entry.value);
+        w.EndObject();
     }
-    j["container"] = std::move(container);
+    w.EndArray();
 }
 
-void WriteMesh(Json& j, const MeshSpec& mesh, const std::filesystem::path& targetFolder)
+void WriteMesh(JsonWriter& w, const MeshSpec& mesh, const std::filesystem::path& targetFolder)
 {
     if (!mesh.file.empty())
     {
@@ -143,162 +182,186 @@ void WriteMesh(Json& j, const MeshSpec& mesh, const std::filesystem::path& targe
         const std::filesystem::path absolute = std::filesystem::absolute(mesh.resolvedFile, code);
         std::filesystem::path relative =
             code ? std::filesystem::path() : absolute.lexically_proximate(targetFolder);
-        j["file"] = relative.empty() ? mesh.resolvedFile : relative.generic_string();
+        w.Member("file", relative.empty() ? mesh.resolvedFile : relative.generic_string());
         return;
     }
-    Json points = Json::array();
-    for (const Vector& p : mesh.mesh.points)
-        points.push_back(VectorJson(p));
-    Json polygons = Json::array();
+    w.Key("mesh").BeginObject();
+    w.Member("points", mesh.mesh.points);
+    w.Key("polygons").BeginArray();
     for (Int32 p = 0; p < mesh.mesh.PolygonCount(); ++p)
     {
         const Int32* c = mesh.mesh.Corners(p);
-        polygons.push_back(Json(std::vector<Int32>(c, c + mesh.mesh.CornerCount(p))));
+        w.BeginArray();
+        for (Int32 k = 0; k < mesh.mesh.CornerCount(p); ++k)
+            w.Value(c[k]);
+        w.EndArray();
     }
-    j["mesh"] = Json{{"points", std::move(points)}, {"polygons", std::move(polygons)}};
+    w.EndArray();
+    w.EndObject();
 }
 
-void WriteTags(Json& j, const std::vector<TagSpec>& tags)
+void WriteTags(JsonWriter& w, const std::vector<TagSpec>& tags)
 {
     if (tags.empty())
         return;
-    Json list = Json::array();
+    w.Key("tags").BeginArray();
     for (const TagSpec& tag : tags)
     {
-        Json t = Json::object();
-        t["type"] = NameOf(kTagNames, tag.kind);
+        w.BeginObject();
+        w.Member("type", NameOf(kTagNames, tag.kind));
         if (!tag.name.empty())
-            t["name"] = tag.name;
+            w.Member("name", tag.name);
         if (tag.kind == TagKind::POLYGON_SELECTION)
-            t["polygons"] = tag.polygons;
+            w.Member("polygons", tag.polygons);
         else if (tag.kind == TagKind::EDGE_SELECTION)
-            t["edges"] = tag.edges;
+            w.Member("edges", tag.edges);
         else
-            t["host_type"] = tag.hostType;
-        list.push_back(std::move(t));
+            w.Member("host_type", tag.hostType);
+        w.EndObject();
     }
-    j["tags"] = std::move(list);
+    w.EndArray();
 }
 
-Json ObjectJson(const ObjectSpec& object, const std::filesystem::path& targetFolder)
+// The members of object's JSON but its children.
+void WriteObject(JsonWriter& w, const ObjectSpec& object, const std::filesystem::path& targetFolder)
 {
-    Json j = Json::object();
-    j["type"] = ObjectKindName(object.kind);
-    j["name"] = object.name;
-    j["matrix"] = MatrixJson(object.matrix);
-    j["enabled"] = object.enabled;
+    w.Member("type", ObjectKindName(object.kind));
+    w.Member("name", object.name);
+    w.Member("matrix", object.matrix);
+    w.Member("enabled", object.enabled);
     switch (object.kind)
     {
     case ObjectKind::MESH:
-        WriteMesh(j, object.mesh, targetFolder);
+        WriteMesh(w, object.mesh, targetFolder);
         break;
     case ObjectKind::CUBE:
-        j["size"] = VectorJson(object.cube.size);
-        j["segments"] = {object.cube.segments[0], object.cube.segments[1], object.cube.segments[2]};
+        w.Member("size", object.cube.size);
+        w.Key("segments").BeginArray();
+        for (const Int32 segments : object.cube.segments)
+            w.Value(segments);
+        w.EndArray();
         break;
     case ObjectKind::PLANE:
-        j["width"] = object.plane.width;
-        j["height"] = object.plane.height;
-        j["width_segments"] = object.plane.widthSegments;
-        j["height_segments"] = object.plane.heightSegments;
+        w.Member("width", object.plane.width);
+        w.Member("height", object.plane.height);
+        w.Member("width_segments", object.plane.widthSegments);
+        w.Member("height_segments", object.plane.heightSegments);
         break;
     case ObjectKind::SPHERE:
-        j["radius"] = object.sphere.radius;
-        j["segments"] = object.sphere.segments;
+        w.Member("radius", object.sphere.radius);
+        w.Member("segments", object.sphere.segments);
         break;
     case ObjectKind::CYLINDER:
-        j["radius"] = object.cylinder.radius;
-        j["height"] = object.cylinder.height;
-        j["rotation_segments"] = object.cylinder.rotationSegments;
-        j["height_segments"] = object.cylinder.heightSegments;
-        j["caps"] = object.cylinder.caps;
+        w.Member("radius", object.cylinder.radius);
+        w.Member("height", object.cylinder.height);
+        w.Member("rotation_segments", object.cylinder.rotationSegments);
+        w.Member("height_segments", object.cylinder.heightSegments);
+        w.Member("caps", object.cylinder.caps);
         break;
     case ObjectKind::SPLINE:
-    {
-        Json points = Json::array();
-        for (const Vector& p : object.spline.points)
-            points.push_back(VectorJson(p));
-        j["points"] = std::move(points);
-        j["segments"] = object.spline.segments;
-        j["closed"] = object.spline.closed;
-        j["interpolation"] = NameOf(kInterpolationNames, object.spline.interpolation);
+        w.Member("points", object.spline.points);
+        w.Member("segments", object.spline.segments);
+        w.Member("closed", object.spline.closed);
+        w.Member("interpolation", NameOf(kInterpolationNames, object.spline.interpolation));
         break;
-    }
     case ObjectKind::CIRCLE:
-        j["radius"] = object.circle.radius;
-        j["points"] = object.circle.points;
+        w.Member("radius", object.circle.radius);
+        w.Member("points", object.circle.points);
         break;
     case ObjectKind::BEND:
-        j["size"] = VectorJson(object.bend.size);
-        j["strength"] = object.bend.strength;
+        w.Member("size", object.bend.size);
+        w.Member("strength", object.bend.strength);
         break;
     case ObjectKind::CONSTANT_FIELD:
-        j["value"] = object.field.value;
+        w.Member("value", object.field.value);
         break;
     case ObjectKind::LINEAR_FIELD:
-        j["axis"] = kAxisNames[std::size_t(object.field.axis)];
-        j["length"] = object.field.length;
+        w.Member("axis", kAxisNames[std::size_t(object.field.axis)]);
+        w.Member("length", object.field.length);
         break;
     case ObjectKind::SPHERICAL_FIELD:
-        j["radius"] = object.field.radius;
+        w.Member("radius", object.field.radius);
         break;
     case ObjectKind::CAMERA:
-        WriteCamera(j, object.camera);
+        WriteCamera(w, object.camera);
         break;
     case ObjectKind::GENERATOR:
-        WriteGenerator(j, object.generator);
+        WriteGenerator(w, object.generator);
         break;
     case ObjectKind::MATRIX:
-    {
-        Json clones = Json::array();
+        w.Key("clones").BeginArray();
         for (const MatrixCloneSpec& clone : object.matrixObject.clones)
-            clones.push_back(Json{{"offset", VectorJson(clone.offset)}, {"flags", clone.flags}});
-        j["clones"] = std::move(clones);
+        {
+            w.BeginObject();
+            w.Member("offset", clone.offset);
+            w.Member("flags", clone.flags);
+            w.EndObject();
+        }
+        w.EndArray();
         break;
-    }
     case ObjectKind::EMITTER:
-    {
-        Json particles = Json::array();
+        w.Key("particles").BeginArray();
         for (const EmittedParticleSpec& particle : object.emitter.particles)
-            particles.push_back(
-                Json{{"position", VectorJson(particle.position)}, {"visible", particle.visible}});
-        j["particles"] = std::move(particles);
+        {
+            w.BeginObject();
+            w.Member("position", particle.position);
+            w.Member("visible", particle.visible);
+            w.EndObject();
+        }
+        w.EndArray();
         break;
-    }
     case ObjectKind::PARTICLE_GEOMETRY:
         if (!object.particleGeometry.group.empty())
-            j["group"] = object.particleGeometry.group;
+            w.Member("group", object.particleGeometry.group);
         break;
     case ObjectKind::NUL:
         break;
     }
-    WriteTags(j, object.tags);
-    return j;
+    WriteTags(w, object.tags);
 }
 
-// The particle groups below the roots, children nested, built from the back like the objects.
-Json ParticleGroupsJson(const SceneSpec& scene)
+void WriteParticleGroup(JsonWriter& w, const ParticleGroupSpec& group)
 {
-    std::vector<Json> built(scene.particleGroups.size());
-    for (std::size_t i = scene.particleGroups.size(); i-- > 0;)
+    w.Member("name", group.name);
+    w.Member("particles", group.particles);
+}
+
+// The list of roots, each an object whose members writeMembers writes, followed by "children":
+// the same for its children when it has any. Walked with a stack: a tree nested as deep as memory
+// allows must not run out of call stack.
+template <typename Item, typename WriteMembers>
+void WriteForest(JsonWriter& w, const std::vector<Item>& items, const std::vector<Int32>& roots,
+                 const WriteMembers& writeMembers)
+{
+    struct Open
     {
-        const ParticleGroupSpec& group = scene.particleGroups[i];
-        Json particles = Json::array();
-        for (const Vector& p : group.particles)
-            particles.push_back(VectorJson(p));
-        built[i] = Json{{"name", group.name}, {"particles", std::move(particles)}};
-        if (!group.children.empty())
+        const std::vector<Int32>* list;
+        std::size_t next;
+    };
+    std::vector<Open> stack{{&roots, 0}};
+    w.BeginArray();
+    while (!stack.empty())
+    {
+        Open& top = stack.back();
+        if (top.next == top.list->size())
         {
-            Json children = Json::array();
-            for (Int32 c : group.children)
-                children.push_back(std::move(built[std::size_t(c)]));
-            built[i]["children"] = std::move(children);
+            w.EndArray();
+            stack.pop_back();
+            if (!stack.empty())
+                w.EndObject(); // the item whose children these were
+            continue;
         }
+        const Item& item = items[std::size_t((*top.list)[top.next++])];
+        w.BeginObject();
+        writeMembers(item);
+        if (item.children.empty())
+        {
+            w.EndObject();
+            continue;
+        }
+        w.Key("children").BeginArray();
+        stack.push_back({&item.children, 0});
     }
-    Json roots = Json::array();
-    for (Int32 r : scene.particleRoots)
-        roots.push_back(std::move(built[std::size_t(r)]));
-    return roots;
 }
 
 } // namespace
@@ -307,52 +370,49 @@ std::string SceneToText(const SceneSpec& scene, const std::string& targetPath)
 {
     const std::filesystem::path targetFolder =
         std::filesystem::absolute(std::filesystem::path(targetPath)).parent_path();
-    // Children come after their parents, so building from the back finds every child complete.
-    std::vector<Json> built(scene.objects.size());
-    for (std::size_t i = scene.objects.size(); i-- > 0;)
-    {
-        const ObjectSpec& object = scene.objects[i];
-        built[i] = ObjectJson(object, targetFolder);
-        if (!object.children.empty())
-        {
-            Json children = Json::array();
-            for (Int32 c : object.children)
-                children.push_back(std::move(built[std::size_t(c)]));
-            built[i]["children"] = std::move(children);
-        }
-    }
-    Json root = Json::object();
-    root["version"] = 1;
+    std::string text;
+    JsonWriter w(text);
+    w.BeginObject();
+    w.Member("version", 1);
     if (!scene.description.empty())
-        root["description"] = scene.description;
-    Json roots = Json::array();
-    for (Int32 r : scene.roots)
-        roots.push_back(std::move(built[std::size_t(r)]));
-    root["objects"] = std::move(roots);
+        w.Member("description", scene.description);
+    w.Key("objects");
+    WriteForest(w, scene.objects, scene.roots,
+                [&](const ObjectSpec& object) { WriteObject(w, object, targetFolder); });
     if (!scene.particleGroups.empty())
-        root["particle_groups"] = ParticleGroupsJson(scene);
-    root["document"] = Json{
-        {"fps", scene.document.fps},
-        {"time",
-         {{"numerator", scene.document.timeNumerator}, {"denominator", scene.document.timeDenominator}}}};
+    {
+        w.Key("particle_groups");
+        WriteForest(w, scene.particleGroups, scene.particleRoots,
+                    [&](const ParticleGroupSpec& group) { WriteParticleGroup(w, group); });
+    }
+    w.Key("document").BeginObject();
+    w.Member("fps", scene.document.fps);
+    w.Key("time").BeginObject();
+    w.Member("numerator", scene.document.timeNumerator);
+    w.Member("denominator", scene.document.timeDenominator);
+    w.EndObject();
+    w.EndObject();
+    w.Key("view");
     switch (scene.view.kind)
     {
     case ViewSpec::Kind::NONE:
-        root["view"] = nullptr;
+        w.Value(nullptr);
         break;
     case ViewSpec::Kind::CAMERA_OBJECT:
-        root["view"] = Json{{"camera", scene.view.camera}};
+        w.BeginObject();
+        w.Member("camera", scene.view.camera);
+        w.EndObject();
         break;
     case ViewSpec::Kind::OWN:
-    {
-        Json view = Json::object();
-        view["matrix"] = MatrixJson(scene.view.matrix);
-        WriteCamera(view, scene.view.projection);
-        root["view"] = std::move(view);
+        w.BeginObject();
+        w.Member("matrix", scene.view.matrix);
+        WriteCamera(w, scene.view.projection);
+        w.EndObject();
         break;
     }
-    }
-    return root.dump(2) + "\n";
+    w.EndObject();
+    text += '\n';
+    return text;
 }
 
 bool SaveScene(const SceneSpec& scene, const std::string& path, std::string& error)

@@ -1,10 +1,10 @@
 #include "AtomicFile.h"
-#include "JsonRead.h"
 #include "Picture.h"
 #include "ResultWriters.h"
 #include "host_test_support.h"
 
 #include <cairo.h>
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <sstream>
 
 using testsupport::TempFolder;
+using Json = nlohmann::ordered_json;
 
 namespace
 {
@@ -91,26 +92,26 @@ PixelCounts CountPixels(const std::string& png)
 
 TEST(HostResultWriters, JsonHoldsTheTreeCountersAndGlobalPoints)
 {
-    const host::Json json = host::Json::parse(host::ResultJsonText(SampleTree()));
+    const Json json = Json::parse(host::ResultJsonText(SampleTree()));
     ASSERT_EQ(json["generators"].size(), 2u);
-    const host::Json& gen = json["generators"][0];
+    const Json& gen = json["generators"][0];
     EXPECT_EQ(gen["name"], "Gen");
     EXPECT_EQ(gen["counters"]["WIRELOOM_POINTS_REQUIRED"], 8);
     EXPECT_EQ(gen["counters"]["WIRELOOM_RATE_FRAME"], 1.5);
     EXPECT_EQ(gen["counters"]["WIRELOOM_USED_POINTS_TEXT"], "8");
-    const host::Json& root = gen["result"];
+    const Json& root = gen["result"];
     EXPECT_EQ(root["type"], "null");
     EXPECT_FALSE(root.contains("segments"));
     ASSERT_EQ(root["children"].size(), 2u);
-    const host::Json& square = root["children"][0];
+    const Json& square = root["children"][0];
     EXPECT_EQ(square["name"], "Square");
-    EXPECT_EQ(square["colour"], host::Json::array({1.0, 0.0, 0.0}));
+    EXPECT_EQ(square["colour"], Json::array({1.0, 0.0, 0.0}));
     EXPECT_EQ(square["closed"], true);
     ASSERT_EQ(square["segments"].size(), 1u);
-    EXPECT_EQ(square["segments"][0]["points"][2], host::Json::array({50.0, 50.0, 0.0}));
-    const host::Json& open = root["children"][1];
+    EXPECT_EQ(square["segments"][0]["points"][2], Json::array({50.0, 50.0, 0.0}));
+    const Json& open = root["children"][1];
     ASSERT_EQ(open["segments"].size(), 2u);
-    EXPECT_EQ(open["segments"][1]["points"][1], host::Json::array({0.0, 20.0, 0.0}));
+    EXPECT_EQ(open["segments"][1]["points"][1], Json::array({0.0, 20.0, 0.0}));
     EXPECT_TRUE(json["generators"][1]["result"].is_null());
 }
 
@@ -242,11 +243,11 @@ TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
     EXPECT_EQ(obj, host::ResultObjText(tree));
 
     std::vector<Vector> fromJson;
-    const host::Json parsed = host::Json::parse(json);
+    const Json parsed = Json::parse(json);
     EXPECT_EQ(parsed["generators"][0]["result"]["name"], root.name);
-    for (const host::Json& spline : parsed["generators"][0]["result"]["children"])
-        for (const host::Json& segment : spline["segments"])
-            for (const host::Json& p : segment["points"])
+    for (const Json& spline : parsed["generators"][0]["result"]["children"])
+        for (const Json& segment : spline["segments"])
+            for (const Json& p : segment["points"])
                 fromJson.push_back({p[0].get<Float>(), p[1].get<Float>(), p[2].get<Float>()});
     EXPECT_EQ(fromJson, points);
     std::vector<Vector> fromObj;
