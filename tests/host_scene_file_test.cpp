@@ -1,8 +1,10 @@
 #include "MeshImport.h"
 #include "SceneFile.h"
 #include "host_test_support.h"
+#include "sdk/testing.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using testsupport::TempFolder;
@@ -400,6 +402,79 @@ TEST(HostSceneFile, SavedSceneReadsBackEqual)
     scene.view.projection.focalLength = 80.0;
     ASSERT_TRUE(Parse(host::SceneToText(scene, "saved.json"), again, error)) << error;
     EXPECT_TRUE(again == scene);
+}
+
+// With each allocation in turn failing, reading a scene ends in the scene or in "out of memory",
+// and writing one in its whole text or std::bad_alloc: a JSON tree whose destruction needs memory
+// would end the process instead.
+TEST(HostSceneFile, ReadingAndWritingEndWholeOrOutOfMemoryAtEveryFailingAllocation)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is not the host core's";
+    const host::ParameterVocabulary& vocabulary = Vocabulary();
+    host::SceneSpec scene;
+    std::string error;
+    ASSERT_TRUE(Parse(kFullScene, scene, error)) << error;
+    scene.objects[0].generator.hasContainer = true;
+    scene.objects[0].generator.container = ContainerOfEveryType();
+    const std::string text = host::SceneToText(scene, "saved.json");
+
+    // Counts the allocations of run when none fails, then runs it with each of them failing in
+    // turn; check looks at each outcome (n: the allocation that failed, 0 for none) with memory
+    // back. Returns the count.
+    auto everyAllocation = [](const std::function<void()>& run, const std::function<void(Int64)>& check)
+    {
+        Int64 allocations = 0;
+        for (Int64 n = 0; n <= allocations; ++n)
+        {
+            sdktest::FailAllocationAt(n ? n : INT64_MAX);
+            run();
+            if (n == 0)
+                allocations = sdktest::CountedAllocations();
+            sdktest::FailAllocationAt(0);
+            check(n);
+        }
+        return allocations;
+    };
+    host::SceneSpec read;
+    bool ok = false;
+    Int64 ranOut = 0;
+    const Int64 reads =
+        everyAllocation([&] { ok = host::ParseScene(text, "saved.json", vocabulary, read, error); },
+                        [&](Int64 n)
+                        {
+                            // Mostly "out of memory"; a fault memory explains is
+                            // told as such by the commands.
+                            if (ok)
+                                EXPECT_TRUE(read == scene) << n;
+                            else
+                                EXPECT_TRUE(n > 0 && error.rfind("saved.json: ", 0) == 0)
+                                    << n << ": " << error;
+                            ranOut += error == "saved.json: out of memory" ? 1 : 0;
+                        });
+    EXPECT_GT(reads, 100);
+    EXPECT_GT(ranOut, reads / 2);
+    std::string written;
+    const Int64 writes = everyAllocation(
+        [&]
+        {
+            try
+            {
+                written = host::SceneToText(scene, "saved.json");
+            }
+            catch (const std::bad_alloc&)
+            {
+                written = "out of memory";
+            }
+        },
+        [&](Int64 n)
+        {
+            if (written != "out of memory")
+            {
+                EXPECT_EQ(written, text) << n;
+            }
+        });
+    EXPECT_GT(writes, 100);
 }
 
 TEST(HostSceneFile, SaveNamesMeshFilesFromItsOwnFolder)
