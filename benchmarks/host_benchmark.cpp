@@ -1,5 +1,6 @@
-// The stand-in host at scale: container lookups, loading a saved container, and the picture of a
-// large mesh and of a large result. Each should grow linearly (see the per-item rates).
+// The stand-in host at scale: container lookups, loading a saved container, writing and reading a
+// scene that holds a large mesh, and the picture of a large mesh and of a large result. Each
+// should grow linearly (see the per-item rates).
 #include "GeneratorParameters.h"
 #include "Picture.h"
 #include "SceneFile.h"
@@ -37,6 +38,15 @@ void BM_ContainerSetAndFind(benchmark::State& state)
 }
 BENCHMARK(BM_ContainerSetAndFind)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
+// Parses text as the scene file scene.json; a fault ends the benchmark.
+void ParseOrSkip(benchmark::State& state, const std::string& text,
+                 const host::ParameterVocabulary& vocabulary, host::SceneSpec& scene)
+{
+    std::string error;
+    if (!host::ParseScene(text, "scene.json", vocabulary, scene, error))
+        state.SkipWithError(error.c_str());
+}
+
 // A scene file whose generator holds a saved container of count entries, read and applied to an
 // object as the host loads a scene.
 void BM_SavedContainerLoad(benchmark::State& state)
@@ -51,9 +61,8 @@ void BM_SavedContainerLoad(benchmark::State& state)
     for (auto _ : state)
     {
         host::SceneSpec scene;
+        ParseOrSkip(state, text, vocabulary, scene);
         std::string error;
-        if (!host::ParseScene(text, "scene.json", vocabulary, scene, error))
-            state.SkipWithError(error.c_str());
         BaseObject* op = BaseObject::Alloc(Onull);
         if (!host::ApplyGeneratorSpec(
                 op, scene.objects[0].generator, vocabulary.symbols,
@@ -84,6 +93,45 @@ host::PlainMesh GridMesh(Int32 side)
         }
     return mesh;
 }
+
+// A scene whose one mesh object holds a grid of range(0) quads in the file itself.
+host::SceneSpec SceneOfAMesh(const benchmark::State& state)
+{
+    host::SceneSpec scene;
+    host::ObjectSpec mesh;
+    mesh.kind = host::ObjectKind::MESH;
+    mesh.name = "Grid";
+    mesh.mesh.mesh = GridMesh(Int32(std::lround(std::sqrt(Float(state.range(0))))));
+    scene.AddObject(std::move(mesh), -1);
+    return scene;
+}
+
+// Writing that scene as --save does.
+void BM_SceneTextOfAMesh(benchmark::State& state)
+{
+    const host::SceneSpec scene = SceneOfAMesh(state);
+    for (auto _ : state)
+    {
+        const std::string text = host::SceneToText(scene, "scene.json");
+        state.counters["bytes"] = Float(text.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneTextOfAMesh)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Reading that scene's text, as a scene file is read (and --save reads its text back).
+void BM_SceneReadOfAMesh(benchmark::State& state)
+{
+    const std::string text = host::SceneToText(SceneOfAMesh(state), "scene.json");
+    const host::ParameterVocabulary vocabulary;
+    for (auto _ : state)
+    {
+        host::SceneSpec scene;
+        ParseOrSkip(state, text, vocabulary, scene);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneReadOfAMesh)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 host::PictureOptions LookingAtTheUnitSquare()
 {
