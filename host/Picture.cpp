@@ -535,6 +535,14 @@ std::unique_ptr<ImageLayer> MakeBaseImage(const CoverageRaster& grey, const Colo
                                         width, height, stride, colour ? PngPixels::RGB : PngPixels::GREY);
 }
 
+// The handles drawn into pixels, over the layers before them.
+std::unique_ptr<ImageLayer> MakeHandleImage(const HandleRaster& handles)
+{
+    const Int32 width = handles.Width(), height = handles.Height();
+    return std::make_unique<ImageLayer>(handles.Pixels(), CAIRO_FORMAT_ARGB32, width, height, 4 * width,
+                                        PngPixels::ARGB);
+}
+
 // The splines as strokes, each in its colour.
 class SplineStrokes : public Layer
 {
@@ -588,19 +596,20 @@ private:
     const Projector& _projector;
 };
 
-// What the objects drew in the viewport's handles pass: lines, then handles, as vectors.
+// What the objects drew in the viewport's handles pass: lines, then handles unless they are drawn
+// into pixels, as vectors.
 class ViewportItems : public Layer
 {
 public:
-    ViewportItems(const ViewportDrawing& drawing, const Projector& projector)
-        : _drawing(drawing), _projector(projector)
+    ViewportItems(const ViewportDrawing& drawing, const Projector& projector, bool handles)
+        : _drawing(drawing), _projector(projector), _handles(handles)
     {
     }
 
     void Draw(cairo_t* cr) const override
     {
         DrawViewportItems(
-            cr, _drawing,
+            cr, _drawing, _handles,
             [&](const Vector& p, Float& x, Float& y) { return _projector.PointToScreen(p, x, y); },
             [&](const Vector& a, const Vector& b)
             {
@@ -617,7 +626,32 @@ public:
 private:
     const ViewportDrawing& _drawing;
     const Projector& _projector;
+    bool _handles;
 };
+
+// The viewport's handles in pixels when the picture shows more than limit of them, else null.
+std::unique_ptr<HandleRaster> HandlesInPixels(const ViewportDrawing* drawing, const Projector& projector,
+                                              Int64 limit)
+{
+    if (!drawing)
+        return nullptr;
+    Int64 shown = 0;
+    for (const ViewportHandle& handle : drawing->handles)
+    {
+        Float x, y;
+        shown += projector.PointToScreen(handle.position, x, y);
+    }
+    if (shown <= limit)
+        return nullptr;
+    auto raster = std::make_unique<HandleRaster>(projector.Width(), projector.Height());
+    for (const ViewportHandle& handle : drawing->handles)
+    {
+        Float x, y;
+        if (projector.PointToScreen(handle.position, x, y))
+            raster->Add(x, y, handle.type, handle.colour);
+    }
+    return raster;
+}
 
 // text with every byte that does not belong to a well-formed UTF-8 character (cairo refuses such
 // text) replaced by "?": a file name may hold any bytes.
@@ -1009,6 +1043,8 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
     std::string fault;
     try
     {
+        const std::unique_ptr<HandleRaster> handles =
+            HandlesInPixels(options.viewport, projector, options.vectorHandleLimit);
         // The layers on top of the base image, in drawing order; a further layer goes in this list.
         const auto layersOver = [&](std::unique_ptr<ImageLayer> base, bool strokes)
         {
@@ -1017,7 +1053,9 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
             if (strokes)
                 layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
             if (options.viewport && !options.viewport->IsEmpty())
-                layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
+                layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector, !handles));
+            if (handles)
+                layers.push_back(MakeHandleImage(*handles));
             if (!options.caption.empty())
                 layers.push_back(std::make_unique<Caption>(options.caption, width, height));
             return layers;

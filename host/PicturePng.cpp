@@ -74,10 +74,31 @@ void RgbRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
     }
 }
 
+// Fills row with the RGBA bytes of width premultiplied ARGB words, the colour divided by alpha and
+// rounded as cairo's own PNG writer does.
+void RgbaRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
+{
+    for (Int32 x = 0; x < width; ++x)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, words + 4 * std::size_t(x), 4);
+        const std::uint32_t alpha = pixel >> 24;
+        std::uint8_t* out = row + 4 * std::size_t(x);
+        if (alpha == 0)
+        {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = std::uint8_t((((pixel >> (16 - 8 * c)) & 0xffu) * 255 + alpha / 2) / alpha);
+        out[3] = std::uint8_t(alpha);
+    }
+}
+
 // The bytes per pixel of a row handed to libpng.
 std::size_t RowBytes(PngPixels kind)
 {
-    return kind == PngPixels::GREY ? 1 : 3;
+    return kind == PngPixels::GREY ? 1 : kind == PngPixels::RGB ? 3 : 4;
 }
 
 // The libpng calls; no object with a destructor lives between setjmp and a longjmp from libpng.
@@ -88,8 +109,10 @@ bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 wi
         return false;
     png_set_write_fn(png, out, AppendData, FlushNothing);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                 kind == PngPixels::GREY ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 kind == PngPixels::GREY  ? PNG_COLOR_TYPE_GRAY
+                 : kind == PngPixels::RGB ? PNG_COLOR_TYPE_RGB
+                                          : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 2);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
@@ -100,7 +123,10 @@ bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 wi
             png_write_row(png, const_cast<png_bytep>(source));
         else
         {
-            RgbRow(source, width, row);
+            if (kind == PngPixels::RGB)
+                RgbRow(source, width, row);
+            else
+                RgbaRow(source, width, row);
             png_write_row(png, row);
         }
     }

@@ -16,6 +16,7 @@ enum class PngPixels
 {
     GREY, // one byte per pixel, written as a greyscale PNG
     RGB,  // xRGB words (cairo's RGB24 and ARGB32 layouts, alpha ignored), written as an RGB PNG
+    ARGB, // premultiplied ARGB words (cairo's ARGB32), written as an RGBA PNG as cairo writes it
 };
 
 // Encodes width x height pixels as a PNG into out (replacing it). False when libpng fails

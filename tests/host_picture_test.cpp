@@ -600,7 +600,7 @@ bool SamePicture(const host::PictureImages& a, const host::PictureImages& b)
 // Every allocation made while a picture is drawn fails in turn: each drawing ends in
 // std::bad_alloc (or whole, with the same bytes) and leaves cairo sound, so that the picture lets
 // its font caches go (cairo asserts that no font is in use then, ending the process) and the next
-// picture comes out byte for byte as before. With splines as vectors and in pixels, handles, and a
+// picture comes out byte for byte as before. With vector and pixel handles and splines, and a
 // caption cut to the width. In a child process, which reports each failure before trying it.
 TEST(HostPictureMemory, EveryFailedAllocationLeavesCairoSoundForTheNextPicture)
 {
@@ -621,13 +621,15 @@ TEST(HostPictureMemory, EveryFailedAllocationLeavesCairoSoundForTheNextPicture)
     {
         const char* name;
         Int64 vectorSideLimit;
-    } cases[] = {{"vectors", 20000}, {"pixels", 0}};
+        Int64 vectorHandleLimit;
+    } cases[] = {{"vectors", 20000, 2000}, {"pixels", 0, 0}};
     for (const auto& c : cases)
     {
         host::PictureOptions options = FrontCamera(96, 72);
         options.viewport = &drawing;
         options.caption = "a caption far longer than the picture is wide, so that it is cut to fit";
         options.vectorSideLimit = c.vectorSideLimit;
+        options.vectorHandleLimit = c.vectorHandleLimit;
         const ChildReport child = RunInChild(
             [&](int out)
             {

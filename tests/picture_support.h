@@ -24,6 +24,16 @@ inline host::PictureOptions FrontCamera(Int32 width, Int32 height)
     return options;
 }
 
+// The same camera, parallel, one unit a pixel: global (x, y) shows at pixel position
+// (width / 2 + x, height / 2 - y).
+inline host::PictureOptions PixelCamera(Int32 width, Int32 height)
+{
+    host::PictureOptions options = FrontCamera(width, height);
+    options.camera.projection.projection = host::Projection::PARALLEL;
+    options.camera.projection.parallelWidth = width;
+    return options;
+}
+
 // A decoded PNG: 0xRRGGBB per pixel, row by row.
 struct Pixels
 {
