@@ -1,9 +1,10 @@
 // The stand-in host at scale: container lookups, loading a saved container, writing and reading a
-// scene that holds a large mesh, and the picture of a large mesh and of a large result. Each
-// should grow linearly (see the per-item rates).
+// scene that holds a large mesh, and the picture of a large mesh, of its points as handles and of a
+// large result. Each should grow linearly (see the per-item rates).
 #include "GeneratorParameters.h"
 #include "Picture.h"
 #include "SceneFile.h"
+#include "ViewportDraw.h"
 
 #include "sdk/object.h"
 
@@ -141,13 +142,13 @@ host::PictureOptions LookingAtTheUnitSquare()
     return options;
 }
 
-// The picture of a grid of range(0) quads: the mesh layer drawn into pixels, both files encoded.
-void BM_PictureOfAMesh(benchmark::State& state)
+// Draws the grid's picture, with the viewport's drawing when given, both files encoded.
+void DrawGridPictures(benchmark::State& state, const host::PlainMesh& grid,
+                      const host::ViewportDrawing* drawing)
 {
-    const Int32 side = Int32(std::lround(std::sqrt(Float(state.range(0)))));
-    const host::PlainMesh grid = GridMesh(side);
     const std::vector<host::PictureMesh> meshes = {{&grid, Matrix()}};
-    const host::PictureOptions options = LookingAtTheUnitSquare();
+    host::PictureOptions options = LookingAtTheUnitSquare();
+    options.viewport = drawing;
     for (auto _ : state)
     {
         host::PictureImages images;
@@ -156,9 +157,30 @@ void BM_PictureOfAMesh(benchmark::State& state)
             state.SkipWithError(error.c_str());
         state.counters["svg_bytes"] = Float(images.svg.size());
     }
+}
+
+// The picture of a grid of range(0) quads: the mesh layer drawn into pixels, both files encoded.
+void BM_PictureOfAMesh(benchmark::State& state)
+{
+    const Int32 side = Int32(std::lround(std::sqrt(Float(state.range(0)))));
+    DrawGridPictures(state, GridMesh(side), nullptr);
     state.SetItemsProcessed(state.iterations() * Int64(side) * side);
 }
 BENCHMARK(BM_PictureOfAMesh)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// The picture of a grid of range(0) quads with a handle on each of its points, as "Draw Original
+// Points" draws them: past the vector limit the handles are drawn into an image of their own.
+void BM_PictureOfHandles(benchmark::State& state)
+{
+    const host::PlainMesh grid = GridMesh(Int32(std::lround(std::sqrt(Float(state.range(0))))));
+    host::ViewportDrawing drawing;
+    drawing.handles.reserve(grid.points.size());
+    for (const Vector& point : grid.points)
+        drawing.handles.push_back({point, Vector(1.0, 1.0, 0.0), DRAWHANDLE::SMALL, 0, DRAWPASS::HANDLES});
+    DrawGridPictures(state, grid, &drawing);
+    state.SetItemsProcessed(state.iterations() * Int64(drawing.handles.size()));
+}
+BENCHMARK(BM_PictureOfHandles)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The picture of range(0) triangles drawn over each other: one large triangle given again and again
 // (its points shared, as a mesh file's reader welds them), or a fan of long thin triangles around

@@ -1,6 +1,8 @@
 #include "Picture.h"
 
+#include "AddressReserve.h"
 #include "AtomicFile.h"
+#include "CairoObjects.h"
 #include "PicturePng.h"
 #include "PictureRaster.h"
 #include "ViewportDraw.h"
@@ -345,106 +347,81 @@ private:
     std::vector<float> _pixels;
 };
 
-// A cairo call that failed for a reason other than memory.
-struct CairoFailure
-{
-    cairo_status_t status;
-};
-
-// Nothing when status is a success; std::bad_alloc when cairo ran out of memory, else CairoFailure.
-void Check(cairo_status_t status)
-{
-    if (status == CAIRO_STATUS_NO_MEMORY)
-        throw std::bad_alloc();
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw CairoFailure{status};
-}
-
 // One layer of the picture, drawn over the ones before it on every surface.
 class Layer
 {
 public:
     virtual ~Layer() = default;
     virtual void Draw(cairo_t* cr) const = 0;
+    // Readies the layer for an SVG (an image encodes itself, which the SVG then embeds). False when
+    // an encoder fails; std::bad_alloc when memory runs out.
+    virtual bool ReadyForSvg() { return true; }
 };
 
-// The base of the picture, drawn once into pixels: white, the source meshes in grey and, for
-// results too large to keep as vectors, the splines. Opaque; embedded in the SVG as a PNG of its
-// own (greyscale when it holds only meshes).
+// A layer drawn once into pixels, embedded in the SVG as a PNG of its own.
 //
-// The SVG's recording keeps a snapshot of the surface, which cairo copies when the surface goes:
-// a copy that finds no memory leaves the snapshot broken and cairo (1.16) crashes destroying it.
-// So the image holds back address space for that copy from its start and frees it just before.
-class BaseImage : public Layer
+// The SVG's recording keeps a snapshot of the image's surface, which cairo copies when the surface
+// goes: a copy that finds no memory leaves the snapshot broken and cairo (1.16) crashes destroying
+// it. So the image holds back address space for that copy from its start and gives it back just
+// before.
+class ImageLayer : public Layer
 {
 public:
-    // pixels: width x height xRGB words in rows of stride bytes. std::bad_alloc when memory runs out,
-    // CairoFailure for another fault of cairo's.
-    BaseImage(std::vector<std::uint32_t> pixels, Int32 width, Int32 height, Int32 stride, bool greyOnly)
-        : _pixels(std::move(pixels)), _width(width), _height(height), _stride(stride), _greyOnly(greyOnly)
+    // pixels: width x height words of format (RGB24 or ARGB32) in rows of stride bytes, encoded
+    // for the SVG as encoding says. std::bad_alloc when memory runs out, CairoFailure for another
+    // fault of cairo's.
+    ImageLayer(std::vector<std::uint32_t> pixels, cairo_format_t format, Int32 width, Int32 height,
+               Int32 stride, PngPixels encoding)
+        : _pixels(std::move(pixels)), _width(width), _height(height), _stride(stride), _encoding(encoding),
+          _surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_pixels.data()),
+                                                       format, width, height, stride)),
+          // The copy's pixels, and cairo's and pixman's records of it.
+          _reserve(std::size_t(stride) * std::size_t(height) + 64 * 1024)
     {
-        // The copy's pixels, and cairo's and pixman's records of it.
-        constexpr std::size_t kRecords = 64 * 1024;
-        _reserve = std::malloc(std::size_t(stride) * std::size_t(height) + kRecords);
-        if (!_reserve)
-            throw std::bad_alloc();
-        _surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_pixels.data()),
-                                                       CAIRO_FORMAT_RGB24, width, height, stride);
-        const cairo_status_t status = cairo_surface_status(_surface);
-        if (status != CAIRO_STATUS_SUCCESS)
-        {
-            std::free(_reserve);
-            Check(status);
-        }
+        CheckCairo(cairo_surface_status(_surface.get()));
     }
-    ~BaseImage() override
-    {
-        std::free(_reserve);
-        cairo_surface_destroy(_surface);
-    }
-    BaseImage(const BaseImage&) = delete;
-    BaseImage& operator=(const BaseImage&) = delete;
 
-    // Encodes the image for the SVG, which then embeds these bytes instead of encoding it again.
-    // False when the encoder fails; std::bad_alloc when memory runs out.
-    bool AttachPng()
+    // Encodes the image as a PNG, which the SVG then embeds instead of encoding it again.
+    bool ReadyForSvg() override
     {
         bool done = false;
-        if (_greyOnly)
+        if (_encoding == PngPixels::GREY)
         {
             std::vector<std::uint8_t> grey(std::size_t(_width) * std::size_t(_height));
             for (Int32 y = 0; y < _height; ++y)
                 for (Int32 x = 0; x < _width; ++x)
                     grey[std::size_t(y) * std::size_t(_width) + std::size_t(x)] =
                         std::uint8_t(_pixels[std::size_t(y) * std::size_t(_stride / 4) + std::size_t(x)]);
-            done = EncodePng(grey.data(), _width, _height, _width, true, _png);
+            done = EncodePng(grey.data(), _width, _height, _width, PngPixels::GREY, _png);
         }
         else
             done = EncodePng(reinterpret_cast<const std::uint8_t*>(_pixels.data()), _width, _height, _stride,
-                             false, _png);
+                             _encoding, _png);
         if (!done)
             return false;
-        Check(cairo_surface_set_mime_data(_surface, CAIRO_MIME_TYPE_PNG,
-                                          reinterpret_cast<const unsigned char*>(_png.data()), _png.size(),
-                                          nullptr, nullptr));
+        CheckCairo(cairo_surface_set_mime_data(_surface.get(), CAIRO_MIME_TYPE_PNG,
+                                               reinterpret_cast<const unsigned char*>(_png.data()),
+                                               _png.size(), nullptr, nullptr));
         return true;
     }
 
     void Draw(cairo_t* cr) const override
     {
-        cairo_set_source_surface(cr, _surface, 0.0, 0.0);
+        cairo_set_source_surface(cr, _surface.get(), 0.0, 0.0);
         cairo_paint(cr);
     }
 
 private:
+    // Members go in reverse order: the reserve first, then the surface (whose snapshot copy takes
+    // its room), then what the surface refers to.
     std::vector<std::uint32_t> _pixels;
     Int32 _width;
     Int32 _height;
     Int32 _stride;
-    bool _greyOnly;
-    std::string _png; // outlives _surface, which refers to it
-    void* _reserve = nullptr;
-    cairo_surface_t* _surface = nullptr;
+    PngPixels _encoding;
+    std::string _png;
+    CairoOwner<cairo_surface_t> _surface;
+    AddressReserve _reserve;
 };
 
 // The sides of the source meshes in grey.
@@ -547,13 +524,23 @@ std::unique_ptr<ColourRaster> SplineRaster(const ResultTree& tree, const Project
     return colour;
 }
 
-// The base image: white, the meshes, and the splines when colour is given.
-std::unique_ptr<BaseImage> MakeBaseImage(const CoverageRaster& grey, const ColourRaster* colour)
+// The base of the picture, drawn once into pixels: white, the source meshes in grey and, when
+// colour is given (results too large to keep as vectors, or the PNG), the splines. Opaque; its PNG
+// is greyscale when it holds only meshes.
+std::unique_ptr<ImageLayer> MakeBaseImage(const CoverageRaster& grey, const ColourRaster* colour)
 {
     const Int32 width = grey.Width(), height = grey.Height();
     const Int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-    return std::make_unique<BaseImage>(ComposeOverWhite(grey, kMeshGrey, colour, stride), width, height,
-                                       stride, colour == nullptr);
+    return std::make_unique<ImageLayer>(ComposeOverWhite(grey, kMeshGrey, colour, stride), CAIRO_FORMAT_RGB24,
+                                        width, height, stride, colour ? PngPixels::RGB : PngPixels::GREY);
+}
+
+// The handles drawn into pixels, over the layers before them.
+std::unique_ptr<ImageLayer> MakeHandleImage(const HandleRaster& handles)
+{
+    const Int32 width = handles.Width(), height = handles.Height();
+    return std::make_unique<ImageLayer>(handles.Pixels(), CAIRO_FORMAT_ARGB32, width, height, 4 * width,
+                                        PngPixels::ARGB);
 }
 
 // The splines as strokes, each in its colour.
@@ -609,19 +596,20 @@ private:
     const Projector& _projector;
 };
 
-// What the objects drew in the viewport's handles pass: lines, then handles, as vectors.
+// What the objects drew in the viewport's handles pass: lines, then handles unless they are drawn
+// into pixels, as vectors.
 class ViewportItems : public Layer
 {
 public:
-    ViewportItems(const ViewportDrawing& drawing, const Projector& projector)
-        : _drawing(drawing), _projector(projector)
+    ViewportItems(const ViewportDrawing& drawing, const Projector& projector, bool handles)
+        : _drawing(drawing), _projector(projector), _handles(handles)
     {
     }
 
     void Draw(cairo_t* cr) const override
     {
         DrawViewportItems(
-            cr, _drawing,
+            cr, _drawing, _handles,
             [&](const Vector& p, Float& x, Float& y) { return _projector.PointToScreen(p, x, y); },
             [&](const Vector& a, const Vector& b)
             {
@@ -638,7 +626,32 @@ public:
 private:
     const ViewportDrawing& _drawing;
     const Projector& _projector;
+    bool _handles;
 };
+
+// The viewport's handles in pixels when the picture shows more than limit of them, else null.
+std::unique_ptr<HandleRaster> HandlesInPixels(const ViewportDrawing* drawing, const Projector& projector,
+                                              Int64 limit)
+{
+    if (!drawing)
+        return nullptr;
+    Int64 shown = 0;
+    for (const ViewportHandle& handle : drawing->handles)
+    {
+        Float x, y;
+        shown += projector.PointToScreen(handle.position, x, y);
+    }
+    if (shown <= limit)
+        return nullptr;
+    auto raster = std::make_unique<HandleRaster>(projector.Width(), projector.Height());
+    for (const ViewportHandle& handle : drawing->handles)
+    {
+        Float x, y;
+        if (projector.PointToScreen(handle.position, x, y))
+            raster->Add(x, y, handle.type, handle.colour);
+    }
+    return raster;
+}
 
 // text with every byte that does not belong to a well-formed UTF-8 character (cairo refuses such
 // text) replaced by "?": a file name may hold any bytes.
@@ -763,9 +776,6 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
     }
 }
 
-// The surface Render draws on, destroyed however Render ends.
-using SurfaceHandle = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
 // White, then each layer in order.
 void DrawLayers(cairo_t* cr, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width, Int32 height)
 {
@@ -781,15 +791,16 @@ void DrawLayers(cairo_t* cr, const std::vector<std::unique_ptr<Layer>>& layers, 
 // std::bad_alloc when memory runs out (ranOut: it ran out in a callback of the surface's),
 // CairoFailure for another fault of cairo's.
 template <typename Finish>
-std::string Render(SurfaceHandle surface, const std::vector<std::unique_ptr<Layer>>& layers, Int32 width,
-                   Int32 height, const bool& ranOut, Finish&& finish)
+std::string Render(CairoOwner<cairo_surface_t> surface, const std::vector<std::unique_ptr<Layer>>& layers,
+                   Int32 width, Int32 height, const bool& ranOut, Finish&& finish)
 {
-    Check(cairo_surface_status(surface.get()));
-    cairo_t* cr = cairo_create(surface.get());
-    DrawLayers(cr, layers, width, height);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    Check(drawn);
+    CheckCairo(cairo_surface_status(surface.get()));
+    {
+        const CairoOwner<cairo_t> cr(cairo_create(surface.get()));
+        CheckCairo(cairo_status(cr.get()));
+        DrawLayers(cr.get(), layers, width, height);
+        CheckCairo(cairo_status(cr.get()));
+    }
     cairo_surface_flush(surface.get());
     const std::string fault = finish(surface.get());
     cairo_surface_finish(surface.get());
@@ -797,7 +808,7 @@ std::string Render(SurfaceHandle surface, const std::vector<std::unique_ptr<Laye
     surface.reset();
     if (ranOut)
         throw std::bad_alloc();
-    Check(finished);
+    CheckCairo(finished);
     return fault;
 }
 
@@ -1014,19 +1025,6 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
     if (png || !vectorSplines)
         colour = SplineRaster(tree, projector, sides);
 
-    // The layers on top of the base image, in drawing order; a further layer goes in this list.
-    const auto layersOver = [&](std::unique_ptr<BaseImage> base, bool strokes)
-    {
-        std::vector<std::unique_ptr<Layer>> layers;
-        layers.push_back(std::move(base));
-        if (strokes)
-            layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
-        if (options.viewport && !options.viewport->IsEmpty())
-            layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector));
-        if (!options.caption.empty())
-            layers.push_back(std::make_unique<Caption>(options.caption, width, height));
-        return layers;
-    };
     // The caption's font came through cairo's and fontconfig's process-wide caches: they are let go
     // with the picture (no cairo object is left), however it ends, so that nothing of them outlives
     // it; loading them again costs a few milliseconds.
@@ -1045,31 +1043,51 @@ bool RenderPicture(const ResultTree& tree, const std::vector<PictureMesh>& meshe
     std::string fault;
     try
     {
+        const std::unique_ptr<HandleRaster> handles =
+            HandlesInPixels(options.viewport, projector, options.vectorHandleLimit);
+        // The layers on top of the base image, in drawing order; a further layer goes in this list.
+        const auto layersOver = [&](std::unique_ptr<ImageLayer> base, bool strokes)
+        {
+            std::vector<std::unique_ptr<Layer>> layers;
+            layers.push_back(std::move(base));
+            if (strokes)
+                layers.push_back(std::make_unique<SplineStrokes>(tree, projector));
+            if (options.viewport && !options.viewport->IsEmpty())
+                layers.push_back(std::make_unique<ViewportItems>(*options.viewport, projector, !handles));
+            if (handles)
+                layers.push_back(MakeHandleImage(*handles));
+            if (!options.caption.empty())
+                layers.push_back(std::make_unique<Caption>(options.caption, width, height));
+            return layers;
+        };
         if (svg)
         {
-            std::unique_ptr<BaseImage> base = MakeBaseImage(grey, vectorSplines ? nullptr : colour.get());
+            const std::vector<std::unique_ptr<Layer>> layers =
+                layersOver(MakeBaseImage(grey, vectorSplines ? nullptr : colour.get()), vectorSplines);
+            bool ready = true;
+            for (const std::unique_ptr<Layer>& layer : layers)
+                ready = ready && layer->ReadyForSvg();
             SvgOutput output{&images.svg};
-            if (!base->AttachPng())
+            if (!ready)
                 fault = "the PNG encoder failed";
             else
-                fault = Render(
-                    SurfaceHandle(cairo_svg_surface_create_for_stream(AppendToString, &output, width, height),
-                                  cairo_surface_destroy),
-                    layersOver(std::move(base), vectorSplines), width, height, output.ranOut,
-                    [](cairo_surface_t*) { return std::string(); });
+                fault = Render(CairoOwner<cairo_surface_t>(cairo_svg_surface_create_for_stream(
+                                   AppendToString, &output, width, height)),
+                               layers, width, height, output.ranOut,
+                               [](cairo_surface_t*) { return std::string(); });
         }
         const bool noCallback = false;
         if (fault.empty() && png)
-            fault = Render(SurfaceHandle(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
-                                         cairo_surface_destroy),
-                           layersOver(MakeBaseImage(grey, colour.get()), false), width, height, noCallback,
-                           [&](cairo_surface_t* surface)
-                           {
-                               return EncodePng(cairo_image_surface_get_data(surface), width, height,
-                                                cairo_image_surface_get_stride(surface), false, images.png)
-                                          ? std::string()
-                                          : std::string("the PNG encoder failed");
-                           });
+            fault = Render(
+                CairoOwner<cairo_surface_t>(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+                layersOver(MakeBaseImage(grey, colour.get()), false), width, height, noCallback,
+                [&](cairo_surface_t* surface)
+                {
+                    return EncodePng(cairo_image_surface_get_data(surface), width, height,
+                                     cairo_image_surface_get_stride(surface), PngPixels::RGB, images.png)
+                               ? std::string()
+                               : std::string("the PNG encoder failed");
+                });
     }
     catch (const CairoFailure& failure)
     {

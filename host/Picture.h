@@ -42,6 +42,10 @@ struct PictureOptions
     // image, so that the SVG stays small and quick to write whatever the result. The PNG draws them
     // into pixels always.
     Int64 vectorSideLimit = 20000;
+    // Handles shown (near the frame) that the pictures draw as vector squares at most; past it they
+    // are drawn into an image of their own (ViewportDraw's HandleRaster), so that the SVG stays
+    // small and quick to write however many points are shown.
+    Int64 vectorHandleLimit = 2000;
     std::string caption; // one line at the foot of the picture; empty: none
 };
 
@@ -62,7 +66,8 @@ bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, F
 
 // Draws the picture: white, then the meshes as one raster layer (an image embedded in the SVG),
 // then the splines (vector strokes in the SVG up to options.vectorSideLimit sides, else drawn into
-// that layer; always drawn into pixels in the PNG), the viewport's handles and the caption.
+// that layer; always drawn into pixels in the PNG), the viewport's lines and handles (vector
+// squares up to options.vectorHandleLimit, else an image of their own) and the caption.
 // Encodes it as SVG and PNG as asked. False, with error "name: ...", when the options are out of
 // range, the camera's matrix is singular, no camera can be fitted (FitCamera) or cairo or libpng
 // fail for a reason other than memory; std::bad_alloc when memory runs out, also inside them.

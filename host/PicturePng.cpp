@@ -74,27 +74,59 @@ void RgbRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
     }
 }
 
+// Fills row with the RGBA bytes of width premultiplied ARGB words, the colour divided by alpha and
+// rounded as cairo's own PNG writer does.
+void RgbaRow(const std::uint8_t* words, Int32 width, std::uint8_t* row)
+{
+    for (Int32 x = 0; x < width; ++x)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, words + 4 * std::size_t(x), 4);
+        const std::uint32_t alpha = pixel >> 24;
+        std::uint8_t* out = row + 4 * std::size_t(x);
+        if (alpha == 0)
+        {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = std::uint8_t((((pixel >> (16 - 8 * c)) & 0xffu) * 255 + alpha / 2) / alpha);
+        out[3] = std::uint8_t(alpha);
+    }
+}
+
+// The bytes per pixel of a row handed to libpng.
+std::size_t RowBytes(PngPixels kind)
+{
+    return kind == PngPixels::GREY ? 1 : kind == PngPixels::RGB ? 3 : 4;
+}
+
 // The libpng calls; no object with a destructor lives between setjmp and a longjmp from libpng.
 bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 width, Int32 height,
-           Int32 stride, bool grey, std::uint8_t* row, Output* out)
+           Int32 stride, PngPixels kind, std::uint8_t* row, Output* out)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, AppendData, FlushNothing);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 kind == PngPixels::GREY  ? PNG_COLOR_TYPE_GRAY
+                 : kind == PngPixels::RGB ? PNG_COLOR_TYPE_RGB
+                                          : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 2);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     for (Int32 y = 0; y < height; ++y)
     {
         const std::uint8_t* source = pixels + std::size_t(y) * std::size_t(stride);
-        if (grey)
+        if (kind == PngPixels::GREY)
             png_write_row(png, const_cast<png_bytep>(source));
         else
         {
-            RgbRow(source, width, row);
+            if (kind == PngPixels::RGB)
+                RgbRow(source, width, row);
+            else
+                RgbaRow(source, width, row);
             png_write_row(png, row);
         }
     }
@@ -102,19 +134,38 @@ bool Write(png_structp png, png_infop info, const std::uint8_t* pixels, Int32 wi
     return true;
 }
 
+// The encoder's libpng objects, let go however the encoding ends.
+struct PngWriter
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWriter() = default;
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    ~PngWriter()
+    {
+        if (png)
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
 } // namespace
 
-bool EncodePng(const std::uint8_t* pixels, Int32 width, Int32 height, Int32 stride, bool grey,
+bool EncodePng(const std::uint8_t* pixels, Int32 width, Int32 height, Int32 stride, PngPixels kind,
                std::string& out)
 {
     out.clear();
-    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    std::vector<std::uint8_t> row(std::size_t(width) * RowBytes(kind));
     Output output{&out};
-    png_structp png =
-        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore, &output, Allocate, Release);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool done = info && Write(png, info, pixels, width, height, stride, grey, row.data(), &output);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
+    bool done = false;
+    {
+        PngWriter writer;
+        writer.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore, &output,
+                                               Allocate, Release);
+        writer.info = writer.png ? png_create_info_struct(writer.png) : nullptr;
+        done = writer.info &&
+               Write(writer.png, writer.info, pixels, width, height, stride, kind, row.data(), &output);
+    }
     if (!done)
         out.clear();
     if (output.ranOut)

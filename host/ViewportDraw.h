@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -53,11 +54,53 @@ ViewportDrawing DrawViewport(BaseDocument* doc);
 // Side of a handle's square in pixels.
 double HandleSizePixels(DRAWHANDLE type);
 
-// Draws the lines, then the handles (each a square with a thin dark border, so that light pens
-// show on white) with cr. toScreen maps a global position to the picture (false: not shown);
-// addSegment adds a global segment to cr's path, cut to what the camera sees.
-void DrawViewportItems(cairo_t* cr, const ViewportDrawing& drawing,
+// Draws a handle with cr: a square of side size pixels centred on (x, y), filled with colour (0..1
+// a channel) and with a thin dark border, so that light pens show on white.
+void DrawHandleSquare(cairo_t* cr, double x, double y, double size, const Vector& colour);
+
+// Draws the lines, then the handles when asked (DrawHandleSquare) with cr. toScreen maps a global
+// position to the picture (false: not shown); addSegment adds a global segment to cr's path, cut
+// to what the camera sees.
+void DrawViewportItems(cairo_t* cr, const ViewportDrawing& drawing, bool handles,
                        const std::function<bool(const Vector&, double&, double&)>& toScreen,
                        const std::function<void(const Vector&, const Vector&)>& addSegment);
+
+// Handles drawn into pixels, for more of them than a picture keeps as vectors. A handle's position
+// is taken to an eighth of a pixel, and the handle is laid over what was drawn before from a
+// stamp that cairo draws once per look (size, colour to 8 bits a channel, and that eighth), so
+// that it looks as cairo draws it there. A handle whose pixel's last handle had the same look
+// (drawn at the same place) is not drawn again, so that a pile of handles at one place costs one.
+class HandleRaster
+{
+public:
+    HandleRaster(Int32 width, Int32 height);
+
+    // Draws a handle at pixel position (x, y) (finite, within a few picture sizes of the frame).
+    // std::bad_alloc when memory runs out, also in cairo; CairoFailure for another fault of it.
+    void Add(double x, double y, DRAWHANDLE type, const Vector& colour);
+    // The handles drawn so far, not counting those skipped.
+    Int64 Drawn() const { return _drawn; }
+    Int32 Width() const { return _width; }
+    Int32 Height() const { return _height; }
+    // Premultiplied ARGB words (cairo's ARGB32), in rows of Width(); transparent where no handle
+    // lies.
+    const std::vector<std::uint32_t>& Pixels() const { return _pixels; }
+
+private:
+    struct Stamp
+    {
+        std::uint64_t look = 0; // 0: none yet
+        Int32 side = 0;
+        std::vector<std::uint32_t> pixels; // side x side, premultiplied ARGB
+    };
+    const Stamp& StampOf(std::uint64_t look, Int32 size, const Vector& colour);
+
+    Int32 _width;
+    Int32 _height;
+    std::vector<std::uint32_t> _pixels;
+    std::vector<std::uint64_t> _lastLook; // per pixel, of the last handle whose middle lies in it; 0: none
+    std::vector<Stamp> _stamps;           // recent looks, by a hash of the look
+    Int64 _drawn = 0;
+};
 
 } // namespace host

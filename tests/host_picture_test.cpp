@@ -1,68 +1,30 @@
 // How a run's picture looks: splines that stand out from a fainter mesh, a fitted view that fills
 // the frame at any distance and size, the caption, dense meshes drawn into pixels as they are, and
-// long lines whose cost follows the pixels whatever the overdraw.
+// long lines whose cost follows the pixels whatever the overdraw; and memory running out while it
+// is drawn.
+#include "AddressReserve.h"
 #include "Picture.h"
 #include "PictureRaster.h"
+#include "ViewportDraw.h"
 #include "host_test_support.h"
+#include "picture_support.h"
+
+#include "sdk/testing.h"
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <regex>
 
 namespace
 {
 
-// A decoded PNG: 0xRRGGBB per pixel, row by row.
-struct Pixels
-{
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb;
-
-    std::uint32_t At(int x, int y) const { return rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    static int R(std::uint32_t c) { return int((c >> 16) & 0xff); }
-    static int G(std::uint32_t c) { return int((c >> 8) & 0xff); }
-    static int B(std::uint32_t c) { return int(c & 0xff); }
-};
-
-Pixels Decode(const std::string& png)
-{
-    struct Reader
-    {
-        const std::string& data;
-        std::size_t at = 0;
-    } reader{png};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* out, unsigned int length)
-        {
-            auto* r = static_cast<Reader*>(closure);
-            if (r->at + length > r->data.size())
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(out, r->data.data() + r->at, length);
-            r->at += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    Pixels pixels;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-    {
-        pixels.width = cairo_image_surface_get_width(surface);
-        pixels.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-            {
-                std::uint32_t word;
-                std::memcpy(&word, data + std::size_t(y) * std::size_t(stride) + 4 * std::size_t(x), 4);
-                pixels.rgb.push_back(word & 0xffffffu);
-            }
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
-}
+using testsupport::Decode;
+using testsupport::FrontCamera;
+using testsupport::Pixels;
 
 // Renders both files; the PNG decoded.
 Pixels Render(const host::ResultTree& tree, const std::vector<host::PictureMesh>& meshes,
@@ -101,17 +63,6 @@ testsupport::HandResults Splines(const std::vector<DrawnSpline>& splines)
     }
     results.tree.generators.push_back(generator);
     return results;
-}
-
-// A camera on the -Z side looking along +Z at the origin.
-host::PictureOptions FrontCamera(Int32 width, Int32 height)
-{
-    host::PictureOptions options;
-    options.width = width;
-    options.height = height;
-    options.hasCamera = true;
-    options.camera.matrix = MatrixMove({0, 0, -300});
-    return options;
 }
 
 // The smallest box holding every pixel that is not white.
@@ -586,4 +537,182 @@ TEST(HostPictureCost, OverlappingLinesStayWithinTheirPixels)
                     EXPECT_LE(grey.At(x, y), all) << c.name << " " << x << ", " << y;
                 }
         }
+}
+
+namespace
+{
+
+// Writes text to a pipe whole (a child's report to its parent).
+void WriteAll(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();)
+    {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote <= 0)
+            return;
+        done += std::size_t(wrote);
+    }
+}
+
+// The whole of what a child wrote to a pipe until it ended, and how it ended.
+struct ChildReport
+{
+    std::string text;
+    bool signalled = false;
+    int code = -1;
+};
+template <typename Body> ChildReport RunInChild(Body&& body)
+{
+    ChildReport report;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return report;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(pipe[0]);
+        body(pipe[1]);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        report.text.append(buffer, std::size_t(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    report.signalled = WIFSIGNALED(status);
+    report.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return report;
+}
+
+// Whether two pictures drawn in one process are the same: cairo numbers the SVG's images, surfaces
+// and glyphs on from the last picture's.
+bool SamePicture(const host::PictureImages& a, const host::PictureImages& b)
+{
+    static const std::regex kNumbered("(id=\"|#)([a-z]+)[0-9-]+");
+    return a.png == b.png &&
+           std::regex_replace(a.svg, kNumbered, "$1$2") == std::regex_replace(b.svg, kNumbered, "$1$2");
+}
+
+} // namespace
+
+// Every allocation made while a picture is drawn fails in turn: each drawing ends in
+// std::bad_alloc (or whole, with the same bytes) and leaves cairo sound, so that the picture lets
+// its font caches go (cairo asserts that no font is in use then, ending the process) and the next
+// picture comes out byte for byte as before. With vector and pixel handles and splines, and a
+// caption cut to the width. In a child process, which reports each failure before trying it.
+TEST(HostPictureMemory, EveryFailedAllocationLeavesCairoSoundForTheNextPicture)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    const host::PlainMesh grid = testsupport::PlainMeshOfMade(testsupport::MakeGrid(6, 6, 20.0));
+    const std::vector<host::PictureMesh> meshes = {
+        {&grid, Matrix({0, 0, 20}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})}};
+    const testsupport::HandResults splines =
+        Splines({{{1.0, 1.0, 1.0}, {{-40, 0, 0}, {40, 0, 0}, {40, 30, 0}}, true},
+                 {{0.0, 0.4, 1.0}, {{-30, -30, 0}, {30, 20, 0}}}});
+    host::ViewportDrawing drawing;
+    for (int k = 0; k < 12; ++k)
+        drawing.handles.push_back({Vector(-44.0 + 8.0 * k, 3.0 * (k % 4), 0.0), Vector(1.0, 1.0, 0.0),
+                                   k % 2 ? DRAWHANDLE::SMALL : DRAWHANDLE::BIG, 0, DRAWPASS::HANDLES});
+    drawing.lines.push_back({Vector(-40, -20, 0), Vector(40, -20, 0), Vector(0, 0, 1), 0, DRAWPASS::HANDLES});
+    const struct
+    {
+        const char* name;
+        Int64 vectorSideLimit;
+        Int64 vectorHandleLimit;
+    } cases[] = {{"vectors", 20000, 2000}, {"pixels", 0, 0}};
+    for (const auto& c : cases)
+    {
+        host::PictureOptions options = FrontCamera(96, 72);
+        options.viewport = &drawing;
+        options.caption = "a caption far longer than the picture is wide, so that it is cut to fit";
+        options.vectorSideLimit = c.vectorSideLimit;
+        options.vectorHandleLimit = c.vectorHandleLimit;
+        const ChildReport child = RunInChild(
+            [&](int out)
+            {
+                const auto draw = [&](host::PictureImages& images)
+                {
+                    std::string error;
+                    return host::RenderPicture(splines.tree, meshes, options, true, true, "p", images, error);
+                };
+                host::PictureImages whole;
+                sdktest::FailAllocationAt(INT64_MAX);
+                if (!draw(whole))
+                    return;
+                const Int64 count = sdktest::CountedAllocations();
+                WriteAll(out, "count " + std::to_string(count) + "\n");
+                for (Int64 n = 1; n <= count; ++n)
+                {
+                    WriteAll(out, "failing " + std::to_string(n) + ": ");
+                    std::string outcome = "bad_alloc";
+                    try
+                    {
+                        sdktest::FailAllocationAt(n);
+                        host::PictureImages images;
+                        outcome = !draw(images)                                        ? "failed"
+                                  : images.svg == whole.svg && images.png == whole.png ? "whole"
+                                                                                       : "different";
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                    }
+                    sdktest::FailAllocationAt(0);
+                    host::PictureImages next;
+                    const bool same = draw(next) && SamePicture(next, whole);
+                    WriteAll(out, outcome + (same ? "" : ", the next picture differs") + "\n");
+                }
+            });
+        SCOPED_TRACE(c.name);
+        const std::string tail =
+            child.text.substr(child.text.size() - std::min<std::size_t>(child.text.size(), 200));
+        ASSERT_FALSE(child.signalled) << "the child ended by a signal; it wrote last: " << tail;
+        ASSERT_EQ(child.code, 0);
+        std::istringstream lines(child.text);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        const Int64 count = std::stoll(line.substr(line.find(' ') + 1));
+        EXPECT_GT(count, 20) << "the seam sees the picture's allocations";
+        Int64 ranOut = 0, tried = 0;
+        while (std::getline(lines, line))
+        {
+            ++tried;
+            const std::string outcome = line.substr(line.find(": ") + 2);
+            EXPECT_TRUE(outcome == "bad_alloc" || outcome == "whole") << line;
+            ranOut += outcome == "bad_alloc";
+        }
+        EXPECT_EQ(tried, count);
+        EXPECT_GT(ranOut, count / 2);
+    }
+}
+
+// The room held back for cairo's copy of an image is address space only: it takes no resident
+// memory and none of malloc's, though an address-space limit counts it, and it goes back whole.
+TEST(HostPictureMemory, HeldBackRoomTakesNoMemory)
+{
+    const auto status = [](const char* key)
+    {
+        std::ifstream file("/proc/self/status");
+        std::string line;
+        while (std::getline(file, line))
+            if (line.rfind(key, 0) == 0)
+                return std::stoll(line.substr(std::strlen(key))) * 1024;
+        return -1LL;
+    };
+    constexpr std::size_t kBytes = std::size_t(48) << 20;
+    const struct mallinfo2 mallocBefore = ::mallinfo2();
+    const long long sizeBefore = status("VmSize:"), residentBefore = status("VmRSS:");
+    {
+        const host::AddressReserve reserve(kBytes);
+        const struct mallinfo2 mallocHeld = ::mallinfo2();
+        EXPECT_GE(status("VmSize:") - sizeBefore, (long long)kBytes);
+        EXPECT_LT(status("VmRSS:") - residentBefore, 1LL << 20);
+        EXPECT_LT(mallocHeld.uordblks + mallocHeld.hblkhd,
+                  mallocBefore.uordblks + mallocBefore.hblkhd + (1 << 20))
+            << "none of it from malloc";
+        EXPECT_EQ(mallocHeld.arena, mallocBefore.arena);
+    }
+    EXPECT_LT(status("VmSize:") - sizeBefore, 1LL << 20);
 }

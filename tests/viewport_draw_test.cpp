@@ -3,10 +3,14 @@
 #include "Picture.h"
 #include "ViewportDraw.h"
 #include "host_test_support.h"
+#include "picture_support.h"
 
 #include "Generation.h"
 
 #include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace wireloom;
 
@@ -264,4 +268,175 @@ TEST(ViewportPicture, HandlesShowOverTheSplines)
     EXPECT_GT(blue, 20) << "the line";
     cairo_surface_destroy(surface);
     EXPECT_NE(testsupport::ReadFile(folder / "p.svg").find("rgb(100%,100%,0%)"), std::string::npos);
+}
+
+namespace
+{
+
+host::ViewportHandle HandleAt(Float x, Float y, const Vector& colour, DRAWHANDLE type = DRAWHANDLE::SMALL)
+{
+    return {Vector(x, y, 0.0), colour, type, 0, DRAWPASS::HANDLES};
+}
+
+// The handles' border as cairo writes it into the SVG: one per handle drawn as a vector.
+std::size_t VectorHandles(const std::string& svg)
+{
+    std::size_t count = 0;
+    for (std::size_t at = svg.find("stroke:rgb(25%,25%,25%)"); at != std::string::npos;
+         at = svg.find("stroke:rgb(25%,25%,25%)", at + 1))
+        ++count;
+    return count;
+}
+
+// The largest difference of a channel between two ARGB32 (or RGB24) pixel words.
+int ChannelDifference(std::uint32_t a, std::uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xffu) - int((b >> shift) & 0xffu)));
+    return most;
+}
+
+// The handles given count times in turn.
+std::vector<host::ViewportHandle> Repeated(const std::vector<host::ViewportHandle>& handles, int count)
+{
+    std::vector<host::ViewportHandle> all;
+    for (int k = 0; k < count; ++k)
+        all.insert(all.end(), handles.begin(), handles.end());
+    return all;
+}
+
+} // namespace
+
+// Handles drawn into pixels look as cairo draws them as vectors: each size, light and dark pens,
+// overlapping and cut by the frame's edges, at positions on eighths of a pixel; every channel of
+// every pixel within 2 of cairo's.
+TEST(ViewportPicture, HandlesInPixelsLookAsCairoDrawsThem)
+{
+    constexpr Int32 w = 40, h = 30;
+    const std::vector<host::ViewportHandle> handles = {
+        HandleAt(10.5, 10.5, {1.0, 1.0, 0.0}),
+        HandleAt(12.125, 11.875, {1.0, 1.0, 1.0}, DRAWHANDLE::BIG),
+        HandleAt(3.25, 20.625, {0.1, 0.2, 0.7}, DRAWHANDLE::MINI),
+        HandleAt(0.375, 0.0, {0.9, 0.3, 0.2}, DRAWHANDLE::MIDDLE),
+        HandleAt(39.875, 29.5, {0.0, 0.6, 0.1}, DRAWHANDLE::BIG),
+        HandleAt(-3.0, 15.25, {0.3, 0.3, 0.3}, DRAWHANDLE::BIG),
+        HandleAt(20.0, 15.0, {1.0, 1.0, 0.0}),
+        HandleAt(21.0, 15.0, {1.0, 1.0, 0.0}),
+        HandleAt(21.75, 16.125, {0.5, 0.0, 1.0}),
+        HandleAt(30.0, 8.0, {0.2, 0.9, 0.9}, DRAWHANDLE::MIDDLE),
+    };
+    host::HandleRaster raster(w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    for (const host::ViewportHandle& handle : handles)
+    {
+        raster.Add(handle.position.x, handle.position.y, handle.type, handle.colour);
+        host::DrawHandleSquare(cr, handle.position.x, handle.position.y, host::HandleSizePixels(handle.type),
+                               handle.colour);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int covered = 0;
+    for (Int32 y = 0; y < h; ++y)
+        for (Int32 x = 0; x < w; ++x)
+        {
+            std::uint32_t drawn;
+            std::memcpy(&drawn, data + y * stride + 4 * x, 4);
+            const std::uint32_t rastered = raster.Pixels()[std::size_t(y * w + x)];
+            covered += drawn != 0u;
+            EXPECT_LE(ChannelDifference(drawn, rastered), 2) << x << ", " << y;
+        }
+    cairo_surface_destroy(surface);
+    EXPECT_GT(covered, 250);
+    EXPECT_EQ(raster.Drawn(), Int64(handles.size()));
+}
+
+// A handle whose pixel's last handle had the same look (size, colour, place within the pixel) is
+// not drawn again: a pile of handles costs as many as lie at distinct places, however often each
+// is given, and a handle of another look between them makes the next one count again. (cairo
+// would darken the border a little with each copy.)
+TEST(ViewportPicture, HandlesPiledAtOnePlaceAreDrawnOnce)
+{
+    const Vector yellow(1.0, 1.0, 0.0), blue(0.0, 0.0, 1.0);
+    const struct
+    {
+        const char* name;
+        std::vector<host::ViewportHandle> handles;
+        Int64 drawn;
+    } cases[] = {
+        {"one place", std::vector<host::ViewportHandle>(1000, HandleAt(5.5, 5.5, yellow)), 1},
+        {"two places in turn", Repeated({HandleAt(5.5, 5.5, yellow), HandleAt(9.5, 2.5, blue)}, 500), 2},
+        {"another look between",
+         {HandleAt(5.5, 5.5, yellow), HandleAt(5.5, 5.5, blue), HandleAt(5.5, 5.5, yellow)},
+         3},
+        {"another size", {HandleAt(5.5, 5.5, yellow), HandleAt(5.5, 5.5, yellow, DRAWHANDLE::BIG)}, 2},
+        {"another place in the pixel", {HandleAt(5.5, 5.5, yellow), HandleAt(5.75, 5.5, yellow)}, 2},
+        {"the same eighth", {HandleAt(5.5, 5.5, yellow), HandleAt(5.51, 5.49, yellow)}, 1},
+        {"outside the frame", {HandleAt(-40.0, 5.5, yellow), HandleAt(5.5, 1e9, yellow)}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        host::HandleRaster raster(16, 12);
+        for (const host::ViewportHandle& handle : c.handles)
+            raster.Add(handle.position.x, handle.position.y, handle.type, handle.colour);
+        EXPECT_EQ(raster.Drawn(), c.drawn) << c.name;
+    }
+}
+
+// Past the limit the picture draws its handles into an image of their own: the SVG holds no
+// handle square, and its size follows its pixels, whether 40,000 or 160,000 handles cover the
+// frame. The pixels look as the vector handles do.
+TEST(ViewportPicture, DenseHandlesStayWithinThePicturesPixels)
+{
+    constexpr Int32 w = 64, h = 48;
+    // side x side handles over the frame, step apart (on eighths of a pixel, as the pixels take
+    // them), in two colours.
+    const auto grid = [](int side, Float step)
+    {
+        host::ViewportDrawing drawing;
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                drawing.handles.push_back(
+                    HandleAt(-w / 2 - 2.0 + step * i, -h / 2 - 2.0 + step * j,
+                             (i / 16 + j / 16) % 2 ? Vector(1.0, 1.0, 0.0) : Vector(0.2, 0.4, 1.0)));
+        return drawing;
+    };
+    const struct
+    {
+        const char* name;
+        host::ViewportDrawing drawing;
+    } cases[] = {{"200 x 200", grid(200, 0.375)}, {"400 x 400", grid(400, 0.25)}};
+    std::vector<std::size_t> sizes;
+    for (const auto& c : cases)
+    {
+        host::PictureOptions options = testsupport::PixelCamera(w, h);
+        options.viewport = &c.drawing;
+        host::PictureImages pixels, vectors;
+        std::string error;
+        ASSERT_TRUE(host::RenderPicture(host::ResultTree(), {}, options, true, true, "p", pixels, error))
+            << error;
+        EXPECT_EQ(VectorHandles(pixels.svg), 0u) << c.name;
+        EXPECT_LT(pixels.svg.size(), std::size_t(16 * w * h + 65536)) << c.name;
+        sizes.push_back(pixels.svg.size());
+
+        options.vectorHandleLimit = INT64_MAX;
+        ASSERT_TRUE(host::RenderPicture(host::ResultTree(), {}, options, false, true, "p", vectors, error))
+            << error;
+        const testsupport::Pixels a = testsupport::Decode(pixels.png), b = testsupport::Decode(vectors.png);
+        ASSERT_EQ(a.rgb.size(), std::size_t(w * h));
+        ASSERT_EQ(b.rgb.size(), a.rgb.size());
+        int worst = 0;
+        double total = 0.0;
+        for (std::size_t k = 0; k < a.rgb.size(); ++k)
+        {
+            worst = std::max(worst, ChannelDifference(a.rgb[k], b.rgb[k]));
+            total += ChannelDifference(a.rgb[k], b.rgb[k]);
+        }
+        EXPECT_LE(worst, 4) << c.name;
+        EXPECT_LT(total / (w * h), 1.0) << c.name;
+    }
+    EXPECT_LT(sizes[1], 2 * sizes[0]) << "the SVG does not grow with the handles";
 }
