@@ -118,7 +118,8 @@ public:
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
         // A plain number outside the range of the panel, as the generators show it once every value
-        // is set, is noted; no other state of the description is explored for it.
+        // is set, is noted; a parameter that panel hides gets no note, and no other state of the
+        // description is explored for one.
         const bool plainNumbers =
             std::any_of(overrides.begin(), overrides.end(),
                         [](const ParameterSetting& setting)
@@ -126,14 +127,18 @@ public:
                             return setting.value.kind == ParameterValue::Kind::INTEGER ||
                                    setting.value.kind == ParameterValue::Kind::REAL;
                         });
+        std::vector<ParameterForm> panel;
         if (plainNumbers)
             for (Int32 index : document.Generators())
-                KeepShownForms(document.Object(index));
+            {
+                const std::vector<ParameterForm> shown = PanelForms(document.Object(index));
+                panel.insert(panel.end(), shown.begin(), shown.end());
+            }
         for (std::size_t k = 0; k < overrides.size(); ++k)
         {
             const std::string& argument = options.sets[k];
             const std::string note =
-                OverrideNote(vocabulary, overrides[k], argument.substr(argument.find('=') + 1));
+                OverrideNote(vocabulary, panel, overrides[k], argument.substr(argument.find('=') + 1));
             if (!note.empty())
                 err << "wireloom-host: warning: --set " << note << "\n";
         }
