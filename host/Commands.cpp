@@ -489,9 +489,23 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     {
         PictureOptions picture;
         SetPictureCamera(session.scene, session.document, picture);
+        // A scene without a view is seen through one fitted to its content; when none can be, the
+        // scene is at fault, not the picture.
+        std::string why;
+        if (!picture.hasCamera)
+        {
+            picture.hasCamera =
+                FitCamera(tree, meshes, Float(picture.width) / Float(picture.height), picture.camera, why);
+            if (!picture.hasCamera)
+            {
+                error = ShownFileName(options.input) + ": no view shows the content: " + why;
+                return fail();
+            }
+        }
         picture.viewport = &viewport;
         picture.caption = PictureCaption(options.input, tree, session.document, session.vocabulary);
-        if (!RenderPicture(tree, meshes, picture, true, true, (dir / "picture.svg").string(), images, error))
+        if (!RenderPicture(tree, meshes, picture, true, true, ShownFileName((dir / "picture.svg").string()),
+                           images, error))
             return fail();
     }
     clock.Lap("picture", err);
