@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "FileNames.h"
 #include "FolderList.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -138,15 +138,40 @@ std::string Sync(const std::string& path, bool folder)
 
 std::string WriteWhole(const std::string& path, const std::string& content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return "cannot create the file";
-    out.write(content.data(), std::streamsize(content.size()));
-    out.close();
-    return out ? std::string() : std::string("write failed");
+    std::string fault;
+    const int fd = CreateFileToWrite(path, fault);
+    if (fd < 0)
+        return fault;
+    int failure = WriteAll(fd, content.data(), content.size());
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    return failure == 0 ? std::string() : std::string("write failed: ") + std::strerror(failure);
 }
 
 } // namespace
+
+int CreateFileToWrite(const std::string& path, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        why = std::string("cannot create the file: ") + std::strerror(errno);
+    return fd;
+}
+
+int WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t wrote = ::write(fd, data, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? errno : ENOSPC;
+        data += wrote;
+        size -= std::size_t(wrote);
+    }
+    return 0;
+}
 
 void SetSyncHook(SyncHook hook)
 {
@@ -189,7 +214,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
                 fault = Sync(folder.string(), true);
                 if (fault.empty())
                     return true;
-                error = path + ": written, but its folder " + fault;
+                error = ShownFileName(path) + ": written, but its folder " + fault;
                 return false;
             }
         }
@@ -200,7 +225,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
         throw;
     }
     fs::remove(temporary, code);
-    error = path + ": cannot be written: " + fault;
+    error = ShownFileName(path) + ": cannot be written: " + fault;
     return false;
 }
 
@@ -228,7 +253,7 @@ bool OutputFolder::Begin(std::string& error)
 {
     const auto cannot = [&](const std::string& why)
     {
-        error = _given + ": cannot make the output folder: " + why;
+        error = ShownFileName(_given) + ": cannot make the output folder: " + why;
         return false;
     };
     std::error_code code;
@@ -248,12 +273,13 @@ bool OutputFolder::Begin(std::string& error)
     const auto inside = std::mismatch(dir.begin(), dir.end(), current.begin(), current.end());
     if (!code && inside.first == dir.end())
     {
-        error = _given + ": the output folder holds the current folder, and outputs replace it as a whole";
+        error = ShownFileName(_given) +
+                ": the output folder holds the current folder, and outputs replace it as a whole";
         return false;
     }
     fs::create_directories(dir.parent_path(), code);
     if (code)
-        return cannot(dir.parent_path().string() + ": " + code.message());
+        return cannot(ShownFileName(dir.parent_path().string()) + ": " + code.message());
     RemoveStaleTemporaries(dir, true);
     std::vector<FolderEntry> entries;
     if (exists)
@@ -261,8 +287,9 @@ bool OutputFolder::Begin(std::string& error)
     for (const FolderEntry& entry : entries)
         if (entry.folder)
         {
-            error = _given + ": the output folder holds a folder of its own (\"" + entry.name +
-                    "\"), and outputs replace it as a whole; give a folder for the outputs alone";
+            error = ShownFileName(_given) + ": the output folder holds a folder of its own (" +
+                    QuotedName(entry.name) +
+                    "), and outputs replace it as a whole; give a folder for the outputs alone";
             return false;
         }
     _dir = dir;
@@ -298,7 +325,7 @@ bool OutputFolder::Write(const std::string& name, const std::function<std::strin
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!fault.empty())
     {
-        error = (fs::path(_given) / name).string() + ": cannot be written: " + fault;
+        error = ShownFileName((fs::path(_given) / name).string()) + ": cannot be written: " + fault;
         return false;
     }
     _written.push_back(name);
@@ -311,7 +338,7 @@ bool OutputFolder::Publish(std::string& error)
 {
     const auto fail = [&](const std::string& why)
     {
-        error = _given + ": cannot replace the output folder: " + why;
+        error = ShownFileName(_given) + ": cannot replace the output folder: " + why;
         return false;
     };
     if (!_begun)
@@ -321,7 +348,8 @@ bool OutputFolder::Publish(std::string& error)
         const std::string fault = SyncOpened(_unsynced[k], (_staging / _written[k]).string());
         if (!fault.empty())
         {
-            error = (fs::path(_given) / _written[k]).string() + ": cannot be written: " + fault;
+            error =
+                ShownFileName((fs::path(_given) / _written[k]).string()) + ": cannot be written: " + fault;
             return false;
         }
     }
@@ -337,7 +365,7 @@ bool OutputFolder::Publish(std::string& error)
             continue;
         if (::linkat(AT_FDCWD, (_dir / entry.name).c_str(), AT_FDCWD, (_staging / entry.name).c_str(), 0) !=
             0)
-            return fail("\"" + entry.name + "\" cannot be kept: " + std::strerror(errno));
+            return fail(QuotedName(entry.name) + " cannot be kept: " + std::strerror(errno));
     }
     // The files were synced as written; carried-over files' data is on the disk already, their
     // new names are with the folder's.
@@ -403,7 +431,7 @@ bool OutputFolder::SyncParent(std::string& error)
     const std::string fault = Sync(_dir.parent_path().string(), true);
     if (fault.empty())
         return true;
-    error = _given + ": the new set is in place, but the folder holding it " + fault;
+    error = ShownFileName(_given) + ": the new set is in place, but the folder holding it " + fault;
     return false;
 }
 

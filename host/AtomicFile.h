@@ -70,6 +70,13 @@ private:
     bool _begun = false;
 };
 
+// Opens path as a new, empty file to write (mode 0666 less the umask): its descriptor, or -1 with
+// why set to "cannot create the file: " and the system's reason.
+int CreateFileToWrite(const std::string& path, std::string& why);
+// Writes the size bytes at data to fd whole, going on after interruptions: 0, or the errno value
+// of the failure (ENOSPC for a write that took nothing).
+int WriteAll(int fd, const char* data, std::size_t size);
+
 // Test seam: with a hook set, every sync of a written file or folder first calls hook(path), which
 // returns 0 to go on with the sync or an errno value to fail it as the disk would. An empty hook
 // removes it.

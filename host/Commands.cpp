@@ -54,9 +54,9 @@ class Session
 public:
     ~Session() { document.Free(); }
 
-    // Loads the plug-in and the input, applies the overrides and builds the document. On failure
-    // err has the line and the exit code is returned; 0 when all went well.
-    int Open(const SceneCommandOptions& options, std::ostream& err)
+    // Loads and starts the plug-in and reads its vocabulary. On failure err has the line and the
+    // exit code is returned; 0 when all went well.
+    int Load(const SceneCommandOptions& options, std::ostream& err)
     {
         std::string error;
         if (!PluginLibraryExists(options.pluginPath, error))
@@ -68,20 +68,26 @@ public:
             options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
         if (version <= 0)
         {
-            err << "wireloom-host: " << options.pluginPath
+            err << "wireloom-host: " << ShownFileName(options.pluginPath)
                 << ": cannot tell the library's host generation from its name; give --host-version\n";
             return kExitUsage;
         }
         if (!plugin.Open(options.pluginPath, error) || !plugin.Start(version, error))
         {
-            err << "wireloom-host: "
-                << (error.rfind(options.pluginPath, 0) == 0 ? "" : options.pluginPath + ": ") << error
-                << "\n";
+            const std::string library = ShownFileName(options.pluginPath);
+            err << "wireloom-host: " << (error.rfind(library, 0) == 0 ? "" : library + ": ") << error << "\n";
             return kExitFailed;
         }
         ClearConsoleLines();
         vocabulary = LoadVocabulary(plugin.GetDirectory(), kGeneratorPluginId);
+        return 0;
+    }
 
+    // Once the plug-in is loaded: reads the input, applies the overrides and builds the document.
+    // On failure err has the line and the exit code is returned; 0 when all went well.
+    int Open(const SceneCommandOptions& options, std::ostream& err)
+    {
+        std::string error;
         std::vector<ParameterSetting> overrides;
         for (const std::string& argument : options.sets)
         {
@@ -118,7 +124,8 @@ public:
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
         // A plain number outside the range of the panel, as the generators show it once every value
-        // is set, is noted; no other state of the description is explored for it.
+        // is set, is noted; a parameter that panel hides gets no note, and no other state of the
+        // description is explored for one.
         const bool plainNumbers =
             std::any_of(overrides.begin(), overrides.end(),
                         [](const ParameterSetting& setting)
@@ -126,14 +133,18 @@ public:
                             return setting.value.kind == ParameterValue::Kind::INTEGER ||
                                    setting.value.kind == ParameterValue::Kind::REAL;
                         });
+        std::vector<ParameterForm> panel;
         if (plainNumbers)
             for (Int32 index : document.Generators())
-                KeepShownForms(document.Object(index));
+            {
+                const std::vector<ParameterForm> shown = PanelForms(document.Object(index));
+                panel.insert(panel.end(), shown.begin(), shown.end());
+            }
         for (std::size_t k = 0; k < overrides.size(); ++k)
         {
             const std::string& argument = options.sets[k];
             const std::string note =
-                OverrideNote(vocabulary, overrides[k], argument.substr(argument.find('=') + 1));
+                OverrideNote(vocabulary, panel, overrides[k], argument.substr(argument.find('=') + 1));
             if (!note.empty())
                 err << "wireloom-host: warning: --set " << note << "\n";
         }
@@ -185,8 +196,9 @@ public:
 class MemoryCheck
 {
 public:
-    // input: the command's input file (empty: none); outcome: what the line ends with (what the
-    // command leaves undone). Both must outlive the check.
+    // input: the command's input file (empty: none), which the line names once the plug-in is
+    // loaded; outcome: what the line ends with (what the command leaves undone). Both must outlive
+    // the check.
     MemoryCheck(const std::string& input, const char* outcome)
         : outcome(outcome), _failures(GetAllocationFailureCount()), _input(input)
     {
@@ -200,25 +212,24 @@ public:
     // kExitOutOfMemory.
     int Report(const Session& session, std::ostream& err) const
     {
-        err << "wireloom-host: ";
-        const Int32 index = phase == kReading ? -1 : session.ShortOfMemory();
-        if (index >= 0)
-            err << ((session.document.Object(index)->GetInfo() & OBJECT_GENERATOR) ? "generator" : "deformer")
-                << " \"" << session.scene.objects[std::size_t(index)].name
-                << "\": memory ran out while it was evaluated; ";
-        else
-        {
-            if (!_input.empty())
-            {
-                WriteShownFileName(err, _input);
-                err << ": ";
-            }
-            err << "memory ran out while " << phase << "; ";
-        }
-        err << outcome << "\n";
+        const Int32 index = phase == kLoading || phase == kReading ? -1 : session.ShortOfMemory();
+        if (index < 0)
+            return ReportMemoryRanOut(err, phase == kLoading ? *_plugin : _input, phase, outcome);
+        err << "wireloom-host: "
+            << ((session.document.Object(index)->GetInfo() & OBJECT_GENERATOR) ? "generator " : "deformer ");
+        WriteQuotedName(err, session.scene.objects[std::size_t(index)].name);
+        err << ": memory ran out while it was evaluated; " << outcome << "\n";
         return kExitOutOfMemory;
     }
 
+    // The first phase: the plug-in at path (which must outlive the check) is loaded.
+    void Loading(const std::string& path)
+    {
+        phase = kLoading;
+        _plugin = &path;
+    }
+
+    static constexpr const char* kLoading = "loading the plug-in";
     static constexpr const char* kReading = "reading the input";
     const char* phase = kReading;
     const char* outcome;
@@ -226,15 +237,22 @@ public:
 private:
     Int64 _failures;
     const std::string& _input;
+    const std::string* _plugin = nullptr;
 };
 
-// Opens session as the command's first step; a failure that memory running out explains is
-// reported as such. 0 when all went well, else the exit code (its line printed).
-int OpenSession(Session& session, const SceneCommandOptions& options, const MemoryCheck& memory,
-                std::ostream& err)
+// Opens session as the command's first step (memory's phase: loading the plug-in, then reading
+// the input); a failure that memory running out explains is reported as such. 0 when all went
+// well, else the exit code (its line printed).
+int OpenSession(Session& session, const SceneCommandOptions& options, MemoryCheck& memory, std::ostream& err)
 {
     std::ostringstream lines;
-    const int code = session.Open(options, lines);
+    memory.Loading(options.pluginPath);
+    int code = session.Load(options, lines);
+    if (code == 0 && !memory.RanOut())
+    {
+        memory.phase = MemoryCheck::kReading;
+        code = session.Open(options, lines);
+    }
     if (memory.RanOut())
         return memory.Report(session, err);
     err << lines.str();
@@ -366,6 +384,18 @@ Int64 PeakResidentBytes()
 
 } // namespace
 
+int ReportMemoryRanOut(std::ostream& err, const std::string& name, const char* phase, const char* outcome)
+{
+    err << "wireloom-host: ";
+    if (!name.empty())
+    {
+        WriteShownFileName(err, name);
+        err << ": ";
+    }
+    err << "memory ran out while " << phase << "; " << outcome << "\n";
+    return kExitOutOfMemory;
+}
+
 std::string PictureCaption(const std::string& input, const ResultTree& tree, const SceneDocument& document,
                            const ParameterVocabulary& vocabulary)
 {
@@ -396,7 +426,7 @@ std::vector<std::string> GeneratorWarnings(const std::string& input, const Scene
     {
         BaseObject* op = document.Object(index);
         const std::string who =
-            "wireloom-host: warning: generator \"" + scene.objects[std::size_t(index)].name + "\": ";
+            "wireloom-host: warning: generator " + QuotedName(scene.objects[std::size_t(index)].name) + ": ";
         if (read(op, "WIRELOOM_POINT_CAP_EXCEEDED") != 0)
         {
             // The Override button sets the cap to the points required: twice the elements used in
@@ -404,11 +434,11 @@ std::vector<std::string> GeneratorWarnings(const std::string& input, const Scene
             const bool edgeMode = edge != values.end() && read(op, "WIRELOOM_MODE") == edge->second;
             const std::string required =
                 std::to_string(read(op, "WIRELOOM_POINTS_REQUIRED") * (edgeMode ? 2 : 4));
-            lines.push_back(
-                who + "point cap exceeded: " + required + " points required, cap " +
-                std::to_string(read(op, "WIRELOOM_POINT_CAP")) +
-                ", the result is incomplete; lift the cap with --set WIRELOOM_POINT_CAP=" + required +
-                " (or wireloom-host press " + input + " WIRELOOM_OVERRIDE_POINT_CAP --save SCENE.json)");
+            lines.push_back(who + "point cap exceeded: " + required + " points required, cap " +
+                            std::to_string(read(op, "WIRELOOM_POINT_CAP")) +
+                            ", the result is incomplete; lift the cap with --set WIRELOOM_POINT_CAP=" +
+                            required + " (or wireloom-host press " + ShownFileName(input) +
+                            " WIRELOOM_OVERRIDE_POINT_CAP --save SCENE.json)");
         }
         const Int64 selfReference = read(op, "WIRELOOM_SELF_REFERENCE_COUNT");
         if (selfReference >= 3)
@@ -459,9 +489,23 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     {
         PictureOptions picture;
         SetPictureCamera(session.scene, session.document, picture);
+        // A scene without a view is seen through one fitted to its content; when none can be, the
+        // scene is at fault, not the picture.
+        std::string why;
+        if (!picture.hasCamera)
+        {
+            picture.hasCamera =
+                FitCamera(tree, meshes, Float(picture.width) / Float(picture.height), picture.camera, why);
+            if (!picture.hasCamera)
+            {
+                error = ShownFileName(options.input) + ": no view shows the content: " + why;
+                return fail();
+            }
+        }
         picture.viewport = &viewport;
         picture.caption = PictureCaption(options.input, tree, session.document, session.vocabulary);
-        if (!RenderPicture(tree, meshes, picture, true, true, (dir / "picture.svg").string(), images, error))
+        if (!RenderPicture(tree, meshes, picture, true, true, ShownFileName((dir / "picture.svg").string()),
+                           images, error))
             return fail();
     }
     clock.Lap("picture", err);
@@ -475,12 +519,14 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
         GeneratorWarnings(options.input, session.scene, session.document, session.vocabulary.symbols);
     std::string summary;
     for (const GeneratorResult& result : tree.generators)
-        summary += "generator \"" + result.name + "\": " + ResultSummary(result) + "\n";
+        summary += "generator " + QuotedName(result.name) + ": " + ResultSummary(result) + "\n";
     if (!viewport.IsEmpty())
         summary += "viewport: " + std::to_string(viewport.handles.size()) + " handles, " +
                    std::to_string(viewport.lines.size()) + " lines\n";
-    summary += "wrote " + (dir / "result.json").string() + ", " + (dir / "result.obj").string() + ", " +
-               (dir / "picture.svg").string() + ", " + (dir / "picture.png").string() + "\n";
+    summary += "wrote " + ShownFileName((dir / "result.json").string()) + ", " +
+               ShownFileName((dir / "result.obj").string()) + ", " +
+               ShownFileName((dir / "picture.svg").string()) + ", " +
+               ShownFileName((dir / "picture.png").string()) + "\n";
     if (memory.RanOut())
         return memory.Report(session, err);
 
@@ -534,7 +580,7 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
         err << line << "\n";
     out << summary;
     if (!options.savePath.empty())
-        out << "saved " << options.savePath << "\n";
+        out << "saved " << ShownFileName(options.savePath) << "\n";
     return 0;
 }
 
@@ -583,14 +629,15 @@ int ListGenerators(const SceneCommandOptions& options, bool everyParameter, std:
         {
             BaseObject* op = session.document.Object(index);
             Description description;
-            listed += "generator \"" + session.Name(index) + "\" (" + ObjectPath(session.scene, index) + ")" +
+            listed += "generator " + QuotedName(session.Name(index)) + " (" +
+                      ObjectPath(session.scene, index) + ")" +
                       (everyParameter ? ", * shown in its panel now:\n" : "\n");
             if (!DescribeNode(op, description))
             {
                 if (memory.RanOut())
                     return memory.Report(session, err);
                 out << listed;
-                err << "wireloom-host: " << options.input << ": " << ObjectPath(session.scene, index)
+                err << "wireloom-host: " << ObjectPlace(session.scene, index)
                     << ": the generator gave no description\n";
                 return kExitFailed;
             }
@@ -636,7 +683,7 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
     const auto symbol = symbols.values.find(options.button);
     if (symbol == symbols.values.end() || !symbols.idNames.count(symbol->second))
     {
-        err << "wireloom-host: press: unknown button symbol \"" << options.button << "\"\n";
+        err << "wireloom-host: press: unknown button symbol " << QuotedName(options.button) << "\n";
         return kExitUsage;
     }
     const Int32 id = symbol->second;
@@ -678,10 +725,10 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
         Int32 objectsAfter = 0;
         Int32 tagsAfter = 0;
         CountObjectsAndTags(session.document.Document(), objectsAfter, tagsAfter);
-        report << "generator \"" << session.Name(index) << "\": pressed " << options.button << ": parameters "
-               << (before == *op->GetDataInstance() ? "unchanged" : "changed") << ", result "
-               << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore << " objects and "
-               << tagsAfter - tagsBefore << " tags added\n";
+        report << "generator " << QuotedName(session.Name(index)) << ": pressed " << options.button
+               << ": parameters " << (before == *op->GetDataInstance() ? "unchanged" : "changed")
+               << ", result " << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore
+               << " objects and " << tagsAfter - tagsBefore << " tags added\n";
     }
     memory.phase = "saving the scene";
     const std::vector<std::string> warnings =
@@ -717,7 +764,7 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
         return kExitFailed;
     }
     if (!options.savePath.empty())
-        out << "saved " << options.savePath << "\n";
+        out << "saved " << ShownFileName(options.savePath) << "\n";
     return 0;
 }
 

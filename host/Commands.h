@@ -34,6 +34,12 @@ struct SceneCommandOptions
 // succeeded, and each is written whole or not at all.
 constexpr int kExitOutOfMemory = 3;
 
+// Prints the line that ends a command whose memory ran out, "wireloom-host: NAME: memory ran out
+// while PHASE; OUTCOME" ("NAME: " left out when name is empty), piece by piece, so that it needs
+// no memory of its own; outcome says what the command left undone ("nothing was written").
+// Returns kExitOutOfMemory.
+int ReportMemoryRanOut(std::ostream& err, const std::string& name, const char* phase, const char* outcome);
+
 // Loads, evaluates (BaseDocument::ExecutePasses) and writes DIR/result.json, DIR/result.obj,
 // DIR/picture.svg and DIR/picture.png; with savePath also the scene with every generator's
 // container. Prints one summary line per generator on out (what it returned, with its splines, runs

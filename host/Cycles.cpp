@@ -98,13 +98,6 @@ bool ParameterVocabulary::FormOf(const std::string& symbol, ParameterForm& form)
     return formOf && it != symbols.values.end() && IsParameterSymbol(symbol) && formOf(it->second, form);
 }
 
-bool ParameterVocabulary::SeenFormOf(const std::string& symbol, ParameterForm& form) const
-{
-    const auto it = symbols.values.find(symbol);
-    return seenFormOf && it != symbols.values.end() && IsParameterSymbol(symbol) &&
-           seenFormOf(it->second, form);
-}
-
 bool ParameterVocabulary::IsParameterSymbol(const std::string& symbol) const
 {
     const auto it = symbols.values.find(symbol);
@@ -141,10 +134,7 @@ ParameterVocabulary LoadVocabulary(const std::string& pluginDirectory, Int32 des
     vocabulary.symbols = LoadSymbols(pluginDirectory);
     vocabulary.cycles = LoadCycles(pluginDirectory, vocabulary.symbols);
     if (describedType != 0)
-    {
         vocabulary.formOf = FormsOfType(describedType);
-        vocabulary.seenFormOf = SeenFormsOfType(describedType);
-    }
     return vocabulary;
 }
 

@@ -76,15 +76,9 @@ struct ParameterVocabulary
     // The form of parameter id in some state of the generator's description; false when no state
     // shows it or no plug-in runs (then nothing is known beyond the header).
     std::function<bool(Int32 id, ParameterForm& form)> formOf;
-    // The form of parameter id as a description made so far showed it (a generator's panel while
-    // the command set its values, or an exploration), without asking the plug-in for more; false
-    // when none did.
-    std::function<bool(Int32 id, ParameterForm& form)> seenFormOf;
 
     // The form of a parameter symbol; false when unknown.
     bool FormOf(const std::string& symbol, ParameterForm& form) const;
-    // The same from the descriptions made so far (seenFormOf); false when unknown.
-    bool SeenFormOf(const std::string& symbol, ParameterForm& form) const;
     // Whether symbol names a parameter id (not a member of an enumeration).
     bool IsParameterSymbol(const std::string& symbol) const;
     // The member of cycle symbol whose value is value, or null.

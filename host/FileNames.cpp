@@ -14,14 +14,10 @@ bool IsControl(unsigned char c)
     return c < 0x20 || c == 0x7f;
 }
 
-} // namespace
-
-void WriteShownFileName(std::ostream& out, const std::string& name)
+// Writes name to out, quoted and escaped when quoted is set.
+void WriteName(std::ostream& out, const std::string& name, bool quoted)
 {
-    const bool plain =
-        std::none_of(name.begin(), name.end(),
-                     [](char c) { return c == '"' || IsControl(static_cast<unsigned char>(c)); });
-    if (plain)
+    if (!quoted)
     {
         out << name;
         return;
@@ -46,10 +42,31 @@ void WriteShownFileName(std::ostream& out, const std::string& name)
     out << '"';
 }
 
+} // namespace
+
+void WriteShownFileName(std::ostream& out, const std::string& name)
+{
+    WriteName(out, name,
+              std::any_of(name.begin(), name.end(),
+                          [](char c) { return c == '"' || IsControl(static_cast<unsigned char>(c)); }));
+}
+
 std::string ShownFileName(const std::string& name)
 {
     std::ostringstream out;
     WriteShownFileName(out, name);
+    return out.str();
+}
+
+void WriteQuotedName(std::ostream& out, const std::string& name)
+{
+    WriteName(out, name, true);
+}
+
+std::string QuotedName(const std::string& name)
+{
+    std::ostringstream out;
+    WriteQuotedName(out, name);
     return out.str();
 }
 

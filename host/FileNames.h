@@ -1,4 +1,4 @@
-// File names as the host's error lines show them.
+// Names (files, folders, objects) as the host's error and report lines show them.
 #pragma once
 
 #include <ostream>
@@ -15,5 +15,11 @@ std::string ShownFileName(const std::string& name);
 // Writes ShownFileName(name) to out piece by piece, needing no memory of its own (for the line
 // that says memory ran out).
 void WriteShownFileName(std::ostream& out, const std::string& name);
+
+// name always in double quotes, escaped as ShownFileName escapes it: an object's name, which a
+// line shows quoted whatever it holds ("QAV Wireloom").
+std::string QuotedName(const std::string& name);
+// Writes QuotedName(name) to out piece by piece, needing no memory of its own.
+void WriteQuotedName(std::ostream& out, const std::string& name);
 
 } // namespace host

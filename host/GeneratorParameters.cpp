@@ -106,7 +106,6 @@ struct DescribedTypes
     std::size_t state = 0;  // the state whose changes are tried next
     std::size_t change = 0; // the next of its changes
     bool complete = false;
-    std::unordered_map<Int32, ParameterForm> seen; // as the current state of an object showed it
 
     // Takes in what one description showed: a new id goes after the entry before it there, and
     // labels not seen yet join their id's. True when an id was new.
@@ -431,26 +430,6 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op)
     return types.forms;
 }
 
-std::function<bool(Int32, ParameterForm&)> SeenFormsOfType(Int32 type)
-{
-    return [type](Int32 id, ParameterForm& form)
-    {
-        BaseObject* probe = BaseObject::Alloc(type);
-        bool found = false;
-        if (probe && probe->GetNodeData())
-        {
-            const DescribedTypes& types = KnownTypes(probe);
-            const auto seen = types.seen.find(id);
-            const auto explored = types.index.find(id);
-            found = seen != types.seen.end() || explored != types.index.end();
-            if (found)
-                form = seen != types.seen.end() ? seen->second : types.forms[explored->second];
-        }
-        BaseObject::Free(probe);
-        return found;
-    };
-}
-
 std::function<bool(Int32, ParameterForm&)> FormsOfType(Int32 type)
 {
     return [type](Int32 id, ParameterForm& form)
@@ -467,10 +446,7 @@ Int32 DescribedType(BaseObject* op, Int32 id, bool anyState)
     Description description;
     if (DescribeNode(op, description))
         if (const Description::Entry* entry = description.FindEntry(id))
-        {
-            KnownTypes(op).seen[id] = FormOfEntry(*entry);
             return entry->id[0].dtype;
-        }
     return anyState && op && op->GetNodeData() ? TypeInSomeState(op, id) : 0;
 }
 
@@ -490,17 +466,9 @@ std::size_t ExploredDescriptionStates()
     return exploredStates;
 }
 
-void KeepShownForms(BaseObject* op)
+std::vector<ParameterForm> PanelForms(BaseObject* op)
 {
-    Description description;
-    if (!DescribeNode(op, description))
-        return;
-    DescribedTypes& types = KnownTypes(op);
-    for (Int32 i = 0; i < description.GetCount(); ++i)
-    {
-        const Description::Entry& entry = *description.GetEntry(i);
-        types.seen[entry.id[0].id] = FormOfEntry(entry);
-    }
+    return ShownForms(op);
 }
 
 void ForgetDescribedForms()

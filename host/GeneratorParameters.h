@@ -55,14 +55,9 @@ std::vector<ParameterForm> DescribedForms(BaseObject* op);
 // registers the type.
 std::function<bool(Int32 id, ParameterForm& form)> FormsOfType(Int32 type);
 
-// Describes op in its current state and keeps the form of every entry shown, for
-// SeenFormsOfType. Nothing is kept when op gives no description.
-void KeepShownForms(BaseObject* op);
-
-// The form of id as a description of type made so far showed it: a generator's current state
-// (DescribedType records what it finds) or an explored state; never asks the plug-in
-// (ParameterVocabulary::seenFormOf). False when none showed id.
-std::function<bool(Int32 id, ParameterForm& form)> SeenFormsOfType(Int32 type);
+// The form of every entry op's description shows in its current state (its attribute panel), in
+// panel order; none when op gives no description.
+std::vector<ParameterForm> PanelForms(BaseObject* op);
 
 // The GeData of a saved container value, links resolved through nodeOf. False with why set when
 // a list names an object twice.

@@ -1,5 +1,7 @@
 #include "Info.h"
 
+#include "Commands.h"
+#include "FileNames.h"
 #include "PluginLoader.h"
 #include "Printing.h"
 #include "Symbols.h"
@@ -7,6 +9,9 @@
 #include "sdk/sdk.h"
 
 #include <iomanip>
+#include <memory>
+#include <new>
+#include <sstream>
 
 namespace host
 {
@@ -29,9 +34,8 @@ void PrintConsole(std::ostream& out)
     ClearConsoleLines();
 }
 
-} // namespace
-
-int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
+// RunInfo's work; phase follows it, for the line that says memory ran out.
+int ListPlugin(const InfoOptions& options, std::ostream& out, std::ostream& err, const char*& phase)
 {
     std::string error;
     if (!PluginLibraryExists(options.pluginPath, error))
@@ -43,7 +47,7 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
         options.hostVersion > 0 ? options.hostVersion : DefaultHostVersionForLibrary(options.pluginPath);
     if (version <= 0)
     {
-        err << "wireloom-host: " << options.pluginPath
+        err << "wireloom-host: " << ShownFileName(options.pluginPath)
             << ": cannot tell the library's host generation from its name; give --host-version\n";
         return 2;
     }
@@ -59,16 +63,20 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
     PrintConsole(out);
     if (!started)
     {
-        err << "wireloom-host: " << options.pluginPath << ": " << error << "\n";
+        err << "wireloom-host: " << ShownFileName(options.pluginPath) << ": " << error << "\n";
         return 1;
     }
 
+    phase = "listing what it registered";
     const SymbolTable symbols = LoadSymbols(plugin.GetDirectory());
     const auto plugins = GetRegisteredPlugins();
     if (plugins.empty())
         out << "registered: nothing (the plug-in does not register on this host version)\n";
 
-    BaseDocument* doc = BaseDocument::Alloc();
+    // Objects of the plug-in go before the library does, however the listing ends.
+    std::unique_ptr<BaseDocument, void (*)(BaseDocument*)> document(
+        BaseDocument::Alloc(), [](BaseDocument* doc) { BaseDocument::Free(doc); });
+    BaseDocument* doc = document.get();
     for (const BasePlugin* registered : plugins)
     {
         out << "registered: " << registered->id << " \"" << registered->name.GetStdString()
@@ -94,11 +102,33 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
             << op->GetDataInstance()->GetCount() << " entries):\n";
         PrintContainer(out, *op->GetDataInstance(), symbols);
     }
-    // Objects of the plug-in must go before the library does.
-    BaseDocument::Free(doc);
+    document.reset();
     plugin.End();
     PrintConsole(out);
     return 0;
+}
+
+} // namespace
+
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err)
+{
+    // The listing is printed once it is whole, and only when no allocation failed on the way.
+    const Int64 failures = GetAllocationFailureCount();
+    const char* phase = "loading the plug-in";
+    try
+    {
+        std::ostringstream listed, lines;
+        const int code = ListPlugin(options, listed, lines, phase);
+        if (GetAllocationFailureCount() != failures)
+            return ReportMemoryRanOut(err, options.pluginPath, phase, "nothing was listed");
+        out << listed.str();
+        err << lines.str();
+        return code;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return ReportMemoryRanOut(err, options.pluginPath, phase, "nothing was listed");
+    }
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include "sdk/description.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -306,17 +307,23 @@ bool TakesUnit(const ParameterVocabulary& vocabulary, const std::string& symbol,
     return false;
 }
 
-std::string OverrideNote(const ParameterVocabulary& vocabulary, const ParameterSetting& setting,
-                         const std::string& text)
+std::string OverrideNote(const ParameterVocabulary& vocabulary, const std::vector<ParameterForm>& panel,
+                         const ParameterSetting& setting, const std::string& text)
 {
-    ParameterForm form;
     const bool plain = setting.value.kind == ParameterValue::Kind::INTEGER ||
                        setting.value.kind == ParameterValue::Kind::REAL;
     Float number = 0.0;
     std::string rest;
     if (!plain || !SplitNumber(text, number, rest) || !rest.empty() ||
-        !vocabulary.SeenFormOf(setting.symbol, form) ||
-        (form.kind != ParameterKind::NUMBER && form.kind != ParameterKind::INTEGER))
+        !vocabulary.IsParameterSymbol(setting.symbol))
+        return {};
+    const Int32 id = vocabulary.symbols.values.at(setting.symbol);
+    const auto shown =
+        std::find_if(panel.begin(), panel.end(), [id](const ParameterForm& form) { return form.id == id; });
+    if (shown == panel.end())
+        return {};
+    const ParameterForm& form = *shown;
+    if (form.kind != ParameterKind::NUMBER && form.kind != ParameterKind::INTEGER)
         return {};
     const Float stored =
         setting.value.kind == ParameterValue::Kind::REAL ? setting.value.real : Float(setting.value.integer);

@@ -59,10 +59,11 @@ bool TakesUnit(const ParameterVocabulary& vocabulary, const std::string& symbol,
 // For a --set whose value text is a plain number outside the range the panel offers: a note
 // saying how the number is read and how to give it in the unit shown ("WIRELOOM_ANGLE_THRESHOLD=30
 // is 1718.87 degrees (angles are given in radians) ...; write 30deg for degrees"). The range is
-// the one the descriptions made so far show (vocabulary.seenFormOf: ask once the value is set);
-// empty otherwise, and when none showed the parameter.
-std::string OverrideNote(const ParameterVocabulary& vocabulary, const ParameterSetting& setting,
-                         const std::string& text);
+// the one panel gives the parameter (the forms the generators' panels show once every value is
+// set, PanelForms; the first of the parameter's id counts); empty otherwise, and when panel does
+// not show the parameter.
+std::string OverrideNote(const ParameterVocabulary& vocabulary, const std::vector<ParameterForm>& panel,
+                         const ParameterSetting& setting, const std::string& text);
 
 // A stored number as --set takes it for unit: "30deg", "50%", "2.5" (shortest text that reads
 // back the same for a plain number).

@@ -867,9 +867,9 @@ bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, F
         std::max({high.x * 0.5 - low.x * 0.5, high.y * 0.5 - low.y * 0.5, high.z * 0.5 - low.z * 0.5});
     const Float distance = std::max({std::abs(middle.x), std::abs(middle.y), std::abs(middle.z)});
     // Content without size (one point) is given one in proportion to its distance, so that the
-    // camera can be placed in front of it. A camera placed within a part in 2^40 of the content's
-    // size shows it within a tenth of a pixel; positions there are precise to a part in 2^53 of its
-    // distance from the origin.
+    // camera can be placed in front of it and shows it as a dot, at any distance. A camera placed
+    // within a part in 2^40 of the content's size shows it within a tenth of a pixel; positions
+    // there are precise to a part in 2^53 of its distance from the origin.
     const Float size = halfSize > 0.0 ? halfSize : std::max(5e-10, std::ldexp(distance, -30));
     if (size < std::ldexp(distance, -40))
     {
@@ -891,7 +891,7 @@ bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, F
     };
     // The least distance of the camera in front of the content (content without extent across the
     // view: a point, a line along it).
-    const Float least = moved ? std::ldexp(2.0 * size, -exponent) : 1e-9;
+    const Float least = moved ? 2.0 * std::ldexp(size, -exponent) : 1e-9;
 
     // Calls visit(x, y, z) for every finite point, or every stride-th one.
     std::size_t total = 0;
@@ -974,14 +974,17 @@ bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, F
                                 std::ldexp(position.z, exponent))
               : position;
     // The picture takes each point's offset from the camera: it must stay finite, also turned.
-    const Vector reach(std::abs(placed.x) + std::max(std::abs(low.x), std::abs(high.x)),
-                       std::abs(placed.y) + std::max(std::abs(low.y), std::abs(high.y)),
-                       std::abs(placed.z) + std::max(std::abs(low.z), std::abs(high.z)));
+    const Vector reach(std::max(std::abs(high.x - placed.x), std::abs(low.x - placed.x)),
+                       std::max(std::abs(high.y - placed.y), std::abs(low.y - placed.y)),
+                       std::max(std::abs(high.z - placed.z), std::abs(low.z - placed.z)));
     if (!IsFinite(reach * 2.0))
     {
         std::ostringstream text;
-        text << std::setprecision(3) << "its size, " << 2.0 * halfSize
-             << ", is too large: a camera that sees it whole lies past the largest coordinate";
+        text << std::setprecision(3)
+             << "a camera that sees it whole would lie past the largest coordinate: it reaches "
+             << std::max({std::abs(low.x), std::abs(low.y), std::abs(low.z), std::abs(high.x),
+                          std::abs(high.y), std::abs(high.z)})
+             << " from the origin";
         why = text.str();
         return false;
     }

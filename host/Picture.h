@@ -58,9 +58,10 @@ struct PictureImages
 
 // A perspective camera that looks at every spline point and mesh point from the front, right and
 // above, placed so that they fill 90% of a picture of width / height aspect along its tighter
-// side (centred on their extent), wherever they lie. False, with why (a reason without a file name),
-// when no camera can show them: a size too small for the precision of positions at their distance
-// from the origin, or too large for a camera to stand back from it within the largest coordinate.
+// side (centred on their extent), wherever they lie; content of no size (one position) is a dot in
+// the middle. False, with why (a reason without a file name), when no camera can show them: a size
+// too small for the precision of positions at their distance from the origin, or a camera that
+// sees them whole would lie, or see a point, past the largest coordinate.
 bool FitCamera(const ResultTree& tree, const std::vector<PictureMesh>& meshes, Float aspect,
                PictureCamera& camera, std::string& why);
 

@@ -1,4 +1,5 @@
 #include "PluginLoader.h"
+#include "FileNames.h"
 
 #include "sdk/entry.h"
 #include "sdk/particles.h"
@@ -54,7 +55,7 @@ Bool PluginLibraryExists(const std::string& libraryPath, std::string& error)
     const std::filesystem::path path = std::filesystem::weakly_canonical(libraryPath, fsError);
     if (!fsError && std::filesystem::is_regular_file(path, fsError))
         return true;
-    error = libraryPath + ": no such plug-in library";
+    error = ShownFileName(libraryPath) + ": no such plug-in library";
     return false;
 }
 
@@ -68,13 +69,13 @@ Bool LoadedPlugin::Open(const std::string& libraryPath, std::string& error)
     if (!_handle)
     {
         const char* why = dlerror();
-        error = libraryPath + ": cannot load: " + (why ? why : "unknown error");
+        error = ShownFileName(libraryPath) + ": cannot load: " + (why ? why : "unknown error");
         return false;
     }
     _main = reinterpret_cast<PluginMainFunction>(dlsym(_handle, "c4d_main"));
     if (!_main)
     {
-        error = libraryPath + ": not a plug-in (no c4d_main)";
+        error = ShownFileName(libraryPath) + ": not a plug-in (no c4d_main)";
         return false;
     }
     _directory = path.parent_path().string();

@@ -1,8 +1,7 @@
 #include "ResultChecks.h"
 
+#include "FileNames.h"
 #include "PlainMesh.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +50,9 @@ std::string NonFiniteResult(const ResultTree& tree, const SceneSpec& scene,
         for (const ResultObject& object : tree.generators[g].objects)
             if (!AllFinite(object.points))
             {
-                // Quoted as JSON, so that a name with a line break keeps the message one line.
-                const std::string name = nlohmann::json(tree.generators[g].name)
-                                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-                return scene.path + ": " + ObjectPath(scene, generators[g]) + ": the result of " + name +
-                       " holds a non-finite point: the scene's values overflow";
+                return ObjectPlace(scene, generators[g]) + ": the result of " +
+                       QuotedName(tree.generators[g].name) + " holds a non-finite point: the " +
+                       (scene.fromMeshFile ? "mesh" : "scene") + "'s values overflow";
             }
     return {};
 }

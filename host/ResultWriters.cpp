@@ -305,27 +305,16 @@ std::string Text(void (*put)(TextOut&, const ResultTree&), const ResultTree& tre
 std::string WriteText(void (*put)(TextOut&, const ResultTree&), const ResultTree& tree,
                       const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string fault;
+    const int fd = CreateFileToWrite(path, fault);
     if (fd < 0)
-        return "cannot create the file";
+        return fault;
     int failure = 0;
     TextOut out(
         [&](const char* data, std::size_t size)
         {
-            while (size > 0)
-            {
-                const ssize_t wrote = ::write(fd, data, size);
-                if (wrote < 0 && errno == EINTR)
-                    continue;
-                if (wrote <= 0)
-                {
-                    failure = wrote < 0 ? errno : ENOSPC;
-                    return false;
-                }
-                data += wrote;
-                size -= std::size_t(wrote);
-            }
-            return true;
+            failure = WriteAll(fd, data, size);
+            return failure == 0;
         });
     put(out, tree);
     const bool written = out.Finish();

@@ -1,5 +1,6 @@
 #include "SceneCapture.h"
 
+#include "FileNames.h"
 #include "GeneratorParameters.h"
 #include "SdkMeshes.h"
 
@@ -142,8 +143,8 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
             model = original.objects[std::size_t(from)];
         else if (!NewObjectSpec(op, model))
         {
-            error = original.path + ": object \"" + name + "\" (type " + std::to_string(op.GetType()) +
-                    ") has no scene-file form";
+            error = ShownFileName(original.path) + ": object " + QuotedName(name) + " (type " +
+                    std::to_string(op.GetType()) + ") has no scene-file form";
             return false;
         }
         model.name = name;
@@ -157,7 +158,7 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
             std::string why;
             if (!ContainerEntries(*op.GetDataInstance(), symbols, model.generator.container, why))
             {
-                error = original.path + ": generator \"" + name + "\": " + why;
+                error = ShownFileName(original.path) + ": generator " + QuotedName(name) + ": " + why;
                 return false;
             }
         }
@@ -187,8 +188,8 @@ bool CaptureScene(const SceneSpec& original, const SceneDocument& document, cons
             if (!IsPolygonKind(model.kind))
             {
                 BaseObject::Free(sdkPolygons);
-                error = original.path + ": object \"" + name + "\": selection tag \"" + tagSpec.name +
-                        "\" sits on a " + ObjectKindName(model.kind) + " object";
+                error = ShownFileName(original.path) + ": object " + QuotedName(name) + ": selection tag " +
+                        QuotedName(tagSpec.name) + " sits on a " + ObjectKindName(model.kind) + " object";
                 return false;
             }
             if (!haveMesh)

@@ -1,5 +1,6 @@
 #include "SceneDocument.h"
 
+#include "FileNames.h"
 #include "GeneratorParameters.h"
 #include "SdkMeshes.h"
 
@@ -259,13 +260,13 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
     _doc = BaseDocument::Alloc();
     if (!_doc)
     {
-        error = scene.path + ": out of memory";
+        error = ShownFileName(scene.path) + ": out of memory";
         return false;
     }
     std::vector<ParticleGroupObject*> groups;
     if (!MakeParticleGroups(_doc, scene, groups))
     {
-        error = scene.path + ": particle_groups: out of memory";
+        error = ShownFileName(scene.path) + ": particle_groups: out of memory";
         Free();
         return false;
     }
@@ -278,7 +279,7 @@ bool SceneDocument::Build(const SceneSpec& scene, const SymbolTable& symbols, st
     _pieces.assign(count, {});
     auto fail = [&](Int32 index, const std::string& what)
     {
-        error = scene.path + ": " + (index >= 0 ? ObjectPath(scene, index) + ": " : "") + what;
+        error = ObjectPlace(scene, index) + ": " + what;
         Free();
         return false;
     };

@@ -1,5 +1,7 @@
 #include "SceneModel.h"
 
+#include "FileNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -109,6 +111,12 @@ std::string ObjectPath(const SceneSpec& scene, Int32 index)
     for (std::size_t k = parts.size(); k-- > 0;)
         path += (path.empty() ? "" : ".") + parts[k];
     return path;
+}
+
+std::string ObjectPlace(const SceneSpec& scene, Int32 index)
+{
+    const std::string file = ShownFileName(scene.path);
+    return index < 0 || scene.fromMeshFile ? file : file + ": " + ObjectPath(scene, index);
 }
 
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object)

@@ -385,6 +385,8 @@ struct SceneSpec
     std::vector<Int32> particleRoots;
     // The file the scene was read from; mesh files are resolved against its folder.
     std::string path;
+    // Made from a mesh file (one generator with the mesh as its child), not read from a scene file.
+    bool fromMeshFile = false;
 
     // Appends an object under parent (-1: a root) and returns its index.
     Int32 AddObject(ObjectSpec object, Int32 parent);
@@ -394,6 +396,10 @@ struct SceneSpec
 
 // The JSON path of scene object index in its file, as "objects[1].children[0]".
 std::string ObjectPath(const SceneSpec& scene, Int32 index);
+// Where object index (-1: none) is, for an error line: the scene's file as ShownFileName shows it,
+// then its JSON path; the file alone for a scene made from a mesh file, whose objects the user
+// never wrote.
+std::string ObjectPlace(const SceneSpec& scene, Int32 index);
 // Product of the local matrices from the root down to object.
 Matrix GlobalMatrix(const SceneSpec& scene, Int32 object);
 // Largest magnitude along each local axis of object's own points: a mesh's or spline's points,

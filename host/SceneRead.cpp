@@ -969,6 +969,7 @@ bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& e
 {
     scene = SceneSpec();
     scene.path = path;
+    scene.fromMeshFile = true;
     ObjectSpec generator;
     generator.kind = ObjectKind::GENERATOR;
     generator.name = DefaultName(ObjectKind::GENERATOR);

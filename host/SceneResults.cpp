@@ -1,5 +1,6 @@
 #include "SceneResults.h"
 
+#include "FileNames.h"
 #include "SdkMeshes.h"
 
 #include "sdk/spline.h"
@@ -177,7 +178,7 @@ bool SetFittedView(SceneSpec& scene, const PictureOptions& picture, const std::s
     std::string why;
     if (!FitCamera(ResultTree(), meshes, Float(picture.width) / Float(picture.height), camera, why))
     {
-        error = input + ": no view shows the mesh: " + why;
+        error = ShownFileName(input) + ": no view shows the mesh: " + why;
         return false;
     }
     scene.view = ViewSpec();

@@ -1,5 +1,6 @@
 // wireloom-host: the stand-in host application.
 #include "Commands.h"
+#include "FileNames.h"
 #include "Info.h"
 
 #include "sdk/testing.h"
@@ -125,7 +126,7 @@ int ParseFailure(const CLI::ParseError& failure)
     const std::string what = failure.what();
     const std::size_t colon = what.find(':');
     if (colon != std::string::npos && what.rfind("--", 0) == 0)
-        return Usage("unexpected argument \"" + what.substr(0, colon) + "\" (missing value?)");
+        return Usage("unexpected argument " + host::QuotedName(what.substr(0, colon)) + " (missing value?)");
     return Usage(what);
 }
 
@@ -173,18 +174,19 @@ int RunCommandLine(int argc, char** argv)
     const std::vector<std::string> stray = app.remaining();
     CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands()[0];
     if (!command || !stray.empty())
-        return Usage("unknown command \"" + (stray.empty() ? std::string(argv[1]) : stray[0]) + "\"");
+        return Usage("unknown command " + host::QuotedName(stray.empty() ? std::string(argv[1]) : stray[0]));
     if (!command->remaining().empty())
     {
         const std::string first = command->remaining()[0];
-        return Usage("unexpected argument \"" + first + "\"" +
+        return Usage("unexpected argument " + host::QuotedName(first) +
                      (first == argv[argc - 1] ? " (missing value?)" : ""));
     }
 
     host::SceneCommandOptions& options = request.options;
     if (!request.hostVersion.empty() &&
         (!ParseInt(request.hostVersion, options.hostVersion) || options.hostVersion <= 0))
-        return Usage("--host-version: \"" + request.hostVersion + "\" is not a positive integer");
+        return Usage("--host-version: " + host::QuotedName(request.hostVersion) +
+                     " is not a positive integer");
 
     if (command == info)
     {
@@ -241,9 +243,8 @@ int main(int argc, char** argv)
     }
     catch (const std::bad_alloc&)
     {
-        // The commands report their own; this is what is left (the command line, info). No
-        // memory is needed to say it.
-        std::fputs("wireloom-host: memory ran out\n", stderr);
-        return host::kExitOutOfMemory;
+        // The commands report their own; what is left is the command line, read before any runs.
+        return host::ReportMemoryRanOut(std::cerr, std::string(), "reading the command line",
+                                        "nothing was written");
     }
 }

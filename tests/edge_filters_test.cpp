@@ -1,10 +1,15 @@
 // The Edge pipeline's filters: facing window, visibility, dihedral threshold and Erase Ngons.
 #include "edge_test_support.h"
 
+#include "sdk/testing.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 
 using namespace wireloom;
 using testsupport::EdgeRuns;
@@ -417,24 +422,170 @@ TEST_F(EdgeFilters, UncalledAngleFilterMarksBordersAndEdgesBetweenTwoNormals)
 namespace
 {
 
-// Marks that start empty grow as the sides are judged; a growth that finds no memory leaves them
-// short, and the filter goes on without touching what was never allocated.
+// Array storage made while a test watches it: malloc'd with guard bytes past the end asked for,
+// which a write past that end changes. Checked when the block goes back (or is still held).
+class GuardedArrays
+{
+public:
+    GuardedArrays()
+    {
+        Blocks().clear();
+        OverrunsReleased() = 0;
+        sdktest::SetArrayMemoryCalls(Allocate, Release);
+    }
+    ~GuardedArrays() { sdktest::SetArrayMemoryCalls(nullptr, nullptr); }
+
+    // The blocks whose guard bytes were written, released since the last call or held.
+    static int TakeOverruns()
+    {
+        int held = 0;
+        for (const auto& [memory, bytes] : Blocks())
+            held += !Intact(memory, bytes);
+        const int released = OverrunsReleased();
+        OverrunsReleased() = 0;
+        return released + held;
+    }
+
+private:
+    static constexpr std::size_t kGuard = 64;
+    static constexpr unsigned char kPattern = 0xA5;
+
+    static std::map<void*, std::size_t>& Blocks()
+    {
+        static std::map<void*, std::size_t> blocks;
+        return blocks;
+    }
+    static int& OverrunsReleased()
+    {
+        static int count = 0;
+        return count;
+    }
+    static bool Intact(void* memory, std::size_t bytes)
+    {
+        const auto* guard = static_cast<const unsigned char*>(memory) + bytes;
+        return std::all_of(guard, guard + kGuard, [](unsigned char c) { return c == kPattern; });
+    }
+    static void* Allocate(std::size_t bytes)
+    {
+        void* memory = std::malloc(bytes + kGuard);
+        if (memory)
+        {
+            std::memset(static_cast<unsigned char*>(memory) + bytes, kPattern, kGuard);
+            Blocks()[memory] = bytes;
+        }
+        return memory;
+    }
+    static void Release(void* memory, std::size_t)
+    {
+        const auto block = Blocks().find(memory);
+        if (block != Blocks().end())
+        {
+            OverrunsReleased() += !Intact(memory, block->second);
+            Blocks().erase(block);
+        }
+        std::free(memory);
+    }
+};
+
+// The angle filter's marks worked out by hand: a border edge is marked, an edge between two
+// polygons whose normals (Newell's, over the points) differ by at least degrees is marked.
+std::vector<UChar> AngleMarksByHand(const PolygonObject* mesh, const Neighbor& neighbor, Float degrees)
+{
+    const Vector* points = mesh->GetPointR();
+    const CPolygon* polygons = mesh->GetPolygonR();
+    const auto normal = [&](Int32 i)
+    {
+        const Int32* c = &polygons[i].a;
+        Vector n;
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Vector& p = points[c[k]];
+            const Vector& q = points[c[(k + 1) & 3]];
+            n += Vector((p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x), (p.x - q.x) * (p.y + q.y));
+        }
+        return n.GetNormalized();
+    };
+    std::vector<std::vector<Int32>> sidesOf(std::size_t(neighbor.GetEdgeCount()));
+    for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+    {
+        const Int32* c = &polygons[i].a;
+        for (Int32 k = 0; k < 4; ++k)
+            if (c[k] != c[(k + 1) & 3])
+                sidesOf[std::size_t(neighbor.PolygonEdges(i)[k])].push_back(i);
+    }
+    std::vector<UChar> marks;
+    for (const std::vector<Int32>& polygonsOfEdge : sidesOf)
+    {
+        const bool border = polygonsOfEdge.size() == 1;
+        const bool sharp =
+            polygonsOfEdge.size() == 2 &&
+            std::acos(std::clamp(Dot(normal(polygonsOfEdge[0]), normal(polygonsOfEdge[1])), -1.0, 1.0)) *
+                    57.29577951308232 >=
+                degrees;
+        marks.push_back(border || sharp ? 1 : 0);
+    }
+    return marks;
+}
+
+// Marks grow as the sides are judged; a growth that finds no memory leaves them short, and the
+// filter skips that side instead of marking past their end. Every growth fails in turn, from marks
+// that start empty and from marks of one entry: no byte past the marks' storage is written, and
+// the marks are those worked out by hand, except that the edge of the side that could not grow
+// them may stay unmarked.
 TEST_F(EdgeFilters, AngleFilterWhoseMarksCannotGrowStaysWithinThem)
 {
-    if (!sdktest::BigBlocksAreKept())
-        GTEST_SKIP() << "address sanitizer build: the allocation seam does not see every allocation";
-    PolygonObject* mesh = Own(UnitQuadGrid(4, 4));
+    // A roof of 4 x 3 unit quads folded 90 degrees along x = 2: its borders and its ridge are
+    // sharper than 30 degrees, the rest is flat.
+    std::vector<Vector> points;
+    for (int y = 0; y <= 3; ++y)
+        for (int x = 0; x <= 4; ++x)
+            points.emplace_back(x, y, 2.0 - std::abs(x - 2.0));
+    std::vector<std::vector<Int32>> quads;
+    for (Int32 y = 0; y < 3; ++y)
+        for (Int32 x = 0; x < 4; ++x)
+            quads.push_back({y * 5 + x, y * 5 + x + 1, (y + 1) * 5 + x + 1, (y + 1) * 5 + x});
+    PolygonObject* mesh = Own(MeshFromLists(points, quads));
     Neighbor neighbor;
     ASSERT_TRUE(neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(), nullptr));
-    for (Int64 n = 1; n <= 4; ++n)
+    SetDegrees(WIRELOOM_RESERVED_100101, 30.0);
+    const std::vector<UChar> byHand = AngleMarksByHand(mesh, neighbor, 30.0);
+    ASSERT_EQ(std::count(byHand.begin(), byHand.end(), 1), 14 + 3);
+
+    // Marks of one entry first: their storage is guarded from the first growth on (empty marks
+    // have none to guard).
+    GuardedArrays guarded;
+    for (const Int32 start : {1, 0})
     {
-        EdgeMarks marks;
-        VertexNormals normals;
-        sdktest::FailAllocationAt(n, true);
-        Generator().FilterEdgesByAngle(&Data(), marks, neighbor, mesh->GetPolygonR(), mesh, mesh->GetPointR(),
-                                       normals);
-        sdktest::FailAllocationAt(0);
-        EXPECT_LE(marks.GetCount(), neighbor.GetEdgeCount()) << n;
+        // The growths of a whole run, then each of them failing.
+        Int64 growths = 0;
+        for (Int64 n = 0; n <= growths; ++n)
+        {
+            EdgeMarks marks;
+            ASSERT_TRUE(marks.Resize(start));
+            VertexNormals normals;
+            sdktest::FailAllocationAt(n == 0 ? INT64_MAX : n, true);
+            Generator().FilterEdgesByAngle(&Data(), marks, neighbor, mesh->GetPolygonR(), mesh,
+                                           mesh->GetPointR(), normals);
+            if (n == 0)
+                growths = sdktest::CountedAllocations();
+            sdktest::FailAllocationAt(0);
+            const std::string what = "start " + std::to_string(start) + ", growth " + std::to_string(n) +
+                                     " of " + std::to_string(growths) + " failed";
+            EXPECT_EQ(GuardedArrays::TakeOverruns(), 0) << what;
+            ASSERT_LE(marks.GetCount(), neighbor.GetEdgeCount()) << what;
+            Int32 unmarked = 0;
+            for (Int32 e = 0; e < neighbor.GetEdgeCount(); ++e)
+            {
+                const UChar mark = e < marks.GetCount() ? marks[e] : 0;
+                if (mark != byHand[std::size_t(e)])
+                {
+                    EXPECT_TRUE(n > 0 && mark == 0) << what << ": edge " << e;
+                    ++unmarked;
+                }
+            }
+            EXPECT_LE(unmarked, n > 0 ? 1 : 0) << what;
+        }
+        EXPECT_GE(growths, 3) << "start " << start;
     }
 }
 

@@ -348,6 +348,15 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
         std::vector<std::string> sets;
         int code;
         std::string expected; // after "wireloom-host: " and the file's path
+        bool runOnly = false; // a fault only run finds (the picture, the results)
+    };
+    // A cube of 8 points whose coordinates are each lo or hi, as an OFF file.
+    const auto cube = [](const char* lo, const char* hi)
+    {
+        std::string text = "OFF\n8 6 0\n";
+        for (int k = 0; k < 8; ++k)
+            text += std::string(k & 1 ? hi : lo) + " " + (k & 2 ? hi : lo) + " " + (k & 4 ? hi : lo) + "\n";
+        return text + "4 0 1 3 2\n4 4 6 7 5\n4 0 4 5 1\n4 2 3 7 6\n4 0 2 6 4\n4 1 5 7 3\n";
     };
     const Case cases[] = {
         {"missing.json", "", {}, 1, ": no such file"},
@@ -378,6 +387,30 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
          1,
          ": no view shows the mesh: its size, 1, is too small for its distance from the origin, 1e+32: "
          "positions there are too coarse to place a camera near it"},
+        // So is a scene without a view: the scene is named, not the picture.
+        {"far.json",
+         R"({"objects": [{"type": "wireloom", "children": [{"type": "mesh", "mesh": {"points":
+            [[1099511627776, 0, 0], [1099511627776, 0.0009765625, 0], [1099511627776, 0, 0.0009765625]],
+            "polygons": [[0, 1, 2]]}}]}]})",
+         {},
+         1,
+         ": no view shows the content: its size, 0.000977, is too small for its distance from the origin, "
+         "1.1e+12: positions there are too coarse to place a camera near it",
+         true},
+        // A mesh reaching the largest coordinates leaves a camera no room to stand back.
+        {"huge.off",
+         cube("-1.7e308", "1.7e308"),
+         {},
+         1,
+         ": no view shows the mesh: a camera that sees it whole would lie past the largest coordinate: "
+         "it reaches 1.7e+308 from the origin"},
+        // The results of a mesh file overflow in the generator: the file alone is named.
+        {"overflowing.off",
+         cube("1e300", "1.7e300"),
+         {"WIRELOOM_MODE=MODE_POLYGON"},
+         1,
+         ": the result of \"QAV Wireloom\" holds a non-finite point: the mesh's values overflow",
+         true},
         {"view.json",
          R"({"objects": [{"type": "cube"}], "view": {"matrix": {"offset": [0, 0, -500], "v1": [0, 0, 0]}}})",
          {},
@@ -420,6 +453,8 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
         const std::string path = c.text.empty() ? folder / c.name : folder.Write(c.name, c.text);
         for (testsupport::SceneCommand command : {host::RunScene, host::DescribeScene})
         {
+            if (c.runOnly && command != host::RunScene)
+                continue;
             host::SceneCommandOptions options = Options(path, folder);
             options.sets = c.sets;
             options.savePath = folder / "saved.json";

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,7 +210,7 @@ public:
     // non-decreasing in the allocation's number.
     enum Part
     {
-        kBefore,     // reading the input
+        kBefore,     // loading the plug-in, reading the input
         kEvaluation, // evaluating the scene (the generator named or not)
         kAfter,      // drawing, writing, or too late to matter
     };
@@ -251,7 +252,8 @@ public:
                 run.err.find("generator \"QAV Wireloom\": memory ran out while it was evaluated; "
                              "nothing was written") != std::string::npos;
             named += isNamed;
-            if (run.err.find("memory ran out while reading the input") != std::string::npos)
+            if (run.err.find("memory ran out while loading the plug-in") != std::string::npos ||
+                run.err.find("memory ran out while reading the input") != std::string::npos)
                 part = kBefore;
             else if (isNamed ||
                      run.err.find("memory ran out while evaluating the scene") != std::string::npos)
@@ -366,23 +368,31 @@ TEST_P(HostNullAnswers, EveryNullAnswerEndsTheRunOrLeavesItWhole)
 
 // The same seam in the host program: failures while the command line is read, the plug-in loaded
 // and the mesh read end in one line and exit 3 as well; so do the first null answers of any size
-// ("N null 0"), most of them the generator's, in Polygon mode (never a signal).
+// ("N null 0"), most of them the generator's, in Polygon mode (never a signal). Names with a line
+// break (the mesh file's, a scene file's and its generator's) are quoted, and the line stays one.
 TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
 {
     if (!sdktest::BigBlocksAreKept())
         GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
     TempFolder folder;
-    // A name with a line break: the line names it quoted, and stays one line.
-    const std::string input = folder.Write(
+    const std::string mesh = folder.Write(
         "grid\nfile.off",
         testsupport::MeshFileText(testsupport::PlainMeshOfMade(testsupport::TerracedQuadGrid(4, 4)), "off"));
+    const std::string scene =
+        folder.Write("grid\nscene.json", R"({"objects": [{"type": "wireloom", "name": "Wire\nloom",)"
+                                         R"( "children": [{"type": "mesh", "file": "grid\nfile.off"}]}]})");
     const fs::path out = folder.Path() / "out";
     std::vector<std::string> switches;
     for (const int failAt : {1, 2, 5, 20, 100, 400, 1000})
         switches.push_back(std::to_string(failAt));
     for (int failAt = 1; failAt <= 24; ++failAt)
         switches.push_back(std::to_string(failAt) + " null 0");
-    for (const std::string& failAt : switches)
+    std::vector<std::pair<std::string, std::string>> runs; // input, switch
+    for (const std::string& input : {mesh, scene})
+        for (const std::string& failAt : switches)
+            runs.emplace_back(input, failAt);
+    Int64 generatorNamed = 0;
+    for (const auto& [input, failAt] : runs)
     {
         WriteSet(kOldSet, out);
         const bool nullAnswers = failAt.find("null") != std::string::npos;
@@ -392,7 +402,7 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
              " >/dev/null 2>" + folder / "err.txt")
                 .c_str());
         const std::string err = ReadFile(folder / "err.txt");
-        SCOPED_TRACE("allocation " + failAt + "; error output: " + err);
+        SCOPED_TRACE("allocation " + failAt + " of a run on " + input + "; error output: " + err);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0)
             continue;
@@ -400,6 +410,61 @@ TEST(HostMemoryProgram, EndsWithOneLineWhenAnAllocationFails)
         EXPECT_EQ(LineCount(err), 1u);
         EXPECT_NE(err.find("memory ran out"), std::string::npos);
         EXPECT_EQ(ReadSet(out), kOldSet);
+        generatorNamed += err.rfind("wireloom-host: generator \"Wire\\nloom\": memory ran out while it was "
+                                    "evaluated; nothing was written\n",
+                                    0) == 0;
+    }
+    EXPECT_GT(generatorNamed, 0);
+}
+
+// Allocations that fail before any input is read end in a line like the later ones: it names the
+// phase (the command line, the plug-in's loading, info's listing of what it registered) and says
+// that nothing was written or listed, for every command.
+TEST(HostMemoryProgram, EarlyFailuresNameTheirPhase)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    const std::string cube = testsupport::ExamplePath("cube.json");
+    const std::string commands[] = {"info", "params", "describe " + cube,
+                                    "run " + cube + " --out " + (folder / "out")};
+    const std::set<std::string> early = {"reading the command line", "loading the plug-in",
+                                         "listing what it registered", "reading the input"};
+    // The phase of a line "wireloom-host: [NAME: ]memory ran out while PHASE; nothing was
+    // written|listed"; empty for any other text.
+    const auto phaseOf = [](const std::string& err)
+    {
+        const std::string lead = "memory ran out while ";
+        const std::size_t at = err.find(lead);
+        const std::size_t end = err.find("; nothing was ", at == std::string::npos ? 0 : at);
+        if (err.rfind("wireloom-host: ", 0) != 0 || at == std::string::npos || end == std::string::npos ||
+            (err.compare(end, std::string::npos, "; nothing was written\n") != 0 &&
+             err.compare(end, std::string::npos, "; nothing was listed\n") != 0))
+            return std::string();
+        return err.substr(at + lead.size(), end - at - lead.size());
+    };
+    for (const std::string& command : commands)
+    {
+        std::set<std::string> phases;
+        for (const int failAt : {1, 20, 100, 200, 400, 700, 1000, 1300})
+        {
+            const int status = std::system(("WIRELOOM_HOST_FAIL_ALLOCATION=" + std::to_string(failAt) +
+                                            " exec " + testsupport::HostProgram() + " " + command +
+                                            " >/dev/null 2>" + folder / "err.txt")
+                                               .c_str());
+            const std::string err = ReadFile(folder / "err.txt");
+            SCOPED_TRACE(command + ", allocation " + std::to_string(failAt) + "; error output: " + err);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 0)
+                continue;
+            EXPECT_EQ(WEXITSTATUS(status), host::kExitOutOfMemory);
+            EXPECT_EQ(LineCount(err), 1u);
+            const std::string phase = phaseOf(err);
+            EXPECT_TRUE(early.count(phase)) << "phase \"" << phase << "\"";
+            phases.insert(phase);
+        }
+        EXPECT_TRUE(phases.count("reading the command line")) << command;
+        EXPECT_TRUE(phases.count("loading the plug-in")) << command;
     }
 }
 

@@ -583,6 +583,9 @@ TEST(HostParameterCommands, RangesComeFromThePanelTheSettingsShow)
 {
     const std::string note = "wireloom-host: warning: --set WIRELOOM_LENGTH_PERCENT=-1 is -100% (1 is 100%), "
                              "outside the panel's 0% or more; write -1% for a percentage\n";
+    const std::string angle =
+        "wireloom-host: warning: --set WIRELOOM_ANGLE_MIN=5 is 286.479° (angles are given "
+        "in radians), outside the panel's 0° to 180°; write 5deg for degrees\n";
     struct Case
     {
         std::vector<std::string> sets;
@@ -596,6 +599,14 @@ TEST(HostParameterCommands, RangesComeFromThePanelTheSettingsShow)
           "WIRELOOM_LENGTH_MODE=LENGTH_PERCENTAGE"},
          note},
         {{"WIRELOOM_LENGTH_PERCENT=-1"}, ""},
+        // Hidden without a facing source: no warning, though the setting's type was looked up in
+        // other states of the description; shown once a facing source is set, in either order.
+        {{"WIRELOOM_ANGLE_MIN=5"}, ""},
+        {{"WIRELOOM_ANGLE_MIN=5", "WIRELOOM_FACING_SOURCE=FACING_VIEW"}, angle},
+        {{"WIRELOOM_FACING_SOURCE=FACING_VIEW", "WIRELOOM_ANGLE_MIN=5"}, angle},
+        // Shown while the settings are made, hidden once the angle mode is Range.
+        {{"WIRELOOM_FACING_SOURCE=FACING_VIEW", "WIRELOOM_ANGLE_MIN=5", "WIRELOOM_ANGLE_MODE=ANGLE_RANGE"},
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -604,7 +615,10 @@ TEST(HostParameterCommands, RangesComeFromThePanelTheSettingsShow)
         options.sets = c.sets;
         host::ForgetDescribedForms();
         const Outcome outcome = Invoke(host::DescribeScene, options);
-        EXPECT_EQ(outcome.code, 0) << c.sets.front();
-        EXPECT_EQ(outcome.err, c.warning) << c.sets.front();
+        std::string sets;
+        for (const std::string& set : c.sets)
+            sets += " --set " + set;
+        EXPECT_EQ(outcome.code, 0) << sets;
+        EXPECT_EQ(outcome.err, c.warning) << sets;
     }
 }

@@ -15,6 +15,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -266,14 +267,17 @@ host::PlainMesh CubeAround(const Vector& centre, Float edge)
 } // namespace
 
 // The fitted view holds wherever the content lies and whatever its size, as long as positions
-// there are fine enough to place a camera near it; otherwise fitting fails and says why. Both the
-// picture fitted on its own and the picture through the fitted camera (the view a mesh file's
-// document gets) show the same image, filling the frame.
+// there are fine enough to place a camera near it and the camera stands within the largest
+// coordinate; otherwise fitting fails and says why. Content of no size (every point at one
+// position) is a dot in the middle, at any distance a camera can reach. Both the picture fitted on
+// its own and the picture through the fitted camera (the view a mesh file's document gets) show
+// the same image, filling the frame.
 TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
 {
     enum Outcome
     {
         FITS,
+        DOT,
         TOO_SMALL,
         TOO_LARGE
     };
@@ -301,6 +305,12 @@ TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
         {1e300, 1e290, FITS},
         {1e300, 1e300, FITS},
         {1e-300, 1e300, FITS},
+        {1e308, 1e300, FITS},
+        {0.0, 0.0, DOT},
+        {1.0, 0.0, DOT},
+        {1e20, 0.0, DOT},
+        {1e300, 0.0, DOT},
+        {1.7e308, 0.0, DOT},
         {1.0, 1e-20, TOO_SMALL},
         {1e20, 1e3, TOO_SMALL},
         {1e32, 1.0, TOO_SMALL},
@@ -308,7 +318,9 @@ TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
         {1e150, 1e-150, TOO_SMALL},
         {1e300, 1e280, TOO_SMALL},
         {0.0, 1e308, TOO_LARGE},
-        {1e308, 1e300, TOO_LARGE},
+        {1.5e308, 5e307, TOO_LARGE},
+        {1.7e308, 1e307, TOO_LARGE},
+        {DBL_MAX, 0.0, TOO_LARGE},
         // clang-format on
     };
     for (const auto& c : cases)
@@ -320,10 +332,15 @@ TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
         host::PictureCamera camera;
         std::string why;
         const bool fitted = host::FitCamera(host::ResultTree(), meshes, 160.0 / 120.0, camera, why);
-        ASSERT_EQ(fitted, c.outcome == FITS) << name.str() << ": " << why;
+        ASSERT_EQ(fitted, c.outcome == FITS || c.outcome == DOT) << name.str() << ": " << why;
         if (!fitted)
         {
-            EXPECT_NE(why.find(c.outcome == TOO_SMALL ? "too small for its distance" : "too large"),
+            EXPECT_EQ(why.find(c.outcome == TOO_SMALL ? "its size, "
+                                                      : "a camera that sees it whole would lie past "
+                                                        "the largest coordinate: it reaches "),
+                      0u)
+                << name.str() << ": " << why;
+            EXPECT_NE(why.find(c.outcome == TOO_SMALL ? "is too small for its distance" : "from the origin"),
                       std::string::npos)
                 << name.str() << ": " << why;
             host::PictureOptions options;
@@ -345,6 +362,14 @@ TEST(HostPictureLook, FittedViewHoldsAtAnyDistanceAndSize)
         const Pixels through = Render(host::ResultTree(), meshes, options);
         EXPECT_EQ(own.rgb, through.rgb) << name.str();
         const Box box = InkBox(through);
+        if (c.outcome == DOT)
+        {
+            EXPECT_LE(box.right - box.left, 1) << name.str();
+            EXPECT_LE(box.bottom - box.top, 1) << name.str();
+            EXPECT_NEAR(box.left, through.width / 2, 1) << name.str();
+            EXPECT_NEAR(box.top, through.height / 2, 1) << name.str();
+            continue;
+        }
         const double across = double(box.right - box.left + 1) / through.width;
         const double down = double(box.bottom - box.top + 1) / through.height;
         EXPECT_GT(std::max(across, down), 0.86) << name.str() << ": fills the frame along one side";

@@ -133,3 +133,105 @@ TEST(HostSmallFaults, VersionAndParamsArguments)
     EXPECT_EQ(fresh.code, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("* WIRELOOM_OUTLINE_METHOD "), std::string::npos) << fresh.out;
 }
+
+// A name that can hold a line break or another control character is shown quoted and escaped in
+// every line that names it, so that each line stays one line: a generator's name in the result,
+// warning, listing and press lines, and the paths of the output folder and the saved scene, in
+// the lines that report them and in their faults (which give the system's reason).
+TEST(HostSmallFaults, NamesWithLineBreaksStayOnOneLine)
+{
+    TempFolder folder;
+    const std::string at = folder.Path().string();
+    // A point cap of 4 leaves the cube's result incomplete: the run warns about it.
+    const std::string scene =
+        folder.Write("scene.json", R"({"objects": [{"type": "wireloom", "name": "Wire\nloom",
+        "parameters": {"WIRELOOM_POINT_CAP": 4}, "children": [{"type": "cube"}]}]})");
+    folder.Write("fi\001le", "");
+    struct Case
+    {
+        const char* what;
+        testsupport::SceneCommand command;
+        std::string outDir;
+        std::string savePath;
+        int code;
+        std::vector<std::string> out; // the lines expected, each from its start (several: in order)
+        std::vector<std::string> err;
+    };
+    const std::string generator = "generator \"Wire\\nloom\": ";
+    const std::string warning = "wireloom-host: warning: " + generator + "point cap exceeded: ";
+    const Case cases[] = {
+        {"run",
+         host::RunScene,
+         at + "/o\nut",
+         at + "/sa\tved.json",
+         0,
+         {generator + "a spline (1 run, 3 points)",
+          "wrote \"" + at + "/o\\nut/result.json\", \"" + at + "/o\\nut/result.obj\", \"" + at +
+              "/o\\nut/picture.svg\", \"" + at + "/o\\nut/picture.png\"",
+          "saved \"" + at + "/sa\\tved.json\""},
+         {warning}},
+        {"press",
+         host::PressButton,
+         "",
+         at + "/pre\nssed.json",
+         0,
+         {generator + "pressed WIRELOOM_OVERRIDE_POINT_CAP: parameters changed",
+          "saved \"" + at + "/pre\\nssed.json\""},
+         {}},
+        {"describe",
+         host::DescribeScene,
+         "",
+         "",
+         0,
+         {generator.substr(0, generator.size() - 2) + " (objects[0])"},
+         {}},
+        {"a save into a missing folder",
+         host::PressButton,
+         "",
+         at + "/no\nne/saved.json",
+         1,
+         {generator + "pressed"},
+         {"wireloom-host: \"" + at +
+          "/no\\nne/saved.json\": cannot be written: cannot create the file: No such file or directory"}},
+        {"an output folder under a file",
+         host::RunScene,
+         at + "/fi\001le/out",
+         "",
+         1,
+         {},
+         {"wireloom-host: \"" + at + "/fi\\001le/out\": cannot make the output folder: \"" + at +
+          "/fi\\001le\": Not a directory"}},
+    };
+    // The lines of text, each checked from its start against the next expected one.
+    const auto expectLines =
+        [](const std::string& text, const std::vector<std::string>& expected, const std::string& what)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::size_t next = 0;
+        for (const std::string& line : lines)
+            if (next < expected.size() && line.rfind(expected[next], 0) == 0)
+                ++next;
+        EXPECT_EQ(next, expected.size())
+            << what << ": expected \"" << (next < expected.size() ? expected[next] : "") << "\" in:\n"
+            << text;
+        // No line starts with what follows a line break in a name.
+        for (const std::string& line : lines)
+            for (const char* tail : {"loom", "ut/", "ved.json", "ssed.json", "ne/"})
+                EXPECT_NE(line.rfind(tail, 0), 0u) << what << ": a line broken off: \"" << line << "\"";
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options;
+        options.input = scene;
+        options.outDir = c.outDir.empty() ? folder / "out" : c.outDir;
+        options.savePath = c.savePath;
+        options.button = "WIRELOOM_OVERRIDE_POINT_CAP";
+        const Outcome outcome = testsupport::Invoke(c.command, options);
+        EXPECT_EQ(outcome.code, c.code) << c.what << ": " << outcome.err;
+        expectLines(outcome.out, c.out, c.what);
+        expectLines(outcome.err, c.err, c.what);
+    }
+}

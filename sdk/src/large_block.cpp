@@ -40,6 +40,10 @@ std::atomic<Int64> g_allocationsCounted{0};
 std::atomic<bool> g_failOnlyNullAnswers{false};
 std::atomic<std::size_t> g_failMinimumBytes{0};
 
+// A test's stand-in for malloc and free of small array storage (sdktest::SetArrayMemoryCalls).
+std::atomic<sdktest::ArrayAllocateCall> g_arrayAllocate{nullptr};
+std::atomic<sdktest::ArrayReleaseCall> g_arrayRelease{nullptr};
+
 #if defined(WL_KEEP_BIG_BLOCKS)
 
 std::size_t Rounded(std::size_t bytes)
@@ -488,7 +492,8 @@ void* AllocateArrayMemory(std::size_t bytes)
         return nullptr;
     if (bytes >= HUGE_PAGE)
         return AcquireBigBlock(bytes, true);
-    void* data = std::malloc(bytes > 0 ? bytes : 1);
+    const sdktest::ArrayAllocateCall allocate = g_arrayAllocate.load(std::memory_order_acquire);
+    void* data = allocate ? allocate(bytes > 0 ? bytes : 1) : std::malloc(bytes > 0 ? bytes : 1);
     if (!data)
         RecordAllocationFailure();
     return data;
@@ -498,6 +503,8 @@ void FreeArrayMemory(void* memory, std::size_t bytes)
 {
     if (bytes >= HUGE_PAGE)
         ReleaseBigBlock(memory, bytes);
+    else if (const sdktest::ArrayReleaseCall release = g_arrayRelease.load(std::memory_order_acquire))
+        release(memory, bytes);
     else
         std::free(memory);
 }
@@ -551,6 +558,12 @@ Int64 KeptBigBlockBytes()
 #else
     return 0;
 #endif
+}
+
+void SetArrayMemoryCalls(ArrayAllocateCall allocate, ArrayReleaseCall release)
+{
+    g_arrayAllocate.store(allocate, std::memory_order_release);
+    g_arrayRelease.store(release, std::memory_order_release);
 }
 
 void SetBigBlockMoveCall(BigBlockMoveCall call)

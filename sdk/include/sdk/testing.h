@@ -55,6 +55,15 @@ SDK_API Int64 KeptBigBlockBytes();
 // less: the default, an eighth of the machine's memory and at least 1 GB).
 SDK_API void ReleaseKeptBigBlocks(Int64 budget = 0);
 
+// The calls with which array storage (BaseArray) below the big-block size of 2 MB is allocated
+// and released in place of malloc and free, so that a test can watch it (say, guard the bytes
+// past each block's end); null for both restores malloc and free. allocate must give a block that
+// free releases, since one allocated while the calls are set may be released after they are
+// reset; release is also handed blocks that malloc made before, and frees them.
+using ArrayAllocateCall = void* (*)(std::size_t bytes);
+using ArrayReleaseCall = void (*)(void* memory, std::size_t bytes);
+SDK_API void SetArrayMemoryCalls(ArrayAllocateCall allocate, ArrayReleaseCall release);
+
 // The call with which the big-block pool moves kept pages into a new block, in place of
 // mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, to): to on success, else MAP_FAILED
 // with errno set. Lets a test refuse moves as a kernel may; null restores the real call.
