@@ -382,28 +382,37 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
         {"two\nlines.obj", Kind::MISSING, nullptr, "no such file"},
         {"two\nlines.off", Kind::TEXT, "", "the file is empty"},
     };
+    // A path that is no mesh file's is worded alike for a scene file of the same kind.
+    auto sceneSibling = [&](const std::string& path)
+    { return std::filesystem::path(path).replace_extension(".json").string(); };
     for (const Case& c : cases)
     {
         const std::string path = folder / c.name;
-        switch (c.kind)
+        const std::vector<std::string> paths = {path, sceneSibling(path)};
+        for (const std::string& made : paths)
         {
-        case Kind::TEXT:
-            folder.Write(c.name, c.text);
-            break;
-        case Kind::MISSING:
-            break;
-        case Kind::DIRECTORY:
-            std::filesystem::create_directory(path);
-            break;
-        case Kind::FIFO:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << c.name;
-            break;
-        case Kind::DEVICE:
-            std::filesystem::create_symlink("/dev/zero", path);
-            break;
-        case Kind::LOOP:
-            std::filesystem::create_symlink(path, path);
-            break;
+            if (made != path && c.kind == Kind::TEXT)
+                continue;
+            switch (c.kind)
+            {
+            case Kind::TEXT:
+                folder.Write(c.name, c.text);
+                break;
+            case Kind::MISSING:
+                break;
+            case Kind::DIRECTORY:
+                std::filesystem::create_directory(made);
+                break;
+            case Kind::FIFO:
+                ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0) << made;
+                break;
+            case Kind::DEVICE:
+                std::filesystem::create_symlink("/dev/zero", made);
+                break;
+            case Kind::LOOP:
+                std::filesystem::create_symlink(made, made);
+                break;
+            }
         }
         host::PlainMesh mesh;
         std::string error;
@@ -412,6 +421,12 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
         EXPECT_EQ(error.compare(0, start.size(), start), 0) << c.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(mesh.PolygonCount(), 0) << c.name << ": nothing half-read";
+        if (c.kind == Kind::TEXT)
+            continue;
+        host::SceneSpec scene;
+        EXPECT_FALSE(host::LoadScene(paths[1], testsupport::Vocabulary(), scene, error)) << paths[1];
+        const std::string sceneStart = host::ShownFileName(paths[1]) + ": " + c.expected;
+        EXPECT_EQ(error.compare(0, sceneStart.size(), sceneStart), 0) << c.name << ": " << error;
     }
 }
 
@@ -450,8 +465,11 @@ TEST(MeshImport, FileNamesShowWhereTheyEnd)
 TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
 {
     TempFolder folder;
+    // Mesh and scene files alike.
     const std::string path = folder.Write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string scenePath = folder.Write("locked.json", "{\"objects\": []}");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(scenePath.c_str(), 0), 0);
     // Root reads any file: the import runs as another user then.
     const std::string error = InChild(
         []
@@ -463,12 +481,18 @@ TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
         [&]
         {
             host::PlainMesh mesh;
+            host::SceneSpec scene;
             std::string fault;
-            return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
+            std::string sceneFault;
+            if (host::ImportMesh(path, mesh, fault) ||
+                host::LoadScene(scenePath, testsupport::Vocabulary(), scene, sceneFault))
+                return std::string("read");
+            return fault + "\n" + sceneFault;
         });
     if (error == "read")
         GTEST_SKIP() << "this user reads files without permission";
-    EXPECT_EQ(error, path + ": cannot be read: " + std::strerror(EACCES));
+    EXPECT_EQ(error, path + ": cannot be read: " + std::strerror(EACCES) + "\n" + scenePath +
+                         ": cannot be read: " + std::strerror(EACCES));
 }
 
 TEST(MeshImport, FileReaderSaysWhatAnOpenFileIs)
