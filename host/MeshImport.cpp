@@ -61,6 +61,16 @@ bool HeaderHoldsZero(MeshSource& source)
     return zero;
 }
 
+// A reader's outcome read: false with the source's refusal as the fault when the text ended at
+// a NUL byte or an overlong line (which the reader took for the end of the file).
+bool Outcome(const MeshSource& source, bool read, std::string& fault)
+{
+    if (source.Refusal().empty())
+        return read;
+    fault = source.Refusal();
+    return false;
+}
+
 bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::string& fault)
 {
     RawMesh raw;
@@ -92,13 +102,14 @@ bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::str
         }
         // Binary headers may begin with "solid" too: one cut short reads as broken text.
         const bool zero = HeaderHoldsZero(source);
-        if (ReadAsciiStl(source, mesh, fault))
+        if (Outcome(source, ReadAsciiStl(source, mesh, fault), fault))
             return true;
         if (zero)
             fault = "neither an ASCII STL (" + fault + ") nor a binary STL (" + binary + ")";
         return false;
     }
     }
+    read = Outcome(source, read, fault);
     if (read)
         GatherMesh(raw, mesh);
     return read;
