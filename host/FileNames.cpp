@@ -1,7 +1,12 @@
 #include "FileNames.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host
 {
@@ -42,6 +47,18 @@ void WriteName(std::ostream& out, const std::string& name, bool quoted)
     out << '"';
 }
 
+// What a file of mode is when it is no regular file.
+std::string NotRegular(mode_t mode)
+{
+    const char* kind = S_ISDIR(mode)    ? "a directory"
+                       : S_ISFIFO(mode) ? "a FIFO (named pipe)"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a special file";
+    return std::string(kind) + ", not a regular file";
+}
+
 } // namespace
 
 void WriteShownFileName(std::ostream& out, const std::string& name)
@@ -68,6 +85,57 @@ std::string QuotedName(const std::string& name)
     std::ostringstream out;
     WriteQuotedName(out, name);
     return out.str();
+}
+
+OpenFile::~OpenFile()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+std::string CannotBeRead(const std::string& name, int why)
+{
+    return ShownFileName(name) + ": cannot be read: " + std::strerror(why);
+}
+
+int OpenRegularFile(const std::string& path, std::string& error)
+{
+    // The kind of file first: opening a FIFO would wait for a writer, a device could be endless.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+    {
+        const int why = errno;
+        error = why == ENOENT ? ShownFileName(path) + ": no such file" : CannotBeRead(path, why);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        error = ShownFileName(path) + ": " + NotRegular(status.st_mode);
+        return -1;
+    }
+    // Not waiting either should the path have become a FIFO since: the caller checks the open
+    // file again (RegularFileSize).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        error = CannotBeRead(path, errno);
+    return fd;
+}
+
+bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::string& error)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+    {
+        error = CannotBeRead(name, errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        error = ShownFileName(name) + ": " + NotRegular(status.st_mode);
+        return false;
+    }
+    size = std::size_t(status.st_size);
+    return true;
 }
 
 } // namespace host

@@ -1,6 +1,8 @@
-// Names (files, folders, objects) as the host's error and report lines show them.
+// Names (files, folders, objects) as the host's error and report lines show them, and input files
+// opened with their faults worded alike for every kind of input.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -21,5 +23,32 @@ void WriteShownFileName(std::ostream& out, const std::string& name);
 std::string QuotedName(const std::string& name);
 // Writes QuotedName(name) to out piece by piece, needing no memory of its own.
 void WriteQuotedName(std::ostream& out, const std::string& name);
+
+// A file descriptor, closed with its owner.
+class OpenFile
+{
+public:
+    explicit OpenFile(int fd) : _fd(fd) {}
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int Descriptor() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+// Opens path to read when it is a regular file: else -1, with error one line naming the file
+// (ShownFileName): "no such file", what it is instead ("a directory, not a regular file", a FIFO,
+// a device; looked at before opening, so that a FIFO never waits for a writer nor a device runs
+// on), or "cannot be read: " and the system's reason (a symbolic link loop, no permission).
+int OpenRegularFile(const std::string& path, std::string& error);
+
+// The size of the open file fd when it is a regular file; else false, with error worded as
+// OpenRegularFile's, name standing for the file.
+bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::string& error);
+
+// "NAME: cannot be read: REASON" for the system's error number why.
+std::string CannotBeRead(const std::string& name, int why);
 
 } // namespace host

@@ -6,14 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host
 {
@@ -65,6 +61,16 @@ bool HeaderHoldsZero(MeshSource& source)
     return zero;
 }
 
+// A reader's outcome read: false with the source's refusal as the fault when the text ended at
+// a NUL byte or an overlong line (which the reader took for the end of the file).
+bool Outcome(const MeshSource& source, bool read, std::string& fault)
+{
+    if (source.Refusal().empty())
+        return read;
+    fault = source.Refusal();
+    return false;
+}
+
 bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::string& fault)
 {
     RawMesh raw;
@@ -96,13 +102,14 @@ bool ReadSource(MeshSource& source, MeshFormat format, PlainMesh& mesh, std::str
         }
         // Binary headers may begin with "solid" too: one cut short reads as broken text.
         const bool zero = HeaderHoldsZero(source);
-        if (ReadAsciiStl(source, mesh, fault))
+        if (Outcome(source, ReadAsciiStl(source, mesh, fault), fault))
             return true;
         if (zero)
             fault = "neither an ASCII STL (" + fault + ") nor a binary STL (" + binary + ")";
         return false;
     }
     }
+    read = Outcome(source, read, fault);
     if (read)
         GatherMesh(raw, mesh);
     return read;
@@ -119,7 +126,7 @@ bool ReadNamedSource(MeshSource& source, MeshFormat format, const std::string& n
     if (source.Size() == 0)
         error = shown + ": the file is empty";
     else if (source.CutShort() && source.ReadError() != 0)
-        error = shown + ": cannot be read: " + std::strerror(source.ReadError());
+        error = CannotBeRead(name, source.ReadError());
     else if (source.CutShort())
         error = shown + ": cannot be read: the file changed or a read failed while it was read";
     else if (!read)
@@ -130,18 +137,6 @@ bool ReadNamedSource(MeshSource& source, MeshFormat format, const std::string& n
         return true;
     mesh.Clear();
     return false;
-}
-
-// What a file of mode is when it is no regular file.
-std::string NotRegular(mode_t mode)
-{
-    const char* kind = S_ISDIR(mode)    ? "a directory"
-                       : S_ISFIFO(mode) ? "a FIFO (named pipe)"
-                       : S_ISCHR(mode)  ? "a character device"
-                       : S_ISBLK(mode)  ? "a block device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : "a special file";
-    return std::string(kind) + ", not a regular file";
 }
 
 } // namespace
@@ -157,19 +152,12 @@ bool ReadMeshFile(int fd, MeshFormat format, const std::string& name, PlainMesh&
                   std::size_t block)
 {
     mesh.Clear();
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-    {
-        error = ShownFileName(name) + ": cannot be read: " + std::strerror(errno);
+    std::size_t size = 0;
+    if (!RegularFileSize(fd, name, size, error))
         return false;
-    }
-    if (!S_ISREG(status.st_mode))
-    {
-        error = ShownFileName(name) + ": " + NotRegular(status.st_mode);
-        return false;
-    }
-    // The readers check counts against the size the file has now.
-    MeshSource source(fd, std::size_t(status.st_size), block);
+    // The readers check counts against the size the file has now; a file that has another size
+    // by the end of the read changed while it was read.
+    MeshSource source(fd, size, block);
     return ReadNamedSource(source, format, name, mesh, error);
 }
 
@@ -182,31 +170,8 @@ bool ImportMesh(const std::string& path, PlainMesh& mesh, std::string& error)
         error = ShownFileName(path) + ": not a mesh file (.obj, .off, .ply or .stl)";
         return false;
     }
-    // The kind of file first: opening a FIFO would wait for a writer, a device could be endless.
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-    {
-        const int why = errno;
-        error =
-            ShownFileName(path) + (why == ENOENT ? std::string(": no such file")
-                                                 : std::string(": cannot be read: ") + std::strerror(why));
-        return false;
-    }
-    if (!S_ISREG(status.st_mode))
-    {
-        error = ShownFileName(path) + ": " + NotRegular(status.st_mode);
-        return false;
-    }
-    // Not waiting either should the path have become a FIFO since: the file read checks again.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-    {
-        error = ShownFileName(path) + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    const bool read = ReadMeshFile(fd, format, path, mesh, error);
-    ::close(fd);
-    return read;
+    const OpenFile file(OpenRegularFile(path, error));
+    return file.Descriptor() >= 0 && ReadMeshFile(file.Descriptor(), format, path, mesh, error);
 }
 
 } // namespace host

@@ -30,9 +30,11 @@ bool MeshFormatOf(const std::string& path, MeshFormat& format);
 // faces of fewer than 3 corners too; points at exactly the same position become one point. False,
 // with error one line naming the file (ShownFileName) and the place of the fault (line or byte),
 // when the file is missing, no regular file (said what it is instead; a FIFO is not opened),
-// cannot be read (the system's reason), empty, holds no polygon or has a fault: a count beyond
-// what the file can hold, an index out of range, a non-finite coordinate, a break of the format's
-// grammar. Memory grows with what the file's lines have given, never by the file's size first.
+// cannot be read (the system's reason), changed while it was read (shrank or grew), empty, holds
+// no polygon or has a fault: a count beyond what the file can hold, an index out of range, a
+// non-finite coordinate, a NUL byte in text or a line past MeshSource::kMaxLine, a break of the
+// format's grammar. Memory grows with what the file's lines have given, never by the file's size
+// first, and never by a line's length past the limit.
 bool ImportMesh(const std::string& path, PlainMesh& mesh, std::string& error);
 
 // ImportMesh on the contents of a file of format held in memory; name stands for the file in

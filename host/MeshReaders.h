@@ -2,8 +2,9 @@
 // and the welding of read points into one plain mesh. Every count a file declares is checked
 // against the bytes that can hold it, and memory grows with the items read (never sized by a count
 // or by the file's size first), so it stays within a small multiple of what the lines read hold
-// and a file that fails early takes little. Lines end in "\n", "\r" or "\r\n"; a UTF-8
-// byte-order mark at the start of a text is skipped.
+// and a file that fails early takes little. Lines end in "\n", "\r", "\r\n" or "\n\r"; a UTF-8
+// byte-order mark at the start of a text is skipped; text holds no NUL byte and no line longer
+// than MeshSource::kMaxLine (the source refuses them: ImportMesh reports its refusal).
 #pragma once
 
 #include "MeshSource.h"

@@ -146,6 +146,12 @@ bool ReadObj(MeshSource& source, RawMesh& raw, std::string& fault)
             for (bool more = true; more && source.NextLine(line);)
             {
                 more = Continues(line);
+                // A statement joined of lines is held whole: as long as one line may be, at most.
+                if (joined.size() + 1 + line.size() > MeshSource::kMaxLine)
+                {
+                    fault = AtLine(number, MeshSource::OverLimit("a statement"));
+                    return false;
+                }
                 joined.append(" ").append(line);
             }
             line = joined;

@@ -379,9 +379,12 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
             count = 6;
         if (keyword == "end_header" && count == 0)
         {
-            // In a header of lines ended by '\r' alone, a '\n' after end_header is binary data.
-            if (format != PlyFormat::ASCII && lineEnd == MeshSource::LineEnd::CR &&
-                source.LastLineEnd() == MeshSource::LineEnd::CRLF)
+            // In a header of lines ended by one byte, a second one after end_header ("\r\n" or
+            // "\n\r" then) is binary data.
+            const bool single = lineEnd == MeshSource::LineEnd::LF || lineEnd == MeshSource::LineEnd::CR;
+            const bool pair = source.LastLineEnd() == MeshSource::LineEnd::CRLF ||
+                              source.LastLineEnd() == MeshSource::LineEnd::LFCR;
+            if (format != PlyFormat::ASCII && single && pair)
                 source.UntakeLastByte();
             break;
         }

@@ -8,10 +8,12 @@
 #include "SceneNames.h"
 #include "SdkMeshes.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -928,23 +930,25 @@ private:
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error)
 {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code))
-    {
-        error =
-            ShownFileName(path) + (std::filesystem::exists(path, code) ? ": not a file" : ": no such file");
+    const OpenFile file(OpenRegularFile(path, error));
+    std::size_t size = 0;
+    if (file.Descriptor() < 0 || !RegularFileSize(file.Descriptor(), path, size, error))
         return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof())
+    text.clear();
+    char block[64 << 10];
+    for (;;)
     {
-        error = ShownFileName(path) + ": cannot be read";
-        return false;
+        const ssize_t got = ::read(file.Descriptor(), block, sizeof block);
+        if (got == 0)
+            return true;
+        if (got > 0)
+            text.append(block, std::size_t(got));
+        else if (errno != EINTR)
+        {
+            error = CannotBeRead(path, errno);
+            return false;
+        }
     }
-    text = buffer.str();
-    return true;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace host
 {
@@ -13,41 +12,87 @@ using namespace meshtext;
 namespace
 {
 
-// Words of a whole text, with the line each one is on; a word is valid until the next call.
+// Words of a whole text with the line each one is on, taken from the source a run at a time (a
+// line may be as long as the file), and a look at the next words on the line of the last one.
 class TextWords
 {
 public:
     explicit TextWords(MeshSource& source) : _source(source) {}
-    bool Next(std::string_view& word)
+    // The next word, valid until the next call.
+    bool Next(std::string_view& word) { return _ahead == 0 ? Take(word, _line) : TakeAhead(word); }
+    // The word k (0 or 1) places after the last one when it is on the same line, without taking
+    // it; valid until Next.
+    bool PeekOnLine(std::size_t k, std::string_view& word)
     {
-        while (!_words.Next(word))
+        while (_ahead <= k)
         {
-            std::string_view line;
-            if (!_source.NextLine(line))
-            {
-                _wordLine = _source.EndLine();
-                return false;
-            }
-            _words = Words(line);
+            Ahead& slot = _peeked[_ahead++];
+            std::string_view found;
+            slot.found = Take(found, slot.line);
+            slot.text.assign(found);
         }
-        _wordLine = _source.LineNumber();
-        return true;
+        word = _peeked[k].text;
+        return _peeked[k].found && _peeked[k].line == _line;
     }
-    // The words left on the line of the last word, without taking them.
-    const Words& RestOfLine() const { return _words; }
-    // Takes the next word of the line (one RestOfLine showed).
+    // Takes the next word (one PeekOnLine showed).
     void SkipOnLine()
     {
         std::string_view word;
-        _words.Next(word);
+        Next(word);
     }
     // The line of the last word (or of the end, when Next found none).
-    std::size_t Line() const { return _wordLine; }
+    std::size_t Line() const { return _line; }
 
 private:
+    struct Ahead
+    {
+        std::string text;
+        std::size_t line = 0;
+        bool found = false;
+    };
+
+    // The source's next word and its line (or the end's).
+    bool Take(std::string_view& word, std::size_t& line)
+    {
+        line = _runLine;
+        return _words.Next(word) || TakeFromNextRun(word, line);
+    }
+
+    [[gnu::noinline]] bool TakeFromNextRun(std::string_view& word, std::size_t& line)
+    {
+        while (!_words.Next(word))
+        {
+            std::string_view run;
+            if (!_source.NextRun(run))
+            {
+                line = _source.EndLine();
+                return false;
+            }
+            _words = Words(run);
+            _runLine = _source.RunLine();
+        }
+        line = _runLine;
+        return true;
+    }
+
+    [[gnu::noinline]] bool TakeAhead(std::string_view& word)
+    {
+        Ahead first = std::move(_peeked[0]);
+        _peeked[0] = std::move(_peeked[1]);
+        --_ahead;
+        _taken = std::move(first.text);
+        _line = first.line;
+        word = _taken;
+        return first.found;
+    }
+
     MeshSource& _source;
     Words _words;
-    std::size_t _wordLine = 1;
+    std::size_t _runLine = 1;
+    Ahead _peeked[2];
+    std::size_t _ahead = 0;
+    std::string _taken;
+    std::size_t _line = 1;
 };
 
 bool IsWord(std::string_view word, std::string_view keyword)
@@ -98,7 +143,7 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
         return expected("\"solid\"");
     // The arrays and the welding table grow as facets come, never sized by the file first.
     PointWelder welder(mesh.points, mesh.corners);
-    std::vector<std::string> name;
+    std::string name; // its words, one space apart
     for (;;)
     {
         // The solid's name: the rest of its line, up to a facet or the end of the solid on that
@@ -106,13 +151,17 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
         name.clear();
         for (;;)
         {
-            Words rest = words.RestOfLine();
             std::string_view next;
             std::string_view after;
-            if (!rest.Next(next) || IsWord(next, "endsolid") ||
-                (IsWord(next, "facet") && rest.Next(after) && IsWord(after, "normal")))
+            if (!words.PeekOnLine(0, next) || IsWord(next, "endsolid") ||
+                (IsWord(next, "facet") && words.PeekOnLine(1, after) && IsWord(after, "normal")))
                 break;
-            name.emplace_back(next);
+            if (name.size() + (name.empty() ? 0 : 1) + next.size() > MeshSource::kMaxLine)
+            {
+                fault = AtLine(words.Line(), MeshSource::OverLimit("a solid name"));
+                return false;
+            }
+            name.append(name.empty() ? "" : " ").append(next);
             words.SkipOnLine();
         }
         for (;;)
@@ -172,17 +221,14 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             ++facet;
         }
         // The name again, when given, and anything else on the line up to a next solid.
+        Words named(name);
         bool repeated = true;
-        for (std::size_t k = 0;; ++k)
+        for (std::string_view next; words.PeekOnLine(0, next); words.SkipOnLine())
         {
-            Words rest = words.RestOfLine();
-            std::string_view next;
-            if (!rest.Next(next))
-                break;
-            repeated = repeated && k < name.size() && next == name[k];
+            std::string_view given;
+            repeated = repeated && named.Next(given) && next == given;
             if (!repeated && IsWord(next, "solid"))
                 break;
-            words.SkipOnLine();
         }
         word = {};
         if (!words.Next(word))

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <sys/resource.h>
@@ -382,28 +383,37 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
         {"two\nlines.obj", Kind::MISSING, nullptr, "no such file"},
         {"two\nlines.off", Kind::TEXT, "", "the file is empty"},
     };
+    // A path that is no mesh file's is worded alike for a scene file of the same kind.
+    auto sceneSibling = [&](const std::string& path)
+    { return std::filesystem::path(path).replace_extension(".json").string(); };
     for (const Case& c : cases)
     {
         const std::string path = folder / c.name;
-        switch (c.kind)
+        const std::vector<std::string> paths = {path, sceneSibling(path)};
+        for (const std::string& made : paths)
         {
-        case Kind::TEXT:
-            folder.Write(c.name, c.text);
-            break;
-        case Kind::MISSING:
-            break;
-        case Kind::DIRECTORY:
-            std::filesystem::create_directory(path);
-            break;
-        case Kind::FIFO:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << c.name;
-            break;
-        case Kind::DEVICE:
-            std::filesystem::create_symlink("/dev/zero", path);
-            break;
-        case Kind::LOOP:
-            std::filesystem::create_symlink(path, path);
-            break;
+            if (made != path && c.kind == Kind::TEXT)
+                continue;
+            switch (c.kind)
+            {
+            case Kind::TEXT:
+                folder.Write(c.name, c.text);
+                break;
+            case Kind::MISSING:
+                break;
+            case Kind::DIRECTORY:
+                std::filesystem::create_directory(made);
+                break;
+            case Kind::FIFO:
+                ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0) << made;
+                break;
+            case Kind::DEVICE:
+                std::filesystem::create_symlink("/dev/zero", made);
+                break;
+            case Kind::LOOP:
+                std::filesystem::create_symlink(made, made);
+                break;
+            }
         }
         host::PlainMesh mesh;
         std::string error;
@@ -412,6 +422,12 @@ TEST(MeshImport, BadFilesFailWithTheFileNamed)
         EXPECT_EQ(error.compare(0, start.size(), start), 0) << c.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(mesh.PolygonCount(), 0) << c.name << ": nothing half-read";
+        if (c.kind == Kind::TEXT)
+            continue;
+        host::SceneSpec scene;
+        EXPECT_FALSE(host::LoadScene(paths[1], testsupport::Vocabulary(), scene, error)) << paths[1];
+        const std::string sceneStart = host::ShownFileName(paths[1]) + ": " + c.expected;
+        EXPECT_EQ(error.compare(0, sceneStart.size(), sceneStart), 0) << c.name << ": " << error;
     }
 }
 
@@ -450,8 +466,11 @@ TEST(MeshImport, FileNamesShowWhereTheyEnd)
 TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
 {
     TempFolder folder;
+    // Mesh and scene files alike.
     const std::string path = folder.Write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string scenePath = folder.Write("locked.json", "{\"objects\": []}");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(scenePath.c_str(), 0), 0);
     // Root reads any file: the import runs as another user then.
     const std::string error = InChild(
         []
@@ -463,12 +482,18 @@ TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
         [&]
         {
             host::PlainMesh mesh;
+            host::SceneSpec scene;
             std::string fault;
-            return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
+            std::string sceneFault;
+            if (host::ImportMesh(path, mesh, fault) ||
+                host::LoadScene(scenePath, testsupport::Vocabulary(), scene, sceneFault))
+                return std::string("read");
+            return fault + "\n" + sceneFault;
         });
     if (error == "read")
         GTEST_SKIP() << "this user reads files without permission";
-    EXPECT_EQ(error, path + ": cannot be read: " + std::strerror(EACCES));
+    EXPECT_EQ(error, path + ": cannot be read: " + std::strerror(EACCES) + "\n" + scenePath +
+                         ": cannot be read: " + std::strerror(EACCES));
 }
 
 TEST(MeshImport, FileReaderSaysWhatAnOpenFileIs)
@@ -545,12 +570,15 @@ struct DamagedFile
     const char* expected;
 };
 
+// The header of an ASCII PLY of three points and one face.
+const std::string kTrianglePlyHeader = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                       "property float y\nproperty float z\nelement face 1\n"
+                                       "property list uchar int vertex_indices\nend_header\n";
+
 // Damaged files of every format, each with the start of the fault it must give.
 std::vector<DamagedFile> DamagedFiles()
 {
-    const std::string triangleHeader = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
-                                       "property float y\nproperty float z\nelement face 1\n"
-                                       "property list uchar int vertex_indices\nend_header\n";
+    const std::string& triangleHeader = kTrianglePlyHeader;
     const std::string triangle = "0 0 0\n1 0 0\n0 1 0\n";
     const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
     return {
@@ -640,9 +668,8 @@ std::vector<DamagedFile> DamagedFiles()
         {"nan binary.stl", BinaryStlTriangle(std::nanf("")), "byte 120: triangle 0: non-finite coordinate"},
         {"infinite binary.stl", BinaryStlTriangle(HUGE_VALF), "byte 120: triangle 0: non-finite coordinate"},
         {"cut binary.stl", CutBinaryWithSolidHeader(),
-         "neither an ASCII STL (line 1: expected \"facet\" or \"endsolid\", found the end of the file) nor a "
-         "binary "
-         "STL (the header's triangle count needs 184 bytes, the file has 164)"},
+         "neither an ASCII STL (line 1: a NUL byte, which text does not hold) nor a binary STL (the header's "
+         "triangle count needs 184 bytes, the file has 164)"},
         {"obj named stl.stl", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
          "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (shorter than 84 bytes)"},
         // Lists and lines that hold more or less than they say
@@ -721,25 +748,33 @@ TEST(MeshImport, DamagedFilesNameTheFileThePlaceAndTheFault)
     }
 }
 
-// text with its '\n' written as end, or in turn as "\n", "\r" and "\r\n" when end is empty.
+// text with its '\n' written as end, or in turn as "\n", "\r", "\r\n" and "\n\r" when end is
+// empty.
 std::string WithLineEnds(const std::string& text, const std::string& end)
 {
-    const std::string ends[] = {"\n", "\r", "\r\n"};
+    const std::string ends[] = {"\n", "\r", "\r\n", "\n\r"};
     std::string out;
     std::size_t lines = 0;
     for (const char c : text)
-        out += c != '\n' ? std::string(1, c) : !end.empty() ? end : ends[lines++ % 3];
+        out += c != '\n' ? std::string(1, c) : !end.empty() ? end : ends[lines++ % 4];
     return out;
 }
 
 // text read as a mesh file named name (which gives the format) through the file reader, block
-// bytes at a time.
+// bytes at a time, or from memory when block is 0.
 bool ReadAsFile(const TempFolder& folder, const std::string& name, const std::string& text, std::size_t block,
                 host::PlainMesh& mesh, std::string& error)
 {
     host::MeshFormat format;
+    if (!host::MeshFormatOf(name, format))
+    {
+        error = "no mesh file name: " + name;
+        return false;
+    }
+    if (block == 0)
+        return host::ReadMesh(text.data(), text.size(), format, name, mesh, error);
     const int fd = ::open(folder.Write("read-as-file", text).c_str(), O_RDONLY | O_CLOEXEC);
-    if (!host::MeshFormatOf(name, format) || fd < 0)
+    if (fd < 0)
     {
         error = "cannot open " + name;
         return false;
@@ -761,8 +796,8 @@ const std::string kByteOrderMark = "\xEF\xBB\xBF";
 TEST(MeshImport, DamagedTextNamesTheSameLineWithAnyLineEnd)
 {
     // Each damaged text file fails alike with a byte-order mark before it and with its lines
-    // ended by '\r' (as many bytes), and on the same line with "\r\n"; from memory and from a
-    // file read a byte or two at a time, which splits "\r\n" between reads.
+    // ended by '\r' (as many bytes), and on the same line with "\r\n" or "\n\r"; from memory and
+    // from a file read a byte or two at a time, which splits the pairs between reads.
     TempFolder folder;
     std::size_t checked = 0;
     for (const DamagedFile& c : DamagedFiles())
@@ -779,14 +814,13 @@ TEST(MeshImport, DamagedTextNamesTheSameLineWithAnyLineEnd)
         ASSERT_FALSE(host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, expected)) << c.name;
         const std::pair<std::string, bool> variants[] = {{kByteOrderMark + c.text, true},
                                                          {WithLineEnds(c.text, "\r"), true},
-                                                         {WithLineEnds(c.text, "\r\n"), false}};
+                                                         {WithLineEnds(c.text, "\r\n"), false},
+                                                         {WithLineEnds(c.text, "\n\r"), false}};
         for (const auto& [text, sameBytes] : variants)
             for (const std::size_t block : {0, 1, 2}) // 0: from memory
             {
                 std::string error;
-                EXPECT_FALSE(block == 0
-                                 ? host::ReadMesh(text.data(), text.size(), format, c.name, mesh, error)
-                                 : ReadAsFile(folder, c.name, text, block, mesh, error));
+                EXPECT_FALSE(ReadAsFile(folder, c.name, text, block, mesh, error));
                 if (sameBytes)
                     EXPECT_EQ(error, expected) << "block " << block;
                 else
@@ -799,8 +833,8 @@ TEST(MeshImport, DamagedTextNamesTheSameLineWithAnyLineEnd)
 
 TEST(MeshImport, TextVariantsGiveTheSameMesh)
 {
-    // A byte-order mark, lines ended by '\r' or "\r\n", and an ASCII STL's words on one line or
-    // split anyhow read as the plain file does.
+    // A byte-order mark, lines ended by '\r', "\r\n" or "\n\r", and an ASCII STL's words on one
+    // line or split anyhow read as the plain file does.
     const host::PlainMesh mixed = testsupport::MixedPolygonMesh();
     struct Case
     {
@@ -816,6 +850,7 @@ TEST(MeshImport, TextVariantsGiveTheSameMesh)
         cases.push_back({"byte-order mark " + name, kByteOrderMark + text, text});
         cases.push_back({"cr " + name, WithLineEnds(text, "\r"), text});
         cases.push_back({"crlf " + name, WithLineEnds(text, "\r\n"), text});
+        cases.push_back({"lfcr " + name, WithLineEnds(text, "\n\r"), text});
         cases.push_back({"mark and cr " + name, kByteOrderMark + WithLineEnds(text, "\r"), text});
         cases.push_back({"mixed ends " + name, WithLineEnds(text, ""), text});
     }
@@ -829,37 +864,135 @@ TEST(MeshImport, TextVariantsGiveTheSameMesh)
     cases.push_back({"a word a line.stl", WithLineEnds(WithLineEnds(stl, " "), "\n"), stl});
     cases.push_back({"named solid.stl", "solid solid\n" + facets + "endsolid solid\n", stl});
     cases.push_back({"named facet.stl", "solid Facet part\n" + facets + "endsolid Facet part\n", stl});
-    // Binary PLY whose first data byte is '\n' (x of the first point), after a header of lines
-    // ended by '\r' or "\r\n", or with a byte-order mark.
-    host::PlainMesh lifted = mixed;
-    const std::uint32_t bits = 0x3F80000A;
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    lifted.points[0].x = x;
-    const std::string ply = testsupport::MeshFileText(lifted, "ply-le");
-    const std::size_t body = ply.find("end_header\n") + 11;
-    ASSERT_EQ(ply[body], '\n');
-    const std::string header = ply.substr(0, body);
-    cases.push_back({"cr header.ply", WithLineEnds(header, "\r") + ply.substr(body), ply});
-    cases.push_back({"crlf header.ply", WithLineEnds(header, "\r\n") + ply.substr(body), ply});
-    cases.push_back({"byte-order mark.ply", kByteOrderMark + ply, ply});
+    // Binary PLY whose first data byte (x of the first point) is '\n' or '\r', after a header of
+    // lines ended by any line end, or with a byte-order mark: the data is never taken for the
+    // second byte of a line end.
+    for (const char first : {'\n', '\r'})
+    {
+        host::PlainMesh lifted = mixed;
+        const std::uint32_t bits = 0x3F800000 | std::uint32_t(first);
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        lifted.points[0].x = x;
+        const std::string ply = testsupport::MeshFileText(lifted, "ply-le");
+        const std::size_t body = ply.find("end_header\n") + 11;
+        ASSERT_EQ(ply[body], first);
+        const std::string header = ply.substr(0, body);
+        const std::string data = first == '\n' ? "lf" : "cr";
+        const std::pair<const char*, const char*> ends[] = {{"cr", "\r"}, {"crlf", "\r\n"}, {"lfcr", "\n\r"}};
+        for (const auto& [label, end] : ends)
+            cases.push_back({std::string(label) + " header, " + data + " data.ply",
+                             WithLineEnds(header, end) + ply.substr(body), ply});
+        cases.push_back({"byte-order mark, " + data + " data.ply", kByteOrderMark + ply, ply});
+    }
 
     TempFolder folder;
     for (const Case& c : cases)
     {
-        host::MeshFormat format;
-        ASSERT_TRUE(host::MeshFormatOf(c.name, format)) << c.name;
         host::PlainMesh expected;
         std::string error;
-        ASSERT_TRUE(host::ReadMesh(c.reference.data(), c.reference.size(), format, c.name, expected, error))
-            << error;
+        ASSERT_TRUE(ReadAsFile(folder, c.name, c.reference, 0, expected, error)) << error;
         for (const std::size_t block : {0, 1, 3}) // 0: from memory
         {
             host::PlainMesh mesh;
-            EXPECT_TRUE(block == 0 ? host::ReadMesh(c.text.data(), c.text.size(), format, c.name, mesh, error)
-                                   : ReadAsFile(folder, c.name, c.text, block, mesh, error))
-                << error;
+            EXPECT_TRUE(ReadAsFile(folder, c.name, c.text, block, mesh, error)) << error;
             EXPECT_EQ(mesh, expected) << c.name << ", block " << block;
+        }
+    }
+}
+
+TEST(MeshImport, TextEndsAtANulByteOrALineBeyondTheLimit)
+{
+    // A NUL byte in text (OBJ, OFF, a PLY header or ASCII body, ASCII STL) is refused on its line,
+    // and so is a line longer than the limit (in an ASCII STL, read as words, a word or a solid's
+    // name; in an OBJ, a statement joined of lines), while one as long as the limit reads. Binary
+    // data holds NUL bytes freely. From memory and from a file read in blocks alike.
+    constexpr std::size_t kMax = host::MeshSource::kMaxLine;
+    const std::string nul(1, '\0');
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop "
+                              "endfacet\n";
+    const std::string stl = "solid s\n" + facet + "endsolid s\n";
+    const std::string grid = testsupport::MeshFileText(testsupport::PlainQuadGrid(150, 150), "stl");
+    ASSERT_GT(grid.size(), kMax);
+    std::string longName;
+    while (longName.size() <= kMax)
+        longName += " ab";
+    std::string solidHeader = BinaryStlTriangle(1.f);
+    solidHeader.replace(0, 80, "solid x" + std::string(73, '\0'));
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* expected;  // the fault after "NAME: "; empty: the file reads
+        std::string reference; // what a file that reads gives, when not empty
+    };
+    const Case cases[] = {
+        {"nul.obj", "v 0 0 0\nv 1 " + nul + " 0\n", "line 2: a NUL byte, which text does not hold", ""},
+        {"nul comment.obj", triangle + "# " + nul + "\n", "line 5: a NUL byte", ""},
+        {"nul last.obj", triangle + nul, "line 5: a NUL byte", ""},
+        {"nul.off", "OFF\n" + std::string(1000, '\0'), "line 2: a NUL byte", ""},
+        {"nul header.ply", "ply\nformat ascii 1.0\ncomment " + nul + "\n", "line 3: a NUL byte", ""},
+        {"nul body.ply", kTrianglePlyHeader + "0 0 0\n1 0 0\n0 1" + nul + " 0\n3 0 1 2\n",
+         "line 12: a NUL byte", ""},
+        {"nul.stl", "solid x\n" + std::string(100, '\0'),
+         "neither an ASCII STL (line 2: a NUL byte, which text does not hold) nor a binary STL", ""},
+        {"nul in a facet.stl",
+         "solid s\n" + facet + facet.substr(0, 40) + nul + facet.substr(40) + "endsolid s\n",
+         "line 3: a NUL byte", ""},
+        {"nul after endsolid.stl", stl + nul, "line 4: a NUL byte", ""},
+        {"long.obj", "v 0 0 0\n#" + std::string(kMax, 'c') + "\n", "line 2: a line of more than 4 MB", ""},
+        {"long last.obj", triangle + "#" + std::string(kMax, 'c'), "line 5: a line of more than 4 MB", ""},
+        {"longest lines.obj",
+         "#" + std::string(kMax - 1, 'c') + "\n" + triangle + "#" + std::string(kMax - 1, 'c'), "", triangle},
+        {"long.off", "OFF\n" + std::string(kMax + 1, ' ') + "\n3 1 0\n", "line 2: a line of more than 4 MB",
+         ""},
+        {"long header.ply", "ply\ncomment " + std::string(kMax, 'c') + "\n", "line 2: a line of more", ""},
+        {"long statement.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2" + std::string(kMax / 2, ' ') + "\\\n" +
+             std::string(kMax / 2, ' ') + "\\\n3\n",
+         "line 4: a statement of more than 4 MB", ""},
+        {"long word.stl", "solid s\nfacet normal 0 0 " + std::string(kMax + 1, '1') + "\n",
+         "line 2: a word of more than 4 MB", ""},
+        {"longest word.stl",
+         "solid s\nfacet normal 0 0     1" + std::string(kMax - 1, '0') + facet.substr(18) + "endsolid s\n",
+         "", ""},
+        {"long name.stl", "solid" + longName + "\n" + facet + "endsolid\n",
+         "line 1: a solid name of more than 4 MB", ""},
+        {"longest name.stl", "solid " + std::string(kMax, 'n') + "\n" + facet + "endsolid\n", "", stl},
+        {"one line.stl", WithLineEnds(grid, " "), "", grid},
+        {"zeros in data.ply", BinaryTriangle("end_header\n", 3, {0, 1, 2}), "", ""},
+        {"zeros in header.stl", solidHeader, "", ""},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        host::PlainMesh expected;
+        std::string error;
+        const bool reads = *c.expected == '\0';
+        if (!c.reference.empty())
+        {
+            ASSERT_TRUE(ReadAsFile(folder, c.name, c.reference, 0, expected, error)) << error;
+        }
+        std::string first;
+        for (const std::size_t block : {0, 64, 1 << 19}) // 0: from memory
+        {
+            host::PlainMesh mesh;
+            error.clear();
+            const bool read = ReadAsFile(folder, c.name, c.text, block, mesh, error);
+            EXPECT_EQ(read, reads) << c.name << ", block " << block << ": " << error;
+            if (!reads)
+            {
+                EXPECT_EQ(error.rfind(std::string(c.name) + ": " + c.expected, 0), 0u)
+                    << c.name << ", block " << block << ": " << error;
+            }
+            else if (!c.reference.empty())
+            {
+                EXPECT_EQ(mesh, expected) << c.name << ", block " << block;
+            }
+            if (block == 0)
+                first = error;
+            EXPECT_EQ(error, first) << c.name << ", block " << block;
         }
     }
 }
@@ -872,6 +1005,60 @@ std::size_t AddressSpace()
         if (line.rfind("VmSize:", 0) == 0)
             return std::size_t(std::strtoull(line.c_str() + 7, nullptr, 10)) << 10;
     return 0;
+}
+
+// A mesh file of text start made size bytes long (a hole of zeros after start, when larger).
+struct LargeFile
+{
+    const char* name;
+    std::string start;
+    std::size_t size;
+    std::string expected; // in the error, or "read"
+};
+
+// Imports each file in a child process given only spare bytes of address space beyond what it has,
+// and expects its outcome: the error's start names the file and holds expected, or it reads.
+void ImportUnderTightLimit(const std::vector<LargeFile>& files, std::size_t spare)
+{
+    TempFolder folder;
+    for (const LargeFile& c : files)
+    {
+        const std::string path = folder.Write(c.name, c.start);
+        if (c.size > c.start.size())
+        {
+            ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
+        }
+        const std::string error = InChild(
+            [spare]
+            {
+                sdktest::ReleaseKeptBigBlocks();
+                // Large blocks mapped and given back as in a fresh process, whatever the tests
+                // before freed.
+                ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+                ::malloc_trim(0);
+                const rlim_t limit = rlim_t(AddressSpace() + spare);
+                const rlimit space{limit, limit};
+                return ::setrlimit(RLIMIT_AS, &space) == 0 ? std::string() : std::string("no limit");
+            },
+            [&]
+            {
+                host::PlainMesh mesh;
+                std::string fault;
+                try
+                {
+                    return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
+                }
+                catch (const std::bad_alloc&)
+                {
+                    return std::string("out of memory");
+                }
+            });
+        if (c.expected == "read")
+            EXPECT_EQ(error, "read") << c.name;
+        else
+            EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 TEST(MeshImport, FileBadOnAnEarlyLineSaysSoUnderATightMemoryLimit)
@@ -895,59 +1082,47 @@ TEST(MeshImport, FileBadOnAnEarlyLineSaysSoUnderATightMemoryLimit)
         testsupport::meshfiles::PutBinary(stlBinary, c, false);
     for (float c : {std::nanf(""), 0.f, 0.f})
         testsupport::meshfiles::PutBinary(plyBinary, c, false);
-    struct Case
-    {
-        const char* name;
-        std::string start;
-        std::size_t size;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"ten million v.obj", std::move(lines), 0, "line 1: a vertex needs 3 coordinates, the line gives 0"},
-        {"five million vertices.off", "OFF\n5000000 0 0\nbad 0 0\n", 30 * kMB,
-         "line 3: vertex 0: \"bad\" is not a number"},
-        {"five million vertices.ply",
-         "ply\nformat ascii 1.0\nelement vertex 5000000\nproperty float x\nproperty float y\n"
-         "property float z\nend_header\nbad 0 0\n",
-         30 * kMB, "line 8: vertex 0: \"bad\" is not a number"},
-        {"binary vertices.ply", plyBinary, 30 * kMB,
-         "byte " + plyHeaderSize + ": vertex 0: non-finite coordinate"},
-        {"facets.stl", "solid s\nfacet normal 0 0 bad\n", 60 * kMB,
-         "line 2: expected a number, found \"bad\""},
-        {"triangles.stl", stlBinary, 84 + 50 * 600000, "byte 96: triangle 0: non-finite coordinate"},
-    };
-    TempFolder folder;
-    for (const Case& c : cases)
-    {
-        const std::string path = folder.Write(c.name, c.start);
-        if (c.size > c.start.size())
+    ImportUnderTightLimit(
         {
-            ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
-        }
-        const std::string error = InChild(
-            []
-            {
-                sdktest::ReleaseKeptBigBlocks();
-                const rlim_t limit = rlim_t(AddressSpace() + 8 * kMB);
-                const rlimit space{limit, limit};
-                return ::setrlimit(RLIMIT_AS, &space) == 0 ? std::string() : std::string("no limit");
-            },
-            [&]
-            {
-                host::PlainMesh mesh;
-                std::string fault;
-                try
-                {
-                    return host::ImportMesh(path, mesh, fault) ? std::string("read") : fault;
-                }
-                catch (const std::bad_alloc&)
-                {
-                    return std::string("out of memory");
-                }
-            });
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
-    }
+            {"ten million v.obj", std::move(lines), 0,
+             "line 1: a vertex needs 3 coordinates, the line gives 0"},
+            {"five million vertices.off", "OFF\n5000000 0 0\nbad 0 0\n", 30 * kMB,
+             "line 3: vertex 0: \"bad\" is not a number"},
+            {"five million vertices.ply",
+             "ply\nformat ascii 1.0\nelement vertex 5000000\nproperty float x\nproperty float y\n"
+             "property float z\nend_header\nbad 0 0\n",
+             30 * kMB, "line 8: vertex 0: \"bad\" is not a number"},
+            {"binary vertices.ply", plyBinary, 30 * kMB,
+             "byte " + plyHeaderSize + ": vertex 0: non-finite coordinate"},
+            {"facets.stl", "solid s\nfacet normal 0 0 bad\n", 60 * kMB,
+             "line 2: expected a number, found \"bad\""},
+            {"triangles.stl", stlBinary, 84 + 50 * 600000, "byte 96: triangle 0: non-finite coordinate"},
+        },
+        8 * kMB);
+}
+
+TEST(MeshImport, LinesOfAnyLengthTakeLittleMemory)
+{
+    // Text followed by a hole of zeros (hundreds of megabytes, or a hundred gigabytes), a line
+    // that does not end, and a valid ASCII STL on one line, read with a few megabytes of address
+    // space to spare: a NUL byte is named at once, a line is never held past the limit, and STL
+    // words are read one at a time.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    constexpr std::size_t kMB = std::size_t(1) << 20;
+    const std::string stl = testsupport::MeshFileText(testsupport::PlainQuadGrid(300, 300), "stl");
+    ASSERT_GT(stl.size(), 16 * kMB); // held whole beside the mesh, more than the spare memory
+    ImportUnderTightLimit(
+        {
+            {"holes.off", "OFF\n", std::size_t(100) << 30, "line 2: a NUL byte, which text does not hold"},
+            {"holes.obj", "v 0 0 0\n", 300 * kMB, "line 2: a NUL byte, which text does not hold"},
+            {"holes.ply", "ply\nformat ascii 1.0\n", 300 * kMB,
+             "line 3: a NUL byte, which text does not hold"},
+            {"holes.stl", "solid x\n", 300 * kMB, "(line 2: a NUL byte, which text does not hold)"},
+            {"endless.obj", "v 0 0 0\n#" + std::string(30 * kMB, 'c'), 0, "line 2: a line of more than 4 MB"},
+            {"one line.stl", WithLineEnds(stl, " "), 0, "read"},
+        },
+        24 * kMB);
 }
 
 TEST(MeshImport, NonFiniteCoordinateIsNamed)
@@ -1105,23 +1280,39 @@ TEST(MeshImport, FilesReadInBlocksReadAsInMemory)
     }
 }
 
-TEST(MeshImport, SourceTellsAFileThatEndsBeforeItsSize)
+TEST(MeshImport, SourceTellsAFileWhoseSizeChangedWhileItWasRead)
 {
-    // As when the file is cut while it is read: the source gives what there is and says so.
+    // As when the file is cut, or appended to, while it is read: the source gives the bytes of
+    // the size it was given and says so, whatever its block size; a file of that very size did
+    // not change.
     TempFolder folder;
-    const std::string path = folder.Write("cut.off", "OFF\n3 1 0\n");
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    host::MeshSource source(fd, 40);
-    std::string_view line;
-    EXPECT_TRUE(source.NextLine(line));
-    EXPECT_EQ(line, "OFF");
-    EXPECT_TRUE(source.NextLine(line));
-    EXPECT_EQ(line, "3 1 0");
-    EXPECT_FALSE(source.NextLine(line));
-    EXPECT_TRUE(source.CutShort());
-    EXPECT_EQ(source.Take(1), nullptr);
-    ::close(fd);
+    const std::string path = folder.Write("changed.off", "OFF\n3 1 0\n");
+    struct Case
+    {
+        std::size_t size; // the file's size when it was opened
+        std::vector<std::string> lines;
+        bool changed;
+    };
+    const Case cases[] = {
+        {40, {"OFF", "3 1 0"}, true},  // cut
+        {10, {"OFF", "3 1 0"}, false}, // as it was
+        {6, {"OFF", "3 "}, true},      // appended to
+    };
+    for (const Case& c : cases)
+        for (const std::size_t block : {std::size_t(1), std::size_t(4), host::MeshSource::kBlock})
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            host::MeshSource source(fd, c.size, block);
+            std::vector<std::string> lines;
+            for (std::string_view line; source.NextLine(line);)
+                lines.emplace_back(line);
+            EXPECT_EQ(lines, c.lines) << c.size << ", block " << block;
+            EXPECT_EQ(source.CutShort(), c.changed) << c.size << ", block " << block;
+            EXPECT_EQ(source.ReadError(), 0);
+            EXPECT_EQ(source.Take(1), nullptr);
+            ::close(fd);
+        }
 }
 
 TEST(MeshImport, ShortDecimalsReadAsFromCharsReadsThem)
