@@ -18,7 +18,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <regex>
 
 namespace
 {
@@ -611,13 +610,37 @@ template <typename Body> ChildReport RunInChild(Body&& body)
     return report;
 }
 
-// Whether two pictures drawn in one process are the same: cairo numbers the SVG's images, surfaces
-// and glyphs on from the last picture's.
+// svg with the numbers after each `id="NAME` and `#NAME` left out: cairo numbers the SVG's images,
+// surfaces and glyphs on from the last picture's.
+std::string WithoutNumbers(const std::string& svg)
+{
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto numeral = [](char c) { return (c >= '0' && c <= '9') || c == '-'; };
+    std::string out;
+    out.reserve(svg.size());
+    for (std::size_t i = 0; i < svg.size();)
+    {
+        const std::size_t mark = svg.compare(i, 4, "id=\"") == 0 ? 4 : svg[i] == '#' ? 1 : 0;
+        std::size_t end = i + mark;
+        while (mark > 0 && end < svg.size() && lower(svg[end]))
+            ++end;
+        if (mark == 0 || end == i + mark || end == svg.size() || !numeral(svg[end]))
+        {
+            out += svg[i++];
+            continue;
+        }
+        out.append(svg, i, end - i);
+        while (end < svg.size() && numeral(svg[end]))
+            ++end;
+        i = end;
+    }
+    return out;
+}
+
+// Whether two pictures drawn in one process are the same.
 bool SamePicture(const host::PictureImages& a, const host::PictureImages& b)
 {
-    static const std::regex kNumbered("(id=\"|#)([a-z]+)[0-9-]+");
-    return a.png == b.png &&
-           std::regex_replace(a.svg, kNumbered, "$1$2") == std::regex_replace(b.svg, kNumbered, "$1$2");
+    return a.png == b.png && WithoutNumbers(a.svg) == WithoutNumbers(b.svg);
 }
 
 } // namespace
