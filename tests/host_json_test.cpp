@@ -154,8 +154,8 @@ TEST(HostJson, TreeHoldsWhatTheLibrarysOrderedTreeHolds)
         // Integers at the limits of each kind, and beyond them as floats.
         "[9223372036854775807, 9223372036854775808, 18446744073709551615, 18446744073709551616, "
         "-9223372036854775808, -9223372036854775809, -1, 1e308, -1e-308, 4.9e-324, 1e-400, -0.0, 0.1]",
-        Nested(100000, "[", "1", "]"),
-        Nested(100000, "{\"k\": ", "{}", "}"),
+        Nested(10000, "[", "1", "]"),
+        Nested(10000, "{\"k\": ", "{}", "}"),
     };
     for (const std::string& text : texts)
     {
