@@ -1,6 +1,10 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 TEST(SdkMatrix, InverseUndoesTheTransform)
 {
@@ -124,6 +128,63 @@ TEST(SdkSystem, AllocationFailuresCanBeInjected)
     CoreFree(first);
     CoreFree(third);
     sdktest::FailAllocations(0);
+}
+
+// An allocation hook sees each counted allocation in turn with its size and fails those it answers
+// true for, recorded as any failure; what the hook allocates itself is neither counted nor failed.
+// Operator new is seen where the host core serves it (not under the address sanitizer), and not
+// when only the allocations that answer null are asked for.
+TEST(SdkSystem, AnAllocationHookSeesEachAllocationAndFailsThoseItChooses)
+{
+    using Calls = std::vector<std::pair<Int64, std::size_t>>;
+    const sdktest::AllocationHook hook = [](Int64 n, std::size_t bytes, void* context) -> Bool
+    {
+        static_cast<Calls*>(context)->emplace_back(n, bytes); // grows by allocating
+        return n == 2;
+    };
+    for (const bool onlyNullAnswers : {false, true})
+    {
+        SCOPED_TRACE(onlyNullAnswers ? "only null answers" : "every allocation");
+        const bool newIsSeen = sdktest::BigBlocksAreKept() && !onlyNullAnswers;
+        Calls calls;
+        const Int64 failuresBefore = GetAllocationFailureCount();
+        sdktest::SetAllocationHook(hook, &calls, onlyNullAnswers);
+        void* first = CoreAlloc(16, SDK_SOURCE_LOCATION);
+        std::unique_ptr<char[]> made;
+        bool threw = false;
+        try
+        {
+            made.reset(new char[24]);
+        }
+        catch (const std::bad_alloc&)
+        {
+            threw = true;
+        }
+        void* third = CoreAlloc(32, SDK_SOURCE_LOCATION);
+        const Int64 counted = sdktest::CountedAllocations();
+        sdktest::SetAllocationHook(nullptr, nullptr);
+        void* unseen = CoreAlloc(8, SDK_SOURCE_LOCATION);
+
+        EXPECT_NE(first, nullptr);
+        EXPECT_NE(unseen, nullptr);
+        if (newIsSeen)
+        {
+            EXPECT_TRUE(threw);
+            EXPECT_NE(third, nullptr);
+            EXPECT_EQ(calls, (Calls{{1, 16}, {2, 24}, {3, 32}}));
+        }
+        else
+        {
+            EXPECT_FALSE(threw);
+            EXPECT_EQ(third, nullptr);
+            EXPECT_EQ(calls, (Calls{{1, 16}, {2, 32}}));
+        }
+        EXPECT_EQ(counted, Int64(calls.size()));
+        EXPECT_EQ(GetAllocationFailureCount(), failuresBefore + 1);
+        CoreFree(first);
+        CoreFree(third);
+        CoreFree(unseen);
+    }
 }
 
 namespace

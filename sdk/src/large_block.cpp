@@ -39,6 +39,11 @@ std::atomic<Int64> g_failAt{0};
 std::atomic<Int64> g_allocationsCounted{0};
 std::atomic<bool> g_failOnlyNullAnswers{false};
 std::atomic<std::size_t> g_failMinimumBytes{0};
+// The hook of SetAllocationHook and its context, and whether it runs now (its own allocations are
+// not counted).
+std::atomic<sdktest::AllocationHook> g_allocationHook{nullptr};
+void* g_allocationHookContext = nullptr;
+std::atomic<bool> g_inAllocationHook{false};
 
 // A test's stand-in for malloc and free of small array storage (sdktest::SetArrayMemoryCalls).
 std::atomic<sdktest::ArrayAllocateCall> g_arrayAllocate{nullptr};
@@ -480,10 +485,19 @@ bool AllocationShallFail(bool answersNull, std::size_t bytes)
     const Int64 failAt = g_failAt.load(std::memory_order_relaxed);
     if (failAt == 0 || (!answersNull && g_failOnlyNullAnswers.load(std::memory_order_relaxed)) ||
         bytes < g_failMinimumBytes.load(std::memory_order_relaxed) ||
-        g_allocationsCounted.fetch_add(1, std::memory_order_relaxed) + 1 != failAt)
+        g_inAllocationHook.load(std::memory_order_relaxed))
         return false;
-    RecordAllocationFailure();
-    return true;
+    const Int64 n = g_allocationsCounted.fetch_add(1, std::memory_order_relaxed) + 1;
+    bool fail = n == failAt;
+    if (const sdktest::AllocationHook hook = g_allocationHook.load(std::memory_order_relaxed); hook && !fail)
+    {
+        g_inAllocationHook.store(true, std::memory_order_relaxed);
+        fail = hook(n, bytes, g_allocationHookContext);
+        g_inAllocationHook.store(false, std::memory_order_relaxed);
+    }
+    if (fail)
+        RecordAllocationFailure();
+    return fail;
 }
 
 void* AllocateArrayMemory(std::size_t bytes)
@@ -534,6 +548,19 @@ void FailAllocationAt(Int64 n, Bool onlyNullAnswers, Int64 minimumBytes)
     g_failOnlyNullAnswers.store(onlyNullAnswers, std::memory_order_relaxed);
     g_failMinimumBytes.store(minimumBytes > 0 ? std::size_t(minimumBytes) : 0, std::memory_order_relaxed);
     g_failAt.store(n > 0 ? n : 0, std::memory_order_relaxed);
+}
+
+void SetAllocationHook(AllocationHook hook, void* context, Bool onlyNullAnswers)
+{
+    g_allocationHook.store(nullptr, std::memory_order_relaxed);
+    g_allocationHookContext = context;
+    FailAllocationAt(hook ? INT64_MAX : 0, onlyNullAnswers);
+    g_allocationHook.store(hook, std::memory_order_relaxed);
+}
+
+Bool CountOperatorNew(std::size_t bytes)
+{
+    return AllocationShallFail(false, bytes);
 }
 
 Int64 CountedAllocations()

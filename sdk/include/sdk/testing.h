@@ -83,8 +83,22 @@ SDK_API void FailBigBlockRefills(Int32 count);
 // (INT64_MAX: count without failing). Operator new is counted only where the host core serves it
 // (not in address sanitizer builds).
 SDK_API void FailAllocationAt(Int64 n, Bool onlyNullAnswers = false, Int64 minimumBytes = 0);
-// The allocations counted since the last FailAllocationAt.
+// The allocations counted since the last FailAllocationAt (or SetAllocationHook).
 SDK_API Int64 CountedAllocations();
+
+// Calls hook(n, bytes, context) at each allocation that FailAllocationAt counts (with
+// onlyNullAnswers as there), n its number from this call on and bytes its size; the allocation
+// finds no memory, recorded, when the hook answers true. What the hook allocates itself is neither
+// counted nor failed. Replaces any FailAllocationAt; a null hook turns both off. For sweeps that
+// fail every allocation of a command in turn, e.g. in a child process forked by the hook.
+using AllocationHook = Bool (*)(Int64 n, std::size_t bytes, void* context);
+SDK_API void SetAllocationHook(AllocationHook hook, void* context, Bool onlyNullAnswers = false);
+
+// Counts an allocation of an operator new that is not the host core's (in address sanitizer
+// builds, where the sanitizer's serves the process, one that a test program puts in its place) as
+// FailAllocationAt and SetAllocationHook count the core's; true when it shall find no memory
+// (recorded as the core's failures are).
+SDK_API Bool CountOperatorNew(std::size_t bytes);
 
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
