@@ -204,14 +204,16 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
             fault = Sync(temporary, false);
         if (fault.empty())
         {
+            // Made before the rename: once the new file is in place, nothing may run out of memory.
+            const std::string folder =
+                target.parent_path().empty() ? std::string(".") : target.parent_path().string();
             KillPoint("file-written");
             fs::rename(temporary, path, code);
             if (code)
                 fault = code.message();
             else
             {
-                const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-                fault = Sync(folder.string(), true);
+                fault = Sync(folder, true);
                 if (fault.empty())
                     return true;
                 error = ShownFileName(path) + ": written, but its folder " + fault;
@@ -293,6 +295,7 @@ bool OutputFolder::Begin(std::string& error)
             return false;
         }
     _dir = dir;
+    _parent = dir.parent_path().string();
     _staging = TemporaryPath(dir, "new");
     RemoveQuietly(_staging);
     if (!fs::create_directory(_staging, code))
@@ -428,7 +431,7 @@ bool OutputFolder::Publish(std::string& error)
 
 bool OutputFolder::SyncParent(std::string& error)
 {
-    const std::string fault = Sync(_dir.parent_path().string(), true);
+    const std::string fault = Sync(_parent, true);
     if (fault.empty())
         return true;
     error = ShownFileName(_given) + ": the new set is in place, but the folder holding it " + fault;

@@ -64,6 +64,8 @@ private:
 
     std::string _given;
     std::filesystem::path _dir;     // absolute, symbolic links resolved
+    std::string _parent;            // the folder holding it, made before the swap: once the new set
+                                    // is in place, nothing may run out of memory
     std::filesystem::path _staging; // the new set while it is written
     std::vector<std::string> _written;
     std::vector<int> _unsynced; // open on each written file until Publish syncs it

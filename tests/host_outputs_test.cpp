@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -398,5 +399,72 @@ TEST(HostOutputs, FailedSyncsAreFailedWrites)
         EXPECT_FALSE(host::WriteFileAtomically(saved, "new", error));
         EXPECT_EQ(error, saved + ": written, but its folder cannot be synced to disk: Input/output error");
         EXPECT_EQ(ReadFile(saved), "new");
+    }
+}
+
+// Memory running out at any allocation of a write (each allocation in turn finds none) ends it
+// before the new set or file replaces the old one: the old one stays and no temporary is left.
+// Once the swap or the rename is done, nothing is left to allocate, so the write is whole.
+TEST(HostOutputs, MemoryRunningOutLeavesTheOldSetOrTheNewOne)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    const fs::path out = folder.Path() / "out";
+    const std::string saved = folder / "saved.json";
+    const FileSet oldSet = {{"notes.txt", "mine"}, {"result.json", "old"}};
+    const FileSet newSet = {{"notes.txt", "mine"}, {"picture.svg", "svg"}, {"result.json", "new"}};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> reset;
+        std::function<bool()> write;
+        std::function<bool(bool)> holds; // whether the target holds the new one (true) or the old
+        fs::path target;
+    };
+    const Case cases[] = {
+        {"folder", [&] { WriteSet(oldSet, out); },
+         [&]
+         {
+             host::OutputFolder outputs(out.string());
+             std::string error;
+             return outputs.Begin(error) && outputs.Write("result.json", "new", error) &&
+                    outputs.Write("picture.svg", "svg", error) && outputs.Publish(error);
+         },
+         [&](bool isNew) { return ReadSet(out) == (isNew ? newSet : oldSet); }, out},
+        {"file", [&] { folder.Write("saved.json", "old"); },
+         [&]
+         {
+             std::string error;
+             return host::WriteFileAtomically(saved, "new", error);
+         },
+         [&](bool isNew) { return ReadFile(saved) == (isNew ? "new" : "old"); }, saved},
+    };
+    for (const Case& c : cases)
+    {
+        c.reset();
+        sdktest::FailAllocationAt(INT64_MAX);
+        ASSERT_TRUE(c.write()) << c.what;
+        const Int64 counted = sdktest::CountedAllocations();
+        sdktest::FailAllocationAt(0);
+        ASSERT_GT(counted, 5) << c.what;
+        for (Int64 n = 1; n <= counted; ++n)
+        {
+            c.reset();
+            bool written = false;
+            sdktest::FailAllocationAt(n);
+            try
+            {
+                written = c.write();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            sdktest::FailAllocationAt(0);
+            SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(n) + " of " +
+                         std::to_string(counted));
+            EXPECT_TRUE(c.holds(written));
+            EXPECT_TRUE(Temporaries(c.target).empty());
+        }
     }
 }
