@@ -580,7 +580,11 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
         err << line << "\n";
     out << summary;
     if (!options.savePath.empty())
-        out << "saved " << ShownFileName(options.savePath) << "\n";
+    {
+        out << "saved ";
+        WriteShownFileName(out, options.savePath);
+        out << "\n";
+    }
     return 0;
 }
 
@@ -764,7 +768,11 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
         return kExitFailed;
     }
     if (!options.savePath.empty())
-        out << "saved " << ShownFileName(options.savePath) << "\n";
+    {
+        out << "saved ";
+        WriteShownFileName(out, options.savePath);
+        out << "\n";
+    }
     return 0;
 }
 

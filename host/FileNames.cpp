@@ -70,7 +70,9 @@ void WriteShownFileName(std::ostream& out, const std::string& name)
 
 std::string ShownFileName(const std::string& name)
 {
+    // A string stream keeps what it holds when memory runs out; the name must be whole or throw.
     std::ostringstream out;
+    out.exceptions(std::ios::badbit);
     WriteShownFileName(out, name);
     return out.str();
 }
@@ -83,6 +85,7 @@ void WriteQuotedName(std::ostream& out, const std::string& name)
 std::string QuotedName(const std::string& name)
 {
     std::ostringstream out;
+    out.exceptions(std::ios::badbit);
     WriteQuotedName(out, name);
     return out.str();
 }

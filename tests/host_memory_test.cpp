@@ -26,8 +26,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-// What the folder held before each run: an older result and a note of the user's.
-const FileSet kOldSet = {{"result.json", "{\"old\": true}\n"}, {"notes.txt", "kept\n"}};
+// What the folder held before each run.
+const FileSet& kOldSet = testsupport::kOldOutputSet;
 
 // The names in folder's parent other than folder itself and the inputs (what a run left beside
 // it).

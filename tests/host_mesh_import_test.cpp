@@ -463,6 +463,40 @@ TEST(MeshImport, FileNamesShowWhereTheyEnd)
     EXPECT_EQ(error, "/s/scene.json: objects[0].file: \"/s/a\\nb.obj\": no such file");
 }
 
+TEST(MeshImport, FileNamesAreWholeOrMemoryRanOut)
+{
+    // A name cut short where memory ran out would pass for another file in an error line or a
+    // "saved" line: each allocation failing in turn gives the whole name or std::bad_alloc.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is not the host core's";
+    const std::string name = "/a/folder/" + std::string(3000, 'x') + "\nname.json";
+    const std::string shown = host::ShownFileName(name), quoted = host::QuotedName(name);
+    ASSERT_EQ(shown.size(), name.size() + 3);
+    for (const auto& make : {&host::ShownFileName, &host::QuotedName})
+    {
+        const std::string whole = make(name);
+        int ranOut = 0;
+        for (Int64 n = 1; n <= 40; ++n)
+        {
+            std::string made;
+            sdktest::FailAllocationAt(n);
+            try
+            {
+                made = make(name);
+            }
+            catch (const std::bad_alloc&)
+            {
+                ++ranOut;
+                made = whole;
+            }
+            sdktest::FailAllocationAt(0);
+            EXPECT_TRUE(made == whole) << "allocation " << n << " failed: " << made.size() << " bytes made";
+        }
+        EXPECT_GT(ranOut, 2);
+    }
+    EXPECT_EQ(quoted, shown);
+}
+
 TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
 {
     TempFolder folder;

@@ -83,6 +83,10 @@ inline FileSet ReadSet(const std::filesystem::path& dir)
     return set;
 }
 
+// What an output folder holds before a run that may fail: an older result and a note of the
+// user's, which a run carries over.
+inline const FileSet kOldOutputSet = {{"result.json", "{\"old\": true}\n"}, {"notes.txt", "kept\n"}};
+
 // Makes dir hold exactly the files of set.
 inline void WriteSet(const FileSet& set, const std::filesystem::path& dir)
 {

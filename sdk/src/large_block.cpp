@@ -558,11 +558,6 @@ void SetAllocationHook(AllocationHook hook, void* context, Bool onlyNullAnswers)
     g_allocationHook.store(hook, std::memory_order_relaxed);
 }
 
-Bool CountOperatorNew(std::size_t bytes)
-{
-    return AllocationShallFail(false, bytes);
-}
-
 Int64 CountedAllocations()
 {
     return g_allocationsCounted.load(std::memory_order_relaxed);

@@ -94,12 +94,6 @@ SDK_API Int64 CountedAllocations();
 using AllocationHook = Bool (*)(Int64 n, std::size_t bytes, void* context);
 SDK_API void SetAllocationHook(AllocationHook hook, void* context, Bool onlyNullAnswers = false);
 
-// Counts an allocation of an operator new that is not the host core's (in address sanitizer
-// builds, where the sanitizer's serves the process, one that a test program puts in its place) as
-// FailAllocationAt and SetAllocationHook count the core's; true when it shall find no memory
-// (recorded as the core's failures are).
-SDK_API Bool CountOperatorNew(std::size_t bytes);
-
 // Makes the next `count` Neighbor::Init calls fail (as when memory runs out) after `skip`
 // successful ones; 0 turns failures off.
 SDK_API void FailNeighborInits(Int32 count, Int32 skip = 0);
