@@ -2,6 +2,7 @@
 #include "MeshText.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace host
@@ -358,6 +359,9 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
     const MeshSource::LineEnd lineEnd = source.LastLineEnd();
     PlyFormat format = PlyFormat::NONE;
     std::vector<PlyElement> elements;
+    // The names seen so far, of the elements and of the last element's properties: a header may
+    // have as many lines as its file has bytes, so a repeat is found without looking back.
+    std::unordered_set<std::string> elementNames, propertyNames;
     for (;;)
     {
         if (!source.NextLine(line) || !source.EndedWithLineEnd())
@@ -411,12 +415,12 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
                 fault = AtLine(number, "bad element count " + Quoted(word[1]));
                 return false;
             }
-            for (const PlyElement& other : elements)
-                if (other.name == element.name)
-                {
-                    fault = AtLine(number, "a second element " + Quoted(word[0]));
-                    return false;
-                }
+            if (!elementNames.insert(element.name).second)
+            {
+                fault = AtLine(number, "a second element " + Quoted(word[0]));
+                return false;
+            }
+            propertyNames.clear();
             elements.push_back(std::move(element));
             continue;
         }
@@ -435,12 +439,11 @@ bool ReadPly(MeshSource& source, RawMesh& raw, std::string& fault)
             }
             property.name = std::string(*name);
             PlyElement& element = elements.back();
-            for (const PlyProperty& other : element.properties)
-                if (other.name == property.name)
-                {
-                    fault = AtLine(number, "a second property " + Quoted(*name));
-                    return false;
-                }
+            if (!propertyNames.insert(property.name).second)
+            {
+                fault = AtLine(number, "a second property " + Quoted(*name));
+                return false;
+            }
             if (element.name == "vertex" && !property.list)
                 property.role = property.name == "x"   ? 0
                                 : property.name == "y" ? 1

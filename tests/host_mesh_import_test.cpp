@@ -632,6 +632,13 @@ std::vector<DamagedFile> DamagedFiles()
         {"no x.ply",
          "ply\nformat ascii 1.0\nelement vertex 1\nproperty float y\nproperty float z\nend_header\n0 0\n",
          "line 3: the element \"vertex\" lacks a scalar x, y or z"},
+        {"two vertex elements.ply",
+         "ply\nformat ascii 1.0\nelement vertex 0\nelement face 0\nelement vertex 0\nend_header\n",
+         "line 5: a second element \"vertex\""},
+        {"two x.ply",
+         "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\nproperty float x\n"
+         "end_header\n",
+         "line 6: a second property \"x\""},
         {"real indices.ply",
          "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\n"
          "property float z\nelement face 0\nproperty list uchar float vertex_indices\nend_header\n",
