@@ -1002,7 +1002,7 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 0)
     {
-        error = "--set: \"" + argument + "\": expected SYMBOL=VALUE";
+        error = "--set: " + QuotedName(argument) + ": expected SYMBOL=VALUE";
         return false;
     }
     setting = ParameterSetting();

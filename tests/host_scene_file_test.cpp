@@ -558,6 +558,7 @@ TEST(HostSceneFile, OverridesApplyToEveryGenerator)
     const Case bad[] = {
         {"WIRELOOM_MODE", "--set: \"WIRELOOM_MODE\": expected SYMBOL=VALUE"},
         {"=1", "--set: \"=1\": expected SYMBOL=VALUE"},
+        {"TWO\nLINES", "--set: \"TWO\\nLINES\": expected SYMBOL=VALUE"},
         {"WIRELOOM_NOPE=1", "--set: WIRELOOM_NOPE: unknown parameter symbol \"WIRELOOM_NOPE\""},
         {"WIRELOOM_MODE=FOO", "--set: WIRELOOM_MODE: unknown enumeration member \"FOO\""},
         {"WIRELOOM_MODE=2.5", "--set: WIRELOOM_MODE: WIRELOOM_MODE takes a member name"},
