@@ -546,7 +546,17 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     memory.phase = "saving the scene";
     memory.outcome = "the results were written, the scene was not saved";
     if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
-        return fail();
+    {
+        if (memory.RanOut())
+            return memory.Report(session, err);
+        // The new set is in place: what was written is said, as press says what it did, before
+        // the save's fault.
+        for (const std::string& line : warnings)
+            err << line << "\n";
+        out << summary;
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
     clock.Lap("write results", err);
     clock.Total(err);
     memory.phase = "printing the figures";
