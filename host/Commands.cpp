@@ -37,6 +37,17 @@ namespace
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// "saved PATH" once the scene is saved (nothing when path is empty), written piece by piece: the
+// file is in place, so nothing may run out of memory now.
+void WriteSavedLine(std::ostream& out, const std::string& path)
+{
+    if (path.empty())
+        return;
+    out << "saved ";
+    WriteShownFileName(out, path);
+    out << "\n";
+}
+
 // A scene of one generator with its defaults, for a command given no input.
 SceneSpec NewGeneratorScene()
 {
@@ -545,15 +556,19 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
         return fail();
     memory.phase = "saving the scene";
     memory.outcome = "the results were written, the scene was not saved";
+    // What the run wrote, once the new set is in place; said before a failed save's fault too, as
+    // press says what it did.
+    const auto tellWritten = [&]
+    {
+        for (const std::string& line : warnings)
+            err << line << "\n";
+        out << summary;
+    };
     if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
     {
         if (memory.RanOut())
             return memory.Report(session, err);
-        // The new set is in place: what was written is said, as press says what it did, before
-        // the save's fault.
-        for (const std::string& line : warnings)
-            err << line << "\n";
-        out << summary;
+        tellWritten();
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     }
@@ -586,15 +601,8 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
             << Counted(polygons, "polygon") << ")\n"
             << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }
-    for (const std::string& line : warnings)
-        err << line << "\n";
-    out << summary;
-    if (!options.savePath.empty())
-    {
-        out << "saved ";
-        WriteShownFileName(out, options.savePath);
-        out << "\n";
-    }
+    tellWritten();
+    WriteSavedLine(out, options.savePath);
     return 0;
 }
 
@@ -777,12 +785,7 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     }
-    if (!options.savePath.empty())
-    {
-        out << "saved ";
-        WriteShownFileName(out, options.savePath);
-        out << "\n";
-    }
+    WriteSavedLine(out, options.savePath);
     return 0;
 }
 

@@ -271,13 +271,6 @@ std::string SignalName(int signal)
     return std::to_string(signal) + (name ? std::string(" (") + name + ")" : std::string());
 }
 
-// The inode of path; 0 when there is nothing there.
-ino_t InodeOf(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 // Whether name is a temporary of the host's writes (".NAME.wireloom-KIND-PID").
 bool IsTemporary(const std::string& name)
 {
@@ -543,7 +536,8 @@ private:
     {
         // The folder and the file hold the old set and scene until this process's command replaces
         // them (with new inodes).
-        const bool dirWasOld = InodeOf(_dir) == _oldDir, saveWasOld = InodeOf(_save) == _oldSaveFile;
+        const bool dirWasOld = StampOf(_dir).inode == _oldDir,
+                   saveWasOld = StampOf(_save).inode == _oldSaveFile;
         const Print before = PrintNow();
         KeepTemporaries();
         SaveOffsets();
@@ -719,18 +713,18 @@ private:
     void PutBack(bool oldDir, bool oldSave)
     {
         const FileSet& set = oldDir ? kOldSet : _whole.set;
-        if (InodeOf(_dir) == 0 || ReadSet(_dir) != set)
+        if (StampOf(_dir).inode == 0 || ReadSet(_dir) != set)
         {
             WriteSet(set, _dir);
             if (oldDir)
-                _oldDir = InodeOf(_dir);
+                _oldDir = StampOf(_dir).inode;
         }
         const std::string& save = oldSave ? kOldSave : _whole.save;
-        if (InodeOf(_save) == 0 || ReadFile(_save) != save)
+        if (StampOf(_save).inode == 0 || ReadFile(_save) != save)
         {
             std::ofstream(_save, std::ios::binary | std::ios::trunc) << save;
             if (oldSave)
-                _oldSaveFile = InodeOf(_save);
+                _oldSaveFile = StampOf(_save).inode;
         }
     }
 
