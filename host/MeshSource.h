@@ -58,11 +58,14 @@ public:
     // The next run of whole words (split at ' ', '\t', '\f', '\v') of a line, for text read as
     // words whatever its lines: the rest of the line when the buffer holds it, else the words it
     // holds (RunContinues then: a line may be as long as the file). Valid until the next call;
-    // false at the end, at a NUL byte (after the words before it) or at a word longer than
-    // kMaxLine (Refused).
+    // false at the end, at a NUL byte (after the words before it, see RunEndsAtNul) or at a word
+    // longer than kMaxLine (Refused).
     bool NextRun(std::string_view& run);
     // Whether the line of the last run goes on in the next.
     bool RunContinues() const { return _continues; }
+    // Whether the last run stopped at a NUL byte, which the next call refuses: its last word is
+    // cut short there unless a blank came before the NUL.
+    bool RunEndsAtNul() const { return _continues && _p != _end && *_p == '\0'; }
     // The line of the last run.
     std::size_t RunLine() const { return _line + (_continues ? 1 : 0); }
     // How the last line ended (the last line of a file may end without a line end).

@@ -17,7 +17,10 @@ namespace
 class TextWords
 {
 public:
-    explicit TextWords(MeshSource& source) : _source(source) {}
+    // A word cut short by a NUL byte is dropped, so that the reader meets the source's refusal of
+    // the NUL rather than a part of the word; keepCut keeps it (the bytes before the zeros of a
+    // binary STL's header may read as "solid").
+    explicit TextWords(MeshSource& source, bool keepCut = false) : _source(source), _keepCut(keepCut) {}
     // The next word, valid until the next call.
     bool Next(std::string_view& word) { return _ahead == 0 ? Take(word, _line) : TakeAhead(word); }
     // The word k (0 or 1) places after the last one when it is on the same line, without taking
@@ -68,6 +71,9 @@ private:
                 line = _source.EndLine();
                 return false;
             }
+            if (!_keepCut && _source.RunEndsAtNul())
+                while (!run.empty() && !IsBlank(run.back()))
+                    run.remove_suffix(1);
             _words = Words(run);
             _runLine = _source.RunLine();
         }
@@ -87,6 +93,7 @@ private:
     }
 
     MeshSource& _source;
+    bool _keepCut;
     Words _words;
     std::size_t _runLine = 1;
     Ahead _peeked[2];
@@ -102,12 +109,18 @@ bool IsWord(std::string_view word, std::string_view keyword)
                                                        [](char a, char b) { return (a | 0x20) == b; });
 }
 
+// The length of a name of length bytes with word added, one space apart.
+std::size_t NameWith(std::size_t length, std::string_view word)
+{
+    return length + (length == 0 ? 0 : 1) + word.size();
+}
+
 } // namespace
 
 bool StartsWithSolid(MeshSource& source)
 {
     std::string_view word;
-    TextWords words(source);
+    TextWords words(source, true);
     const bool solid = words.Next(word) && IsWord(word, "solid");
     source.Rewind();
     return solid;
@@ -139,6 +152,12 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             return true;
         return expected("a number");
     };
+    // Both the name after "solid" and the words after "endsolid" are held to a line's limit.
+    auto overlong = [&]
+    {
+        fault = AtLine(words.Line(), MeshSource::OverLimit("a solid name"));
+        return false;
+    };
     if (!words.Next(word) || !IsWord(word, "solid"))
         return expected("\"solid\"");
     // The arrays and the welding table grow as facets come, never sized by the file first.
@@ -156,11 +175,8 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
             if (!words.PeekOnLine(0, next) || IsWord(next, "endsolid") ||
                 (IsWord(next, "facet") && words.PeekOnLine(1, after) && IsWord(after, "normal")))
                 break;
-            if (name.size() + (name.empty() ? 0 : 1) + next.size() > MeshSource::kMaxLine)
-            {
-                fault = AtLine(words.Line(), MeshSource::OverLimit("a solid name"));
-                return false;
-            }
+            if (NameWith(name.size(), next) > MeshSource::kMaxLine)
+                return overlong();
             name.append(name.empty() ? "" : " ").append(next);
             words.SkipOnLine();
         }
@@ -223,12 +239,16 @@ bool ReadAsciiStl(MeshSource& source, PlainMesh& mesh, std::string& fault)
         // The name again, when given, and anything else on the line up to a next solid.
         Words named(name);
         bool repeated = true;
+        std::size_t length = 0;
         for (std::string_view next; words.PeekOnLine(0, next); words.SkipOnLine())
         {
             std::string_view given;
             repeated = repeated && named.Next(given) && next == given;
             if (!repeated && IsWord(next, "solid"))
                 break;
+            length = NameWith(length, next);
+            if (length > MeshSource::kMaxLine)
+                return overlong();
         }
         word = {};
         if (!words.Next(word))

@@ -615,6 +615,10 @@ std::vector<DamagedFile> DamagedFiles()
     const std::string& triangleHeader = kTrianglePlyHeader;
     const std::string triangle = "0 0 0\n1 0 0\n0 1 0\n";
     const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
+    // Words of a few kilobytes, so that a file read a byte at a time takes few reads.
+    std::string longName;
+    while (longName.size() <= host::MeshSource::kMaxLine)
+        longName += " " + std::string(4095, 'n');
     return {
         // PLY header
         {"damaged end_header.ply",
@@ -759,6 +763,10 @@ std::vector<DamagedFile> DamagedFiles()
         {"number.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0x 0\n",
          "line 4: expected a number, found \"0x\""},
         {"after.stl", "solid s\nendsolid s\ngarbage\n", "line 3: expected \"solid\" or the end of the file"},
+        {"long solid name.stl", "solid" + longName + "\n" + facet + "endloop\nendfacet\nendsolid\n",
+         "line 1: a solid name of more than 4 MB"},
+        {"long endsolid name.stl", "solid s\n" + facet + "endloop\nendfacet\nendsolid" + longName + "\n",
+         "line 9: a solid name of more than 4 MB"},
         {"neither.stl", "hello",
          "neither an ASCII STL (no \"solid\" at the start) nor a binary STL (shorter"},
         {"binary size.stl", std::string(80, ' ') + std::string("\x01\0\0\0", 4) + std::string(49, '\0'),
@@ -1001,6 +1009,8 @@ TEST(MeshImport, TextEndsAtANulByteOrALineBeyondTheLimit)
         {"long name.stl", "solid" + longName + "\n" + facet + "endsolid\n",
          "line 1: a solid name of more than 4 MB", ""},
         {"longest name.stl", "solid " + std::string(kMax, 'n') + "\n" + facet + "endsolid\n", "", stl},
+        {"longest endsolid name.stl", "solid s\n" + facet + "endsolid " + std::string(kMax, 'n') + "\n", "",
+         stl},
         {"one line.stl", WithLineEnds(grid, " "), "", grid},
         {"zeros in data.ply", BinaryTriangle("end_header\n", 3, {0, 1, 2}), "", ""},
         {"zeros in header.stl", solidHeader, "", ""},
@@ -1034,6 +1044,69 @@ TEST(MeshImport, TextEndsAtANulByteOrALineBeyondTheLimit)
             if (block == 0)
                 first = error;
             EXPECT_EQ(error, first) << c.name << ", block " << block;
+        }
+    }
+}
+
+// The line of the byte at offset in text: one past the line ends before it, a pair counted once.
+std::size_t LineAt(const std::string& text, std::size_t offset)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n' || text[i] == '\r')
+        {
+            ++line;
+            if (i + 1 < offset && text[i + 1] == (text[i] == '\n' ? '\r' : '\n'))
+                ++i;
+        }
+    return line;
+}
+
+TEST(MeshImport, ANulByteAnywhereInTextIsRefusedOnItsLine)
+{
+    // A NUL byte put in turn at each byte of a valid text file of each format, whatever it cuts
+    // (a keyword, a number, a name, a line end): the file fails on the NUL's line, from memory and
+    // read a few bytes at a time. An STL whose first 84 bytes hold a zero may be a binary one cut
+    // short: its line says why it is neither, and one without "solid" at its start is no ASCII STL.
+    const host::PlainMesh mixed = testsupport::MixedPolygonMesh();
+    const std::string stl =
+        "solid first part\n facet normal 0 0 1\n\touter loop\n  vertex 0 0 0\n  vertex "
+        "1 0 0 vertex 0 1 0\n endloop endfacet\nendsolid first part\nsolid\nfacet normal "
+        "0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet endsolid\n";
+    const std::pair<std::string, std::string> files[] = {
+        {"mixed.obj", "# mixed\n" + testsupport::MeshFileText(mixed, "obj") + "f 1 2 \\\n 3\n"},
+        {"mixed.off", testsupport::MeshFileText(mixed, "off") + "# end\n"},
+        {"mixed.ply", testsupport::MeshFileText(mixed, "ply")},
+        {"mixed.stl", stl},
+    };
+    TempFolder folder;
+    for (const auto& [name, plain] : files)
+    {
+        const std::string text = WithLineEnds(plain, "");
+        host::PlainMesh mesh;
+        std::string error;
+        ASSERT_TRUE(ReadAsFile(folder, name, text, 0, mesh, error)) << error;
+        for (std::size_t offset = 0; offset < text.size(); ++offset)
+        {
+            std::string damaged = text;
+            damaged[offset] = '\0';
+            std::string fault =
+                "line " + std::to_string(LineAt(damaged, offset)) + ": a NUL byte, which text does not hold";
+            if (name == "mixed.stl" && offset < 84)
+            {
+                std::uint32_t count;
+                std::memcpy(&count, damaged.data() + 80, sizeof count);
+                fault = "neither an ASCII STL (" + (offset < 5 ? "no \"solid\" at the start" : fault) +
+                        ") nor a binary STL (the header's triangle count needs " +
+                        std::to_string(84 + 50 * std::uint64_t(count)) + " bytes, the file has " +
+                        std::to_string(damaged.size()) + ")";
+            }
+            for (const std::size_t block : {0, 3}) // 0: from memory
+            {
+                error.clear();
+                EXPECT_FALSE(ReadAsFile(folder, name, damaged, block, mesh, error));
+                EXPECT_EQ(error, name + ": " + fault) << "byte " << offset << ", block " << block;
+            }
         }
     }
 }
