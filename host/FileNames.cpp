@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
@@ -47,8 +48,9 @@ void WriteName(std::ostream& out, const std::string& name, bool quoted)
     out << '"';
 }
 
-// What a file of mode is when it is no regular file.
-std::string NotRegular(mode_t mode)
+} // namespace
+
+std::string NotRegularFile(unsigned mode)
 {
     const char* kind = S_ISDIR(mode)    ? "a directory"
                        : S_ISFIFO(mode) ? "a FIFO (named pipe)"
@@ -58,8 +60,6 @@ std::string NotRegular(mode_t mode)
                                         : "a special file";
     return std::string(kind) + ", not a regular file";
 }
-
-} // namespace
 
 void WriteShownFileName(std::ostream& out, const std::string& name)
 {
@@ -101,6 +101,11 @@ std::string CannotBeRead(const std::string& name, int why)
     return ShownFileName(name) + ": cannot be read: " + std::strerror(why);
 }
 
+std::string ChangedWhileRead(const std::string& name)
+{
+    return ShownFileName(name) + ": cannot be read: the file changed or a read failed while it was read";
+}
+
 int OpenRegularFile(const std::string& path, std::string& error)
 {
     // The kind of file first: opening a FIFO would wait for a writer, a device could be endless.
@@ -113,7 +118,7 @@ int OpenRegularFile(const std::string& path, std::string& error)
     }
     if (!S_ISREG(status.st_mode))
     {
-        error = ShownFileName(path) + ": " + NotRegular(status.st_mode);
+        error = ShownFileName(path) + ": " + NotRegularFile(status.st_mode);
         return -1;
     }
     // Not waiting either should the path have become a FIFO since: the caller checks the open
@@ -122,6 +127,35 @@ int OpenRegularFile(const std::string& path, std::string& error)
     if (fd < 0)
         error = CannotBeRead(path, errno);
     return fd;
+}
+
+bool FollowLinks(const std::string& path, std::string& followed, std::string& why)
+{
+    constexpr int kMostLinks = 40; // the kernel's own limit on a path's links
+    followed = path;
+    for (int links = 0;; ++links)
+    {
+        struct stat status;
+        if (::lstat(followed.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        if (links == kMostLinks)
+        {
+            why = std::strerror(ELOOP);
+            return false;
+        }
+        // Links under /proc tell no size.
+        std::string target(std::size_t(std::max<off_t>(status.st_size, PATH_MAX)) + 1, '\0');
+        const ssize_t length = ::readlink(followed.c_str(), target.data(), target.size());
+        if (length < 0 || std::size_t(length) == target.size())
+        {
+            why = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        target.resize(std::size_t(length));
+        const std::size_t slash = followed.find_last_of('/');
+        followed =
+            target[0] == '/' || slash == std::string::npos ? target : followed.substr(0, slash + 1) + target;
+    }
 }
 
 bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::string& error)
@@ -134,7 +168,7 @@ bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::st
     }
     if (!S_ISREG(status.st_mode))
     {
-        error = ShownFileName(name) + ": " + NotRegular(status.st_mode);
+        error = ShownFileName(name) + ": " + NotRegularFile(status.st_mode);
         return false;
     }
     size = std::size_t(status.st_size);

@@ -50,5 +50,18 @@ bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::st
 
 // "NAME: cannot be read: REASON" for the system's error number why.
 std::string CannotBeRead(const std::string& name, int why);
+// "NAME: cannot be read: ..." for a file that ended before the size it had when opened, or held
+// more once that size was read.
+std::string ChangedWhileRead(const std::string& name);
+
+// What a file of the given stat mode is when it is no regular file: "a directory, not a regular
+// file", "a FIFO (named pipe), not a regular file", a device, a socket.
+std::string NotRegularFile(unsigned mode);
+
+// path with the symbolic links of its last component followed to the name that is no link: an
+// existing file or folder, or a missing name (where a dangling link points). A relative link is
+// read from the folder holding it. False with why set to the system's reason for a link loop (more
+// than 40 links) or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& followed, std::string& why);
 
 } // namespace host

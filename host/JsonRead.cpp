@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace host
@@ -14,7 +16,7 @@ namespace
 {
 
 // "line L, column C: " of the number a "number overflow parsing 'TEXT'" message names (the JSON
-// library gives no place for it); empty for other messages.
+// library gives no place for it): where TEXT first stands in text; empty for other messages.
 std::string NumberPlace(const std::string& text, const std::string& message)
 {
     const std::size_t open = message.find("overflow parsing '");
@@ -22,8 +24,24 @@ std::string NumberPlace(const std::string& text, const std::string& message)
         return {};
     const std::size_t start = open + 18;
     const std::size_t close = message.find('\'', start);
-    const std::size_t at =
-        close == std::string::npos ? std::string::npos : text.find(message.substr(start, close - start));
+    if (close == std::string::npos)
+        return {};
+    std::string_view number = std::string_view(message).substr(start, close - start);
+    TokenMark mark;
+    if (FindTokenMark(number, mark))
+    {
+        // A long number, quoted by its ends: it is whole in the text, where it was read (a number
+        // holds no control byte, so its quote is its bytes).
+        const std::string_view head = number.substr(0, mark.at);
+        const std::string_view tail = number.substr(mark.at + mark.size);
+        const std::size_t size = head.size() + mark.leftOut + tail.size();
+        const std::string_view whole = std::string_view(text).substr(std::min(mark.start, text.size()), size);
+        if (whole.size() != size || whole.substr(0, head.size()) != head ||
+            whole.substr(size - tail.size()) != tail)
+            return {};
+        number = whole;
+    }
+    const std::size_t at = std::string_view(text).find(number);
     if (at == std::string::npos)
         return {};
     std::size_t line = 1, column = 1;
@@ -83,24 +101,34 @@ std::string ShortPath(const std::string& path)
            path.substr(tailStart);
 }
 
-// line cut to a readable length, its start and end kept.
+// line cut to a readable length, its start and end kept. A mark of a long quote (kTokenMark) in
+// line counts as the bytes it stands for, which lie inside the part left out.
 std::string Readable(const std::string& line)
 {
     constexpr std::size_t kLongLine = 1000;
     constexpr std::size_t kHead = 600;
     constexpr std::size_t kTail = 300;
-    if (line.size() <= kLongLine)
+    // A mark has kTokenKept bytes of quote on each side, so it lies inside the part left out.
+    static_assert(kHead < kTokenKept && kTail < kTokenKept);
+    TokenMark mark;
+    if (!FindTokenMark(line, mark))
+        mark = {line.size(), 0, 0, 0};
+    // Offsets in the line the mark stands for; the bytes it left out are never looked at.
+    const std::size_t size = line.size() - mark.size + mark.leftOut;
+    const auto byte = [&](std::size_t i)
+    { return static_cast<unsigned char>(line[i < mark.at ? i : i - mark.leftOut + mark.size]); };
+    if (size <= kLongLine)
         return line;
     // Cuts fall before a byte that starts a character, so no UTF-8 sequence is split.
-    const auto starts = [&](std::size_t i) { return (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80; };
+    const auto starts = [&](std::size_t i) { return (byte(i) & 0xC0) != 0x80; };
     std::size_t head = kHead;
     while (head > 0 && !starts(head))
         --head;
-    std::size_t tail = line.size() - kTail;
-    while (tail < line.size() && !starts(tail))
+    std::size_t tail = size - kTail;
+    while (tail < size && !starts(tail))
         ++tail;
     return line.substr(0, head) + " ...(" + std::to_string(tail - head) + " bytes left out)... " +
-           line.substr(tail);
+           line.substr(tail - mark.leftOut + mark.size);
 }
 
 } // namespace
@@ -119,6 +147,11 @@ bool JsonReader::Run(const std::string& text, std::string& error,
     catch (const JsonFault& fault)
     {
         error = fault.message;
+    }
+    catch (const JsonNulByte& nul)
+    {
+        error = Readable(ShownFileName(_file) + ": line " + std::to_string(nul.line) + ", column " +
+                         std::to_string(nul.column) + ": a NUL byte, which text does not hold");
     }
     catch (const nlohmann::json::exception& e)
     {

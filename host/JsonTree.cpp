@@ -3,7 +3,140 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+
+namespace host
+{
+
+namespace
+{
+
+// The bytes of a text as the JSON library reads them. A type of our own, so that the library's
+// lexer over it is an instantiation of this file alone, whose quoting of the last token for a
+// fault's message is ours (below).
+class TextIterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TextIterator() = default;
+    explicit TextIterator(const char* at) : _at(at) {}
+    reference operator*() const { return *_at; }
+    TextIterator& operator++()
+    {
+        ++_at;
+        return *this;
+    }
+    TextIterator operator++(int)
+    {
+        const TextIterator before = *this;
+        ++_at;
+        return before;
+    }
+    bool operator==(const TextIterator& other) const { return _at == other._at; }
+    bool operator!=(const TextIterator& other) const { return _at != other._at; }
+
+private:
+    const char* _at = nullptr;
+};
+
+// The library's lexer over it.
+using TextLexer =
+    nlohmann::detail::lexer<nlohmann::ordered_json, nlohmann::detail::iterator_input_adapter<TextIterator>>;
+
+// A byte the library quotes as "<U+000A>".
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x1F;
+}
+
+std::size_t QuotedSize(char c)
+{
+    return IsControl(c) ? 8 : 1;
+}
+
+// One byte of quoted text as the library writes it.
+void AppendQuoted(std::string& out, char c)
+{
+    if (!IsControl(c))
+    {
+        out.push_back(c);
+        return;
+    }
+    char escaped[9];
+    std::snprintf(escaped, sizeof escaped, "<U+%.4X>", unsigned(static_cast<unsigned char>(c)));
+    out += escaped;
+}
+
+// token quoted as the library quotes it, or its two ends and a mark (kTokenMark) when it is
+// long; start is its offset in the text.
+std::string QuotedToken(const std::vector<char>& token, std::size_t start)
+{
+    const std::size_t size =
+        token.size() + 7 * std::size_t(std::count_if(token.begin(), token.end(), IsControl));
+    std::string out;
+    if (size <= 2 * kTokenKept)
+    {
+        out.reserve(size);
+        for (const char c : token)
+            AppendQuoted(out, c);
+        return out;
+    }
+    for (std::size_t i = 0; out.size() < kTokenKept; ++i)
+        AppendQuoted(out, token[i]);
+    out.resize(kTokenKept);
+    std::size_t last = token.size(); // the tail's first raw byte
+    for (std::size_t tail = 0; tail < kTokenKept;)
+        tail += QuotedSize(token[--last]);
+    std::string tail;
+    for (std::size_t i = last; i < token.size(); ++i)
+        AppendQuoted(tail, token[i]);
+    out += kTokenMark;
+    out += std::to_string(size - 2 * kTokenKept) + " " + std::to_string(start);
+    out += kTokenMark;
+    out.append(tail, tail.size() - kTokenKept, kTokenKept);
+    return out;
+}
+
+} // namespace
+
+bool FindTokenMark(std::string_view message, TokenMark& mark)
+{
+    const std::size_t at = message.find(kTokenMark);
+    const std::size_t end = at == std::string_view::npos ? at : message.find(kTokenMark, at + 1);
+    if (end == std::string_view::npos)
+        return false;
+    const char* const last = message.data() + end;
+    std::size_t leftOut = 0, start = 0;
+    const auto [space, leftOutFault] = std::from_chars(message.data() + at + 1, last, leftOut);
+    if (leftOutFault != std::errc() || space == last || *space != ' ')
+        return false;
+    const auto [after, startFault] = std::from_chars(space + 1, last, start);
+    if (startFault != std::errc() || after != last)
+        return false;
+    mark = {at, end + 1 - at, leftOut, start};
+    return true;
+}
+
+} // namespace host
+
+// The library's, but for a long token, which is quoted by its ends: the lexer keeps every byte
+// since the last string or number began, and quoting them all would make a fault after much white
+// space cost eight times the file, several times over.
+template <> std::string host::TextLexer::get_token_string() const
+{
+    // The token ends where the lexer stands, or a byte before when it stands past the end.
+    const bool pastEnd = current == std::char_traits<char_type>::eof() && !next_unget;
+    const std::size_t end = position.chars_read_total - (pastEnd ? 1 : 0);
+    return host::QuotedToken(token_string, end - token_string.size());
+}
 
 namespace host
 {
@@ -24,8 +157,9 @@ class JsonTreeBuilder
 public:
     using Json = nlohmann::ordered_json;
 
-    JsonTreeBuilder(JsonChunks<JsonValue>& values, JsonChunks<char>& text, bool throwFaults)
-        : _values(values), _text(text), _throwFaults(throwFaults)
+    // nul: the offset of the text's first NUL byte, where the parse ends (npos for none).
+    JsonTreeBuilder(JsonChunks<JsonValue>& values, JsonChunks<char>& text, bool throwFaults, std::size_t nul)
+        : _values(values), _text(text), _throwFaults(throwFaults), _nul(nul)
     {
     }
 
@@ -67,12 +201,16 @@ public:
     bool start_array(std::size_t) { return Open(); }
     bool end_array() { return Close(JsonValue::Kind::ARRAY, 1); }
 
-    template <typename Exception> bool parse_error(std::size_t, const std::string&, const Exception& fault)
+    // A fault the lexer met past the last byte before the NUL stands at the NUL.
+    template <typename Exception>
+    bool parse_error(std::size_t read, const std::string&, const Exception& fault)
     {
-        if (_throwFaults)
+        _atNul = _nul != std::string::npos && read > _nul;
+        if (_throwFaults && !_atNul)
             throw fault;
         return false;
     }
+    bool FaultAtNul() const { return _atNul; }
 
     bool AddString(std::string_view value)
     {
@@ -189,25 +327,50 @@ private:
     JsonChunks<JsonValue>& _values;
     JsonChunks<char>& _text;
     const bool _throwFaults;
+    const std::size_t _nul;
+    bool _atNul = false;
     std::vector<JsonValue> _pending;
     std::vector<std::size_t> _open; // where each open container's values start in _pending
     std::vector<std::size_t> _order;
 };
+
+namespace
+{
+
+// The fault of the NUL byte at offset nul of text, at the line and column the JSON library would
+// give a fault there: lines counted by '\n', columns in bytes from 1.
+JsonNulByte NulByteAt(const std::string& text, std::size_t nul)
+{
+    const std::size_t lineEnd = text.rfind('\n', nul);
+    const std::size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const auto lines = std::count(text.begin(), text.begin() + std::ptrdiff_t(lineStart), '\n');
+    return {std::size_t(lines) + 1, nul - lineStart + 1};
+}
+
+} // namespace
 
 bool JsonTree::Build(const std::string& text, bool throwFaults)
 {
     _values.Clear();
     _text.Clear();
     _root = JsonValue{};
-    JsonTreeBuilder builder(_values, _text, throwFaults);
-    if (!JsonTreeBuilder::Json::sax_parse(text, &builder))
+    // The library ends its text at a NUL byte unasked; the parse ends there on purpose, so that
+    // reaching it is known.
+    const std::size_t nul = text.find('\0');
+    const char* const end = text.data() + (nul == std::string::npos ? text.size() : nul);
+    JsonTreeBuilder builder(_values, _text, throwFaults, nul);
+    const bool parsed =
+        JsonTreeBuilder::Json::sax_parse(TextIterator(text.data()), TextIterator(end), &builder);
+    if (parsed && nul == std::string::npos)
     {
-        _values.Clear();
-        _text.Clear();
-        return false;
+        _root = builder.Root();
+        return true;
     }
-    _root = builder.Root();
-    return true;
+    _values.Clear();
+    _text.Clear();
+    if (throwFaults && (parsed || builder.FaultAtNul()))
+        throw NulByteAt(text, nul);
+    return false;
 }
 
 void JsonTree::Parse(const std::string& text)
@@ -225,7 +388,7 @@ void JsonTree::SetString(std::string_view text)
     _values.Clear();
     _text.Clear();
     _root = JsonValue{};
-    JsonTreeBuilder builder(_values, _text, true);
+    JsonTreeBuilder builder(_values, _text, true, std::string::npos);
     builder.AddString(text);
     _root = builder.Root();
 }

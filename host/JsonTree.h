@@ -176,6 +176,34 @@ private:
     std::size_t _held = 0;
 };
 
+// A syntax fault's message quotes the text the JSON library's lexer read since the last string or
+// number began, which after much white space is most of the file, each control byte written as
+// "<U+000A>". Quoted text longer than 2 x kTokenKept bytes (as written) keeps kTokenKept bytes at
+// each end and a mark between them, so that the message costs no more than a short one:
+// kTokenMark, the bytes left out, a space, the offset in the text where the quoted text starts
+// (both in decimal), kTokenMark. No other byte of a message is a control byte.
+constexpr char kTokenMark = '\x01';
+constexpr std::size_t kTokenKept = 1024;
+
+struct TokenMark
+{
+    std::size_t at = 0;      // where the mark starts in the message
+    std::size_t size = 0;    // the mark's own bytes
+    std::size_t leftOut = 0; // the bytes of quoted text it stands for
+    std::size_t start = 0;   // the offset in the text where the quoted text starts
+};
+// The mark in message; false when it holds none.
+bool FindTokenMark(std::string_view message, TokenMark& mark);
+
+// Thrown by JsonTree::Parse when the parse reaches a NUL byte, which text does not hold (the JSON
+// library would take it for the end of the text): its line and column, counted as the library
+// counts a fault's.
+struct JsonNulByte
+{
+    std::size_t line;
+    std::size_t column;
+};
+
 class JsonTree
 {
 public:
@@ -186,10 +214,12 @@ public:
     JsonTree& operator=(JsonTree&&) = default;
 
     // Reads text as the JSON library's parse does: its exception (parse_error, out_of_range) on a
-    // fault, with its message; std::bad_alloc when memory runs out. An object keeps a repeated
-    // key at its first place with its last value, as the library's ordered tree does.
+    // fault, with its message (a long quote marked, see kTokenMark); std::bad_alloc when memory
+    // runs out. A NUL byte that the parse reaches throws JsonNulByte; a fault before it is the
+    // library's. An object keeps a repeated key at its first place with its last value, as the
+    // library's ordered tree does.
     void Parse(const std::string& text);
-    // The same, but false, and the tree null, on a syntax fault.
+    // The same, but false, and the tree null, on a syntax fault or a NUL byte.
     bool TryParse(const std::string& text);
     // A tree holding only the string text.
     void SetString(std::string_view text);

@@ -128,7 +128,7 @@ bool ReadNamedSource(MeshSource& source, MeshFormat format, const std::string& n
     else if (source.CutShort() && source.ReadError() != 0)
         error = CannotBeRead(name, source.ReadError());
     else if (source.CutShort())
-        error = shown + ": cannot be read: the file changed or a read failed while it was read";
+        error = ChangedWhileRead(name);
     else if (!read)
         error = shown + ": " + fault;
     else if (mesh.PolygonCount() == 0)

@@ -5,6 +5,7 @@
 #include "Cycles.h"
 #include "SceneModel.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ constexpr Int32 kMaxSceneDepth = 1000;
 bool ParseScene(const std::string& text, const std::string& fileName, const ParameterVocabulary& vocabulary,
                 SceneSpec& scene, std::string& error);
 
+// Reads the open file fd of size bytes (its size when opened; name stands for it) from its start
+// into text, up to and with its first NUL byte, which the parse refuses where it stands. False
+// with error set when a read fails (the system's reason), or when the file ends before size or
+// holds more bytes (it changed while it was read).
+bool ReadSceneText(int fd, std::size_t size, const std::string& name, std::string& text, std::string& error);
+
 // Reads and parses the scene file at path; a missing or unreadable file is an error naming it.
 bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
                std::string& error);
@@ -33,9 +40,15 @@ bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& e
 bool LoadInput(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
                std::string& error);
 
-// The scene as a scene file to be written at targetPath (mesh files are named relative to
-// targetPath's folder). Parsing the text again gives an equal scene.
-std::string SceneToText(const SceneSpec& scene, const std::string& targetPath);
+// How a saved scene names the file of mesh: relative to folder where it can be, so that the pair
+// can move together; by its absolute path when folder is empty.
+std::string SavedMeshFile(const MeshSpec& mesh, const std::filesystem::path& folder);
+
+// The scene as a scene file to be written at targetPath: mesh files are named relative to
+// targetPath's folder, or by their absolute paths when relativeFiles is false. Parsing the text
+// again gives an equal scene. Every text of the scene must be UTF-8 (the JSON library's
+// type_error otherwise).
+std::string SceneToText(const SceneSpec& scene, const std::string& targetPath, bool relativeFiles = true);
 
 // Writes SceneToText atomically at path. False with error naming the file when writing fails.
 bool SaveScene(const SceneSpec& scene, const std::string& path, std::string& error);

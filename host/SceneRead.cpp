@@ -2,14 +2,17 @@
 // JSON path of the first fault.
 #include "FileNames.h"
 #include "JsonRead.h"
+#include "JsonWrite.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
 #include "SceneFile.h"
 #include "SceneNames.h"
 #include "SdkMeshes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -554,6 +557,9 @@ private:
         {
             const std::string at = Key(path, "file");
             mesh.file = ReadName(*file, at);
+            // The system would read the path only up to the NUL: another file.
+            if (mesh.file.find('\0') != std::string::npos)
+                Fail(at, "a NUL byte, which a file path does not hold");
             mesh.resolvedFile = ResolveFile(mesh.file);
             std::string error;
             if (!ImportMesh(mesh.resolvedFile, mesh.mesh, error))
@@ -928,30 +934,37 @@ private:
     std::vector<std::pair<std::string, std::string>> _geometryGroups;
 };
 
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error)
+} // namespace
+
+bool ReadSceneText(int fd, std::size_t size, const std::string& name, std::string& text, std::string& error)
 {
-    const OpenFile file(OpenRegularFile(path, error));
-    std::size_t size = 0;
-    if (file.Descriptor() < 0 || !RegularFileSize(file.Descriptor(), path, size, error))
-        return false;
     text.clear();
     char block[64 << 10];
-    for (;;)
+    // One byte more than the size is asked for: a file that has it grew while it was read.
+    for (std::size_t left = size + 1;;)
     {
-        const ssize_t got = ::read(file.Descriptor(), block, sizeof block);
-        if (got == 0)
-            return true;
-        if (got > 0)
-            text.append(block, std::size_t(got));
-        else if (errno != EINTR)
+        const ssize_t got = ::read(fd, block, std::min(sizeof block, left));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
         {
-            error = CannotBeRead(path, errno);
+            error = CannotBeRead(name, errno);
             return false;
         }
+        if (got == 0 && left == 1)
+            return true;
+        if (got == 0 || std::size_t(got) == left)
+        {
+            error = ChangedWhileRead(name);
+            return false;
+        }
+        const char* const nul = static_cast<const char*>(std::memchr(block, '\0', std::size_t(got)));
+        text.append(block, nul ? std::size_t(nul - block) + 1 : std::size_t(got));
+        if (nul)
+            return true; // the parse refuses it where it stands, whatever follows
+        left -= std::size_t(got);
     }
 }
-
-} // namespace
 
 bool ParseScene(const std::string& text, const std::string& fileName, const ParameterVocabulary& vocabulary,
                 SceneSpec& scene, std::string& error)
@@ -965,8 +978,13 @@ bool ParseScene(const std::string& text, const std::string& fileName, const Para
 bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
                std::string& error)
 {
+    const OpenFile file(OpenRegularFile(path, error));
+    std::size_t size = 0;
+    if (file.Descriptor() < 0 || !RegularFileSize(file.Descriptor(), path, size, error))
+        return false;
     std::string text;
-    return ReadTextFile(path, text, error) && ParseScene(text, path, vocabulary, scene, error);
+    return ReadSceneText(file.Descriptor(), size, path, text, error) &&
+           ParseScene(text, path, vocabulary, scene, error);
 }
 
 bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& error)
@@ -980,7 +998,8 @@ bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& e
     ObjectSpec mesh;
     mesh.kind = ObjectKind::MESH;
     const std::filesystem::path file(path);
-    mesh.name = file.stem().string();
+    // A name is text: a file's name may hold any bytes, which scene and result files cannot.
+    mesh.name = AsUtf8(file.stem().string());
     mesh.mesh.file = file.filename().string();
     mesh.mesh.resolvedFile = file.lexically_normal().string();
     if (!ImportMesh(mesh.mesh.resolvedFile, mesh.mesh.mesh, error))

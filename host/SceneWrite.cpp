@@ -177,12 +177,7 @@ void WriteMesh(JsonWriter& w, const MeshSpec& mesh, const std::filesystem::path&
 {
     if (!mesh.file.empty())
     {
-        // Named relative to the written file where possible, so the pair can move together.
-        std::error_code code;
-        const std::filesystem::path absolute = std::filesystem::absolute(mesh.resolvedFile, code);
-        std::filesystem::path relative =
-            code ? std::filesystem::path() : absolute.lexically_proximate(targetFolder);
-        w.Member("file", relative.empty() ? mesh.resolvedFile : relative.generic_string());
+        w.Member("file", SavedMeshFile(mesh, targetFolder));
         return;
     }
     w.Key("mesh").BeginObject();
@@ -366,10 +361,23 @@ void WriteForest(JsonWriter& w, const std::vector<Item>& items, const std::vecto
 
 } // namespace
 
-std::string SceneToText(const SceneSpec& scene, const std::string& targetPath)
+std::string SavedMeshFile(const MeshSpec& mesh, const std::filesystem::path& folder)
+{
+    std::error_code code;
+    const std::filesystem::path absolute = std::filesystem::absolute(mesh.resolvedFile, code);
+    if (code)
+        return mesh.resolvedFile;
+    if (folder.empty())
+        return absolute.generic_string();
+    const std::filesystem::path relative = absolute.lexically_proximate(folder);
+    return relative.empty() ? mesh.resolvedFile : relative.generic_string();
+}
+
+std::string SceneToText(const SceneSpec& scene, const std::string& targetPath, bool relativeFiles)
 {
     const std::filesystem::path targetFolder =
-        std::filesystem::absolute(std::filesystem::path(targetPath)).parent_path();
+        relativeFiles ? std::filesystem::absolute(std::filesystem::path(targetPath)).parent_path()
+                      : std::filesystem::path();
     std::string text;
     JsonWriter w(text);
     w.BeginObject();

@@ -2,11 +2,13 @@
 // ordered tree, and its JSON writer against the library's dump(2).
 #include "JsonTree.h"
 #include "JsonWrite.h"
+#include "host_test_support.h"
 #include "sdk/testing.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -168,6 +170,40 @@ TEST(HostJson, TreeHoldsWhatTheLibrarysOrderedTreeHolds)
     }
 }
 
+// The JSON library's fault message for text; empty when it parses.
+std::string LibraryFault(const std::string& text)
+{
+    try
+    {
+        const Json parsed = Json::parse(text);
+    }
+    catch (const Json::exception& fault)
+    {
+        return fault.what();
+    }
+    return {};
+}
+
+// The fault of the host's tree for text: the library exception's message, "line L, column C" of a
+// NUL byte, or empty when text parses.
+std::string TreeFault(const std::string& text)
+{
+    host::JsonTree tree;
+    try
+    {
+        tree.Parse(text);
+    }
+    catch (const Json::exception& fault)
+    {
+        return fault.what();
+    }
+    catch (const host::JsonNulByte& nul)
+    {
+        return "line " + std::to_string(nul.line) + ", column " + std::to_string(nul.column);
+    }
+    return {};
+}
+
 TEST(HostJson, TreeGivesTheLibrarysSyntaxFaults)
 {
     const std::vector<std::string> texts = {
@@ -177,28 +213,131 @@ TEST(HostJson, TreeGivesTheLibrarysSyntaxFaults)
     };
     for (const std::string& text : texts)
     {
-        std::string expected, got;
-        try
-        {
-            const Json parsed = Json::parse(text);
-        }
-        catch (const Json::exception& fault)
-        {
-            expected = fault.what();
-        }
-        host::JsonTree tree;
-        try
-        {
-            tree.Parse(text);
-        }
-        catch (const Json::exception& fault)
-        {
-            got = fault.what();
-        }
+        const std::string expected = LibraryFault(text);
         EXPECT_FALSE(expected.empty()) << text.substr(0, 100);
-        EXPECT_EQ(got, expected) << text.substr(0, 100);
+        EXPECT_EQ(TreeFault(text), expected) << text.substr(0, 100);
+        host::JsonTree tree;
         EXPECT_FALSE(tree.TryParse(text)) << text.substr(0, 100);
         EXPECT_TRUE(tree.root().is_null());
+    }
+}
+
+TEST(HostJson, ANulByteIsRefusedWhereItStands)
+{
+    // The library would end the text at a NUL byte. One the parse reaches is refused at the place
+    // the library gives a fault standing there (a control byte in its stead, which JSON holds
+    // nowhere either); a fault before it is the library's, as with the NUL.
+    using namespace std::string_literals;
+    struct Case
+    {
+        std::string text;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"{\"objects\": []}\0, \"junk\":["s, true},
+        {"[1,\0 2]"s, true},
+        {"[\"a\0b\"]"s, true},
+        {"\0{}"s, true},
+        {"\0"s, true},
+        {"\xEF\xBB\xBF\0"s, true},
+        {"\xEF\xBB\0"s, true},
+        {"{\n  \"a\":\r\n [tru\0e]}"s, true},
+        {"[1e\0]"s, true},
+        {"[12\0]"s, true},
+        {"12\0"s, true},
+        {"{}\n\n   \0\0\0"s, true},
+        {"[x\0]"s, false},
+        {"{\"a\" 1\0}"s, false},
+        {"[1e999\0]"s, false},
+        {"[1] 2\0"s, false},
+        {"\n{\"a\":}\0"s, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string expected = LibraryFault(c.text);
+        if (c.reached)
+        {
+            std::string standIn = c.text;
+            standIn[standIn.find('\0')] = '\x01';
+            const std::string fault = LibraryFault(standIn);
+            const std::size_t line = fault.find("line ");
+            ASSERT_NE(line, std::string::npos) << fault;
+            expected = fault.substr(line, fault.find(':', line) - line);
+        }
+        EXPECT_EQ(TreeFault(c.text), expected) << c.text;
+        host::JsonTree tree;
+        EXPECT_FALSE(tree.TryParse(c.text)) << c.text;
+        EXPECT_TRUE(tree.root().is_null());
+    }
+}
+
+// text as the library quotes it in a fault: a control byte as "<U+000A>".
+std::string QuotedAsTheLibraryDoes(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        if (static_cast<unsigned char>(c) >= 0x20)
+        {
+            out += c;
+            continue;
+        }
+        char escaped[16];
+        std::snprintf(escaped, sizeof escaped, "<U+00%02X>", unsigned(c));
+        out += escaped;
+    }
+    return out;
+}
+
+TEST(HostJson, ALongQuoteInAFaultKeepsItsEndsAndMarksItsMiddle)
+{
+    // A fault quotes what the lexer read since the last string or number began; quoted past
+    // 2 x kTokenKept bytes, the message is the library's with the middle of the quote replaced by
+    // a mark of the bytes left out and of where the quote starts in the text.
+    const std::size_t kept = host::kTokenKept;
+    const std::vector<std::string> texts = {
+        "[" + std::string(2 * kept - 2, ' ') + "x]", // quoted whole: exactly 2 x kTokenKept
+        "[" + std::string(2 * kept - 1, ' ') + "x]",
+        "[" + std::string(2 * kept / 8, '\n') + "x]",
+        R"({"a": [)" + std::string(100000, '\n') + "x]}",
+        R"({"a": [], "b": )" + testsupport::Repeated(" \t\r\n", 25000) + "tru]",
+        R"({"a": ")" + testsupport::Repeated("\xC3\xA9", 30000) + R"(\x"})",
+        R"(["a", )" + testsupport::Repeated("\xF0\x9F\x98\x80", 20000) + "]",
+        R"({"a": [0, )" + std::string(1, '1') + std::string(50000, '0') + "e999]}",
+        R"({"a": ")" + std::string(50000, 'b'),
+        "[" + std::string(50000, '7') + ".e]",
+        "[" + std::string(100000, '\n'), // the message quotes nothing
+    };
+    for (const std::string& text : texts)
+    {
+        const std::string library = LibraryFault(text);
+        const std::string ours = TreeFault(text);
+        ASSERT_FALSE(library.empty()) << text.substr(0, 100);
+        // The quote (these texts hold no "'"), empty when there is none.
+        std::size_t open = std::string::npos;
+        for (const std::string before : {"last read: '", "overflow parsing '"})
+            if (const std::size_t at = library.find(before); at != std::string::npos)
+                open = at + before.size();
+        const std::size_t close = open == std::string::npos ? open : library.find('\'', open);
+        host::TokenMark mark;
+        const bool marked = host::FindTokenMark(ours, mark);
+        EXPECT_EQ(marked, close - open > 2 * kept) << text.substr(0, 100);
+        if (!marked)
+        {
+            EXPECT_EQ(ours, library) << text.substr(0, 100);
+            continue;
+        }
+        EXPECT_EQ(ours.substr(0, mark.at), library.substr(0, mark.at));
+        EXPECT_EQ(ours.substr(mark.at + mark.size), library.substr(mark.at + mark.leftOut));
+        // kTokenKept bytes of the quote on each side of the mark.
+        EXPECT_EQ(mark.at - open, kept);
+        EXPECT_EQ(close - mark.at - mark.leftOut, kept);
+        // The text from where the mark says the quote starts, quoted, is what the library quotes.
+        const std::string quote = library.substr(open, close - open);
+        ASSERT_LE(mark.start, text.size());
+        EXPECT_EQ(QuotedAsTheLibraryDoes(std::string_view(text).substr(mark.start)).substr(0, quote.size()),
+                  quote)
+            << text.substr(0, 100);
     }
 }
 

@@ -3,9 +3,16 @@
 #include "host_test_support.h"
 #include "sdk/testing.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 using testsupport::TempFolder;
 using testsupport::Vocabulary;
@@ -105,6 +112,72 @@ std::vector<host::ContainerEntry> ContainerOfEveryType()
     add(9, "", host::StoredType::MATRIX).matrix = Matrix({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 2});
     add(10, "", host::StoredType::NIL);
     return entries;
+}
+
+// The largest single allocation of the host core's allocators while run runs (operator new is
+// theirs unless BigBlocksAreKept says otherwise).
+std::size_t LargestAllocation(const std::function<void()>& run)
+{
+    std::size_t largest = 0;
+    sdktest::SetAllocationHook(
+        [](Int64, std::size_t bytes, void* context) -> Bool
+        {
+            std::size_t& seen = *static_cast<std::size_t*>(context);
+            seen = std::max(seen, bytes);
+            return false;
+        },
+        &largest);
+    run();
+    sdktest::SetAllocationHook(nullptr, nullptr);
+    return largest;
+}
+
+// line cut as the host cuts an error line of more than 1000 bytes: its first 600 and last 300
+// bytes, each cut moved to the start of a UTF-8 character (the head's back, the tail's on), and
+// the count of the bytes between.
+std::string CutAsLongLinesAre(const std::string& line)
+{
+    if (line.size() <= 1000)
+        return line;
+    const auto continues = [&](std::size_t i)
+    { return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80; };
+    std::size_t head = 600;
+    while (head > 0 && continues(head))
+        --head;
+    std::size_t tail = line.size() - 300;
+    while (tail < line.size() && continues(tail))
+        ++tail;
+    return line.substr(0, head) + " ...(" + std::to_string(tail - head) + " bytes left out)... " +
+           line.substr(tail);
+}
+
+// The line for the scene file file of text, which the JSON library refuses: its whole message
+// after the "[json.exception...] " tag, for a number out of range led by the place where the
+// number first stands in text, and cut as long lines are.
+std::string LibraryFaultLine(const std::string& file, const std::string& text)
+{
+    std::string what;
+    try
+    {
+        const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
+    }
+    catch (const nlohmann::ordered_json::exception& fault)
+    {
+        what = fault.what();
+    }
+    what = what.substr(what.find("] ") + 2);
+    std::string place;
+    const std::string overflow = "number overflow parsing '";
+    if (what.rfind(overflow, 0) == 0)
+    {
+        const std::size_t at = text.find(what.substr(overflow.size(), what.size() - overflow.size() - 1));
+        const std::size_t lineEnd = text.rfind('\n', at);
+        const std::size_t column = lineEnd == std::string::npos ? at + 1 : at - lineEnd;
+        place = "line " +
+                std::to_string(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n') + 1) +
+                ", column " + std::to_string(column) + ": ";
+    }
+    return CutAsLongLinesAre(file + ": " + place + what);
 }
 
 } // namespace
@@ -375,6 +448,190 @@ TEST(HostSceneFile, DeepNestingIsRefusedNotOverflowed)
     EXPECT_EQ(scene.objects.back().parent, host::kMaxSceneDepth - 2);
     EXPECT_FALSE(Parse(nested(host::kMaxSceneDepth + 1), scene, error));
     EXPECT_NE(error.find("objects nested deeper than 1000 levels"), std::string::npos) << error;
+}
+
+TEST(HostSceneFile, ANulByteIsRefusedWhereItStands)
+{
+    // The JSON library would take a NUL byte for the end of the text: a scene with junk after one
+    // ran. A fault before the NUL is told as without it.
+    using namespace std::string_literals;
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{\"objects\": []}\0, \"junk\":["s, "line 1, column 16: a NUL byte, which text does not hold"},
+        {"{\"objects\": [\0]}"s, "line 1, column 14: a NUL byte, which text does not hold"},
+        {"{\n  \"objects\": [{\"type\": \"nu\0ll\"}]}"s,
+         "line 2, column 27: a NUL byte, which text does not hold"},
+        {"{\"objects\": [x\0]}"s,
+         "parse error at line 1, column 14: syntax error while parsing value - invalid literal; last read: "
+         "'\"objects\": [x'"},
+    };
+    for (const Case& c : cases)
+    {
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_FALSE(Parse(c.text, scene, error)) << c.text;
+        EXPECT_EQ(error, "scene.json: " + c.expected);
+    }
+
+    // From a file, which is read no further than its first NUL: a file of a hole of zeros after its
+    // first line fails there, not after reading it.
+    TempFolder folder;
+    const std::string path = folder.Write("hole.json", "{\"objects\": [\n");
+    ASSERT_EQ(::truncate(path.c_str(), off_t(64) << 20), 0);
+    const host::ParameterVocabulary& vocabulary = Vocabulary();
+    host::SceneSpec scene;
+    std::string error;
+    const std::size_t largest =
+        LargestAllocation([&] { EXPECT_FALSE(host::LoadScene(path, vocabulary, scene, error)); });
+    EXPECT_EQ(error, path + ": line 2, column 1: a NUL byte, which text does not hold");
+    if (sdktest::BigBlocksAreKept())
+    {
+        EXPECT_LT(largest, std::size_t(1) << 20);
+    }
+}
+
+TEST(HostSceneFile, AMeshFilePathHoldingANulByteIsRefused)
+{
+    // The system reads a path only up to a NUL byte: "house.obj\u0000.obj" read house.obj.
+    TempFolder folder;
+    folder.Write("house.obj", testsupport::MeshFileText(testsupport::MixedPolygonMesh(), "obj"));
+    for (const std::string file :
+         {"house.obj", "house.obj\\u0000.obj", "house.obj\\u0000", "\\u0000house.obj"})
+    {
+        const std::string path = folder.Write(
+            "scene.json",
+            R"({"objects": [{"type": "null", "children": [{"type": "mesh", "file": ")" + file + R"("}]}]})");
+        host::SceneSpec scene;
+        std::string error;
+        const bool loaded = host::LoadScene(path, Vocabulary(), scene, error);
+        if (file == "house.obj")
+        {
+            EXPECT_TRUE(loaded) << error;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << file;
+        EXPECT_EQ(error, path + ": objects[0].children[0].file: a NUL byte, which a file path does not hold");
+    }
+}
+
+TEST(HostSceneFile, ALongFaultLineIsTheLibrarysMessageCutAsLongLinesAre)
+{
+    // The line of a fault whose message quotes much of the file is the line of the library's
+    // whole message, cut; the cuts fall inside the quote, in characters of every UTF-8 length and
+    // at every offset in them.
+    std::vector<std::string> texts = {
+        "{\"objects\": [" + std::string(100000, '\n') + "x]}",
+        "{\"objects\": [" + testsupport::Repeated(" \t\r\n", 25000) + "x]}",
+        "{\"objects\": [" + std::string(100000, '\n'),
+        "{\"objects\": [{\"type\": \"" + std::string(50000, 'a'),
+        "{\"objects\": [{\"type\": \"mesh\", \"mesh\": {\"points\": [[0, 0, 1" + std::string(5000, '0') +
+            "]], \"polygons\": []}}]}",
+        // The number stands first in a string: the line names that place.
+        "{\"description\": \"-1" + std::string(5000, '0') + "e1\",\n \"objects\": [[-1" +
+            std::string(5000, '0') + "e1]]}",
+        "{\"objects\": [" + std::string(5000, '7') + ".]}",
+    };
+    for (const char* character : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"})
+        for (std::size_t offset = 0; offset < std::strlen(character); ++offset)
+            texts.push_back("{\"objects\": [{\"type\": \"" + std::string(offset, 'a') +
+                            testsupport::Repeated(character, 30000) + "\\x\"}]}");
+    for (const std::string& text : texts)
+    {
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_FALSE(Parse(text, scene, error));
+        EXPECT_EQ(error, LibraryFaultLine("scene.json", text)) << text.substr(0, 100);
+    }
+    // A long file name takes the head's cut.
+    const std::string name = std::string(700, 'n') + ".json";
+    host::SceneSpec scene;
+    std::string error;
+    EXPECT_FALSE(Parse(texts[0], scene, error, name));
+    EXPECT_EQ(error, LibraryFaultLine(name, texts[0]));
+}
+
+TEST(HostSceneFile, AFaultAfterMuchWhiteSpaceTakesNoMoreMemoryThanTheText)
+{
+    // The lexer quotes every byte since the last string began: written out whole, each line end
+    // as "<U+000A>", and copied into the message several times, it took many times the file.
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is not the host core's";
+    TempFolder folder;
+    const std::size_t lines = std::size_t(4) << 20;
+    const std::string text = "{\"objects\": [" + std::string(lines, '\n') + "x]}";
+    const std::string path = folder.Write("spaced.json", text);
+    const host::ParameterVocabulary& vocabulary = Vocabulary();
+    host::SceneSpec scene;
+    std::string error;
+    const std::size_t largest =
+        LargestAllocation([&] { EXPECT_FALSE(host::LoadScene(path, vocabulary, scene, error)); });
+    EXPECT_EQ(error.rfind(path + ": parse error at line " + std::to_string(lines + 1) +
+                              ", column 1: syntax error while parsing value - invalid literal; last read: "
+                              "'\"objects\": [<U+000A><U+000A>",
+                          0),
+              0u)
+        << error.substr(0, 300);
+    EXPECT_LT(error.size(), 1000u + path.size());
+    // The text read and the lexer's record of it, each grown by doubling.
+    EXPECT_LE(largest, 2 * text.size());
+}
+
+TEST(HostSceneFile, AFileThatChangedWhileItWasReadIsRefused)
+{
+    // As when the file is cut, or appended to, while it is read: it is read up to the size it had
+    // when opened, and one that ends before that size or holds more changed; one of that very
+    // size did not. Files of one read block and of several.
+    TempFolder folder;
+    const std::string small = R"({"objects": []})";
+    const std::string large = "{\"objects\": [" + std::string(200000, ' ') + "]}";
+    struct Case
+    {
+        const std::string& text;
+        std::size_t size; // when opened
+        bool read;
+    };
+    const Case cases[] = {
+        {small, small.size(), true},      {small, small.size() + 25, false},
+        {small, small.size() - 1, false}, {small, 0, false},
+        {large, large.size(), true},      {large, large.size() + 1, false},
+        {large, large.size() - 1, false}, {large, 65536, false},
+        {large, 3 * 65536, false},        {large, large.size() + 65536, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.Write("changed.json", c.text);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::string text, error;
+        EXPECT_EQ(host::ReadSceneText(fd, c.size, "changed.json", text, error), c.read) << c.size;
+        ::close(fd);
+        if (c.read)
+            EXPECT_EQ(text, c.text);
+        else
+            EXPECT_EQ(error,
+                      "changed.json: cannot be read: the file changed or a read failed while it was read");
+    }
+
+    // Read no further than a NUL byte, which the parse refuses whatever follows.
+    using namespace std::string_literals;
+    const std::string path = folder.Write("nul.json", "{}\0"s + std::string(100000, 'x'));
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string text, error;
+    EXPECT_TRUE(host::ReadSceneText(fd, 100003, "nul.json", text, error)) << error;
+    EXPECT_EQ(text, "{}\0"s);
+    ::close(fd);
+
+    // A read that fails gives the system's reason.
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(host::ReadSceneText(fd, 100003, "w.json", text, error));
+    EXPECT_EQ(error, std::string("w.json: cannot be read: ") + std::strerror(EBADF));
+    ::close(fd);
 }
 
 TEST(HostSceneFile, SavedSceneReadsBackEqual)
