@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host
@@ -29,6 +30,12 @@ fs::path TemporaryPath(const fs::path& target, const char* kind)
 {
     return target.parent_path() /
            ("." + target.filename().string() + ".wireloom-" + kind + "-" + std::to_string(::getpid()));
+}
+
+// The folder holding target: "." for a bare name.
+fs::path FolderOf(const fs::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
 bool ProcessRuns(long pid)
@@ -64,7 +71,8 @@ void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
     const std::string prefix = "." + target.filename().string() + ".wireloom-";
     std::map<long, std::map<std::string, fs::path>> stale; // by process, by kind
     std::vector<FolderEntry> entries;
-    ListFolder(target.parent_path(), entries);
+    const fs::path folder = FolderOf(target);
+    ListFolder(folder, entries);
     for (const FolderEntry& entry : entries)
     {
         const std::string& name = entry.name;
@@ -81,7 +89,7 @@ void RemoveStaleTemporaries(const fs::path& target, bool outputFolder)
             continue;
         const long pid = std::stol(digits);
         if (!ProcessRuns(pid))
-            stale[pid][kind] = target.parent_path() / name;
+            stale[pid][kind] = folder / name;
     }
     std::error_code code;
     for (auto& [pid, kinds] : stale)
@@ -188,9 +196,35 @@ void KillPoint(const char* point)
 bool WriteFileAtomically(const std::string& path, const std::function<std::string(const std::string&)>& write,
                          std::string& error)
 {
+    const auto cannot = [&](const std::string& why)
+    {
+        error = ShownFileName(path) + ": cannot be written: " + why;
+        return false;
+    };
+    // A FIFO or a device takes the content as it comes, as a shell's redirection gives it to them
+    // (the kernel follows the links of /dev/stdout and its kin, which name no file of their own);
+    // any other file that is no regular file is not ours to replace.
+    struct stat status;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    if (exists && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)))
+    {
+        const std::string fault = write(path);
+        return fault.empty() || cannot(fault);
+    }
+    if (exists && !S_ISREG(status.st_mode))
+        return cannot(NotRegularFile(status.st_mode));
+    // A link stays a link: the file it names is replaced, or made where a dangling link points.
+    std::string file, why;
+    if (!FollowLinks(path, file, why))
+        return cannot(why);
+    struct stat named;
+    if (exists &&
+        (::stat(file.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino))
+        return cannot("the file it links to has no name of its own to replace");
+
     // The temporary file stays in the target's folder, so the rename is atomic; its name carries
     // the process id, so two processes writing one file do not collide.
-    const fs::path target(path);
+    const fs::path target(file);
     RemoveStaleTemporaries(target, false);
     const std::string temporary = TemporaryPath(target, "tmp").string();
     std::string fault;
@@ -205,10 +239,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
         if (fault.empty())
         {
             // Made before the rename: once the new file is in place, nothing may run out of memory.
-            const std::string folder =
-                target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+            const std::string folder = FolderOf(target).string();
             KillPoint("file-written");
-            fs::rename(temporary, path, code);
+            fs::rename(temporary, file, code);
             if (code)
                 fault = code.message();
             else
@@ -227,8 +260,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
         throw;
     }
     fs::remove(temporary, code);
-    error = ShownFileName(path) + ": cannot be written: " + fault;
-    return false;
+    return cannot(fault);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error)
@@ -262,8 +294,13 @@ bool OutputFolder::Begin(std::string& error)
     fs::path dir = fs::absolute(_given, code).lexically_normal();
     if (!code && !dir.has_filename())
         dir = dir.parent_path();
+    // A link to the folder stays a link: the folder it names is replaced, or made where a dangling
+    // link points.
+    std::string followed, why;
+    if (!code && !FollowLinks(dir.string(), followed, why))
+        return cannot(why);
     if (!code)
-        dir = fs::weakly_canonical(dir, code);
+        dir = fs::weakly_canonical(followed, code);
     if (code)
         return cannot(code.message());
     if (!dir.has_filename() || dir == dir.root_path())

@@ -4,6 +4,7 @@
 #include "DescriptionListing.h"
 #include "FileNames.h"
 #include "GeneratorParameters.h"
+#include "JsonWrite.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
 #include "Picture.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <new>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace host
 {
@@ -46,6 +48,25 @@ void WriteSavedLine(std::ostream& out, const std::string& path)
     out << "saved ";
     WriteShownFileName(out, path);
     out << "\n";
+}
+
+// Whether a scene saved at path lands in the folder path names, where a reader of path looks for
+// the mesh files named relative to it: not through a link into another folder, nor into a FIFO or
+// a device, which have no folder of the scene's.
+bool SavedBesideItsName(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
+    std::string followed, why;
+    if (!FollowLinks(path, followed, why) || followed == path)
+        return true; // a save through a link loop fails anyway
+    const auto folderOf = [](const std::string& file)
+    {
+        std::error_code code;
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(file, code).parent_path(), code);
+    };
+    return folderOf(path) == folderOf(followed);
 }
 
 // A scene of one generator with its defaults, for a command given no input.
@@ -184,11 +205,27 @@ public:
         SceneSpec saved;
         if (!CaptureScene(scene, document, vocabulary.symbols, saved, error))
             return false;
-        text = SceneToText(saved, path);
+        const bool relative = SavedBesideItsName(path);
+        const std::filesystem::path folder =
+            relative ? std::filesystem::absolute(path).parent_path() : std::filesystem::path();
+        for (const ObjectSpec& object : saved.objects)
+            if (object.kind == ObjectKind::MESH && !object.mesh.file.empty())
+            {
+                const std::string file = SavedMeshFile(object.mesh, folder);
+                if (!IsUtf8(file))
+                {
+                    error = ShownFileName(path) + ": the scene cannot be saved: object " +
+                            QuotedName(object.name) + ": the name of its mesh file, " +
+                            ShownFileName(object.mesh.resolvedFile) +
+                            ", is not UTF-8, and a scene file holds UTF-8 text only";
+                    return false;
+                }
+            }
+        text = SceneToText(saved, path, relative);
         SceneSpec check;
         if (!ParseScene(text, path, vocabulary, check, error))
         {
-            error = path + ": the scene cannot be saved: " + error;
+            error = ShownFileName(path) + ": the scene cannot be saved: " + error;
             return false;
         }
         return true;
@@ -556,19 +593,29 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
         return fail();
     memory.phase = "saving the scene";
     memory.outcome = "the results were written, the scene was not saved";
-    // What the run wrote, once the new set is in place; said before a failed save's fault too, as
-    // press says what it did.
+    // What the run wrote, once the new set is in place; said before a failed save's fault too,
+    // whether a file or memory failed it, as press says what it did. Its lines are made already.
     const auto tellWritten = [&]
     {
         for (const std::string& line : warnings)
             err << line << "\n";
         out << summary;
     };
-    if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, savedText, error))
+    bool saved = true;
+    try
     {
+        saved = options.savePath.empty() || WriteFileAtomically(options.savePath, savedText, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        tellWritten();
+        return memory.Report(session, err);
+    }
+    if (!saved)
+    {
+        tellWritten();
         if (memory.RanOut())
             return memory.Report(session, err);
-        tellWritten();
         err << "wireloom-host: " << error << "\n";
         return kExitFailed;
     }
@@ -576,31 +623,45 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     clock.Total(err);
     memory.phase = "printing the figures";
     memory.outcome = "the results were written";
-    if (options.stats)
+    std::stringstream figures;            // read back through its buffer, so that no copy is made
+    figures.exceptions(std::ios::badbit); // whole, or memory ran out
+    try
     {
-        Int64 points = 0, polygons = 0;
-        for (const PictureMesh& mesh : meshes)
+        if (options.stats)
         {
-            points += mesh.object->GetPointCount();
-            polygons += mesh.object->GetPolygonCount();
+            Int64 points = 0, polygons = 0;
+            for (const PictureMesh& mesh : meshes)
+            {
+                points += mesh.object->GetPointCount();
+                polygons += mesh.object->GetPolygonCount();
+            }
+            MadeCounts made;
+            for (const GeneratorResult& result : tree.generators)
+            {
+                const MadeCounts one = CountMade(result);
+                made.runs += one.runs;
+                made.points += one.points;
+            }
+            const Int64 peak = PeakResidentBytes();
+            figures << "stats: peak memory: ";
+            if (peak < 0)
+                figures << "not known (no VmHWM in /proc/self/status)\n";
+            else
+                figures << std::fixed << std::setprecision(1) << peak / 1048576.0 << " MB\n";
+            figures << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
+                    << Counted(polygons, "polygon") << ")\n"
+                    << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point")
+                    << "\n";
         }
-        MadeCounts made;
-        for (const GeneratorResult& result : tree.generators)
-        {
-            const MadeCounts one = CountMade(result);
-            made.runs += one.runs;
-            made.points += one.points;
-        }
-        const Int64 peak = PeakResidentBytes();
-        err << "stats: peak memory: ";
-        if (peak < 0)
-            err << "not known (no VmHWM in /proc/self/status)\n";
-        else
-            err << std::fixed << std::setprecision(1) << peak / 1048576.0 << " MB\n";
-        err << "stats: polygon objects: " << meshes.size() << " (" << Counted(points, "point") << ", "
-            << Counted(polygons, "polygon") << ")\n"
-            << "stats: made: " << Counted(made.runs, "run") << ", " << Counted(made.points, "point") << "\n";
     }
+    catch (const std::bad_alloc&)
+    {
+        tellWritten();
+        WriteSavedLine(out, options.savePath);
+        return memory.Report(session, err);
+    }
+    if (options.stats)
+        err << figures.rdbuf();
     tellWritten();
     WriteSavedLine(out, options.savePath);
     return 0;
@@ -752,7 +813,6 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
                << ", result " << (rebuilt ? "rebuilt" : "kept") << ", " << objectsAfter - objectsBefore
                << " objects and " << tagsAfter - tagsBefore << " tags added\n";
     }
-    memory.phase = "saving the scene";
     const std::vector<std::string> warnings =
         GeneratorWarnings(options.input, session.scene, session.document, session.vocabulary.symbols);
     for (const ConsoleLine& line : GetConsoleLines())
@@ -760,6 +820,8 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
     ClearConsoleLines();
     const std::string reported = report.str();
 
+    if (!options.savePath.empty())
+        memory.phase = "saving the scene";
     std::string text;
     std::string error;
     if (!options.savePath.empty() && !session.SaveText(options.savePath, text, error))

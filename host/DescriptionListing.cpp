@@ -1,5 +1,6 @@
 #include "DescriptionListing.h"
 
+#include "FileNames.h"
 #include "ParameterWords.h"
 
 #include "sdk/customdata.h"
@@ -18,9 +19,11 @@ namespace host
 namespace
 {
 
+// text in double quotes, escaped as file and object names are, so that a name holding a line
+// break or a quote keeps its listing line one line.
 std::string Quoted(const String& text)
 {
-    return "\"" + text.GetStdString() + "\"";
+    return QuotedName(text.GetStdString());
 }
 
 // The shortest text that reads back as value, always marked as a Float: 5.0, not 5.

@@ -77,6 +77,8 @@ int ListPlugin(const InfoOptions& options, std::ostream& out, std::ostream& err,
     std::unique_ptr<BaseDocument, void (*)(BaseDocument*)> document(
         BaseDocument::Alloc(), [](BaseDocument* doc) { BaseDocument::Free(doc); });
     BaseDocument* doc = document.get();
+    if (!doc)
+        throw std::bad_alloc();
     for (const BasePlugin* registered : plugins)
     {
         out << "registered: " << registered->id << " \"" << registered->name.GetStdString()

@@ -3,8 +3,10 @@
 #include "host_test_support.h"
 #include "large_meshes.h"
 
+#include "AtomicFile.h"
 #include "sdk/testing.h"
 
+#include <array>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 using testsupport::FileSet;
+using testsupport::Outcome;
 using testsupport::ReadFile;
 using testsupport::ReadSet;
 using testsupport::TempFolder;
@@ -591,3 +594,118 @@ INSTANTIATE_TEST_SUITE_P(Modes, HostNullAnswers, ::testing::ValuesIn(kSweeps),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Modes, HostMemory, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+namespace
+{
+
+// A stream buffer of a fixed size taken before a command runs, so that what the command prints
+// needs no allocation of its own (as on the program's standard streams).
+class PrintedText : public std::streambuf
+{
+public:
+    PrintedText() { setp(_text.data(), _text.data() + _text.size()); }
+    std::string Text() const { return std::string(pbase(), pptr()); }
+
+private:
+    std::array<char, 1 << 16> _text{};
+};
+
+// The allocation hook of FailOnceArmed: fails the first allocation once gArmed is set.
+bool gArmed = false;
+Bool FailOnceArmed(Int64, std::size_t, void*)
+{
+    const bool fail = gArmed;
+    gArmed = false;
+    return fail;
+}
+
+// command on options in this process with its output in fixed buffers, so that the allocations
+// counted and failed are the command's own (counted: how many it made); a failure set up by
+// sdktest::FailAllocationAt or a hook ends with it.
+Outcome InvokeWithoutAllocating(testsupport::SceneCommand command, const host::SceneCommandOptions& options,
+                                Int64* counted = nullptr)
+{
+    PrintedText out, err;
+    std::ostream outStream(&out), errStream(&err);
+    Outcome outcome;
+    outcome.code = command(options, outStream, errStream);
+    if (counted)
+        *counted = sdktest::CountedAllocations();
+    sdktest::FailAllocationAt(0);
+    outcome.out = out.Text();
+    outcome.err = err.Text();
+    return outcome;
+}
+
+} // namespace
+
+// Memory running out in a run's save, once the new set is in place: the run says what it wrote
+// before the line, as it does when a file fault stops the save, and the old scene stays.
+TEST(HostMemorySave, ARunWhoseSaveRunsOutSaysWhatItWrote)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    TempFolder folder;
+    host::SceneCommandOptions options;
+    options.input = testsupport::ExamplePath("house.json");
+    options.pluginPath = testsupport::PluginLibrary(25);
+    options.outDir = folder / "out";
+    options.savePath = folder / "whole.json";
+    WriteSet(kOldSet, options.outDir);
+    const Outcome whole = InvokeWithoutAllocating(host::RunScene, options);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const std::string savedLine = "saved " + options.savePath + "\n";
+    ASSERT_EQ(whole.out.substr(whole.out.size() - savedLine.size()), savedLine);
+    const FileSet wholeSet = ReadSet(options.outDir);
+
+    options.savePath = folder.Write("saved.json", "old");
+    WriteSet(kOldSet, options.outDir);
+    // The last sync of the run's results is that of the folder holding the output folder.
+    const std::string holder = fs::weakly_canonical(folder.Path()).string();
+    host::SetSyncHook(
+        [&](const std::string& path)
+        {
+            gArmed = gArmed || path == holder;
+            return 0;
+        });
+    sdktest::SetAllocationHook(&FailOnceArmed, nullptr);
+    const Outcome outcome = InvokeWithoutAllocating(host::RunScene, options);
+    host::SetSyncHook({});
+    EXPECT_EQ(outcome.code, host::kExitOutOfMemory);
+    EXPECT_EQ(outcome.out, whole.out.substr(0, whole.out.size() - savedLine.size()));
+    EXPECT_EQ(outcome.err, whole.err + "wireloom-host: " + options.input +
+                               ": memory ran out while saving the scene; the results were written, the "
+                               "scene was not saved\n");
+    // The pictures differ in cairo's running numbers only.
+    const FileSet set = ReadSet(options.outDir);
+    for (const char* name : {"result.json", "result.obj", "notes.txt"})
+        EXPECT_EQ(set.at(name), wholeSet.at(name)) << name;
+    EXPECT_EQ(ReadFile(options.savePath), "old");
+    EXPECT_TRUE(LeftBeside(folder / "saved.json").empty());
+}
+
+// A press without --save that runs out of memory in its last steps, while it makes its report,
+// says it was pressing the button, not saving.
+TEST(HostMemorySave, APressWithoutASaveNamesItsLastStep)
+{
+    if (!sdktest::BigBlocksAreKept())
+        GTEST_SKIP() << "address sanitizer build: operator new is the sanitizer's, the seam does not see it";
+    host::SceneCommandOptions options;
+    options.input = testsupport::ExamplePath("cube.json");
+    options.pluginPath = testsupport::PluginLibrary(25);
+    options.button = "WIRELOOM_HIDE_SOURCES";
+    // The first press fills the process's caches; the second counts what a press allocates.
+    ASSERT_EQ(InvokeWithoutAllocating(host::PressButton, options).code, 0);
+    Int64 last = 0;
+    sdktest::FailAllocationAt(LLONG_MAX);
+    ASSERT_EQ(InvokeWithoutAllocating(host::PressButton, options, &last).code, 0);
+    for (Int64 k = 0; k < 3; ++k)
+    {
+        sdktest::FailAllocationAt(last - k);
+        const Outcome outcome = InvokeWithoutAllocating(host::PressButton, options);
+        EXPECT_EQ(outcome.code, host::kExitOutOfMemory) << "allocation " << last - k << " of " << last;
+        EXPECT_EQ(outcome.err, "wireloom-host: " + options.input +
+                                   ": memory ran out while pressing the button; nothing was written\n")
+            << "allocation " << last - k << " of " << last;
+    }
+}

@@ -3,12 +3,20 @@
 #include "AtomicFile.h"
 #include "host_test_support.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,22 +127,36 @@ TEST(HostOutputs, KilledRunsLeaveTheOldSetOrTheNewSet)
 }
 
 // A saved scene is written whole too: a kill before its rename leaves the old file, and the next
-// write to it clears the temporary.
+// write to it clears the temporary, whether the file is named by an absolute path, by its name alone
+// (in the current folder) or relative to it.
 TEST(HostOutputs, KilledSaveLeavesTheOldSceneFile)
 {
     TempFolder folder;
-    const std::string saved = folder / "saved.json";
-    const std::string old = folder.Write("saved.json", "old");
-    int code = 0;
-    ASSERT_TRUE(RunKilled(
-        "WIRELOOM_HOST_KILL_AT=file-written",
-        "run " + ExamplePath("cube.json") + " --out " + (folder / "out") + " --save " + saved, code));
-    EXPECT_EQ(ReadFile(saved), "old");
-    EXPECT_EQ(Temporaries(saved).size(), 1u);
-    std::string error;
-    ASSERT_TRUE(host::WriteFileAtomically(saved, "new", error)) << error;
-    EXPECT_EQ(ReadFile(saved), "new");
-    EXPECT_TRUE(Temporaries(saved).empty());
+    // The current folder is the test's while it runs, and the caller's again however it ends.
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> current(new fs::path(fs::current_path()),
+                                                                             [](const fs::path* path)
+                                                                             {
+                                                                                 fs::current_path(*path);
+                                                                                 delete path;
+                                                                             });
+    fs::current_path(folder.Path());
+    for (const std::string& given :
+         {folder / "saved.json", std::string("saved.json"), std::string("./saved.json")})
+    {
+        SCOPED_TRACE(given);
+        const std::string saved = folder / "saved.json";
+        folder.Write("saved.json", "old");
+        int code = 0;
+        ASSERT_TRUE(RunKilled(
+            "WIRELOOM_HOST_KILL_AT=file-written",
+            "run " + ExamplePath("cube.json") + " --out " + (folder / "out") + " --save " + given, code));
+        EXPECT_EQ(ReadFile(saved), "old");
+        EXPECT_EQ(Temporaries(saved).size(), 1u);
+        std::string error;
+        ASSERT_TRUE(host::WriteFileAtomically(given, "new", error)) << error;
+        EXPECT_EQ(ReadFile(saved), "new");
+        EXPECT_TRUE(Temporaries(saved).empty());
+    }
 }
 
 TEST(HostOutputs, OtherFilesStayAndFoldersAreRefused)
@@ -465,6 +487,305 @@ TEST(HostOutputs, MemoryRunningOutLeavesTheOldSetOrTheNewOne)
                          std::to_string(counted));
             EXPECT_TRUE(c.holds(written));
             EXPECT_TRUE(Temporaries(c.target).empty());
+        }
+    }
+}
+
+namespace
+{
+
+// What stands at a path: its kind (links not followed), and for a link what it names.
+std::string KindAt(const fs::path& path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISLNK(status.st_mode))
+        return "link to " + fs::read_symlink(path).string();
+    return S_ISREG(status.st_mode)    ? "file"
+           : S_ISDIR(status.st_mode)  ? "folder"
+           : S_ISFIFO(status.st_mode) ? "FIFO"
+           : S_ISCHR(status.st_mode)  ? "character device"
+           : S_ISBLK(status.st_mode)  ? "block device"
+           : S_ISSOCK(status.st_mode) ? "socket"
+                                      : "other";
+}
+
+// A Unix socket bound at path, open while it lives.
+class BoundSocket
+{
+public:
+    explicit BoundSocket(const std::string& path) : _fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        _bound = _fd >= 0 && path.size() < sizeof address.sun_path &&
+                 ::bind(_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool Bound() const { return _bound; }
+
+private:
+    int _fd;
+    bool _bound = false;
+};
+
+// The FIFO at path opened to read before anything writes it, so that a writer's open finds a
+// reader and does not wait; what was written, once the writer is done.
+class FifoReader
+{
+public:
+    explicit FifoReader(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
+    ~FifoReader()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    std::string Text() const
+    {
+        std::string text;
+        char block[4096];
+        for (ssize_t got; _fd >= 0 && (got = ::read(_fd, block, sizeof block)) > 0;)
+            text.append(block, std::size_t(got));
+        return text;
+    }
+
+private:
+    int _fd;
+};
+
+} // namespace
+
+// A save replaces only a file of its own. A regular file is replaced whole; a link stays a link and
+// the file it names is saved in that file's folder, or made where a dangling link points; a FIFO or a
+// character device is written straight through, as a shell's redirection would; a folder, a socket,
+// a block device or a link loop is refused, and stays as it was. Every node is made here, in a folder
+// of the test's.
+TEST(HostOutputs, ASaveReplacesOnlyAFileOfItsOwn)
+{
+    TempFolder folder;
+    const fs::path at = folder.Path();
+    fs::create_directory(at / "elsewhere");
+    const bool root = ::geteuid() == 0; // mknod of a device node needs it
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make; // makes the node "target" (false: cannot be made here)
+        std::string written;        // where the saved text lands ("" for a refusal)
+        std::string fault;          // a refusal's reason
+        std::vector<std::pair<std::string, std::string>> after; // name, its kind after the save
+    };
+    const auto file = [&](const std::string& name)
+    { return [&, name] { return folder.Write(name, "old"), true; }; };
+    const auto link = [&](const std::string& to)
+    { return ::symlink(to.c_str(), (at / "target").c_str()) == 0; };
+    const Case cases[] = {
+        {"a regular file", file("target"), "target", "", {{"target", "file"}}},
+        {"no file", [] { return true; }, "target", "", {{"target", "file"}}},
+        {"a link",
+         [&] { return folder.Write("real", "old"), link("real"); },
+         "real",
+         "",
+         {{"target", "link to real"}, {"real", "file"}}},
+        {"a link into another folder",
+         [&] { return folder.Write("elsewhere/real", "old"), link("elsewhere/real"); },
+         "elsewhere/real",
+         "",
+         {{"target", "link to elsewhere/real"}, {"elsewhere/real", "file"}}},
+        {"a link to a link",
+         [&] {
+             return folder.Write("real", "old"),
+                    ::symlink("real", (at / "middle").c_str()) == 0 && link("middle");
+         },
+         "real",
+         "",
+         {{"target", "link to middle"}, {"middle", "link to real"}, {"real", "file"}}},
+        {"a dangling link",
+         [&] { return link("missing"); },
+         "missing",
+         "",
+         {{"target", "link to missing"}, {"missing", "file"}}},
+        {"a FIFO",
+         [&] { return ::mkfifo((at / "target").c_str(), 0644) == 0; },
+         "target",
+         "",
+         {{"target", "FIFO"}}},
+        {"a link to a FIFO",
+         [&] { return ::mkfifo((at / "pipe").c_str(), 0644) == 0 && link("pipe"); },
+         "pipe",
+         "",
+         {{"target", "link to pipe"}, {"pipe", "FIFO"}}},
+        {"a character device",
+         [&] { return root && ::mknod((at / "target").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; },
+         "",
+         "",
+         {{"target", "character device"}}},
+        {"a folder",
+         [&] { return fs::create_directory(at / "target"); },
+         "",
+         "a directory, not a regular file",
+         {{"target", "folder"}}},
+        {"a link to a folder",
+         [&] { return fs::create_directory(at / "dir") && link("dir"); },
+         "",
+         "a directory, not a regular file",
+         {{"target", "link to dir"}, {"dir", "folder"}}},
+        {"a block device",
+         [&] { return root && ::mknod((at / "target").c_str(), S_IFBLK | 0600, ::makedev(7, 0)) == 0; },
+         "",
+         "a block device, not a regular file",
+         {{"target", "block device"}}},
+        {"a link loop",
+         [&] { return ::symlink("target", (at / "other").c_str()) == 0 && link("other"); },
+         "",
+         "Too many levels of symbolic links",
+         {{"target", "link to other"}, {"other", "link to target"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(at))
+            if (entry.path().filename() != "elsewhere")
+                fs::remove_all(entry.path());
+        fs::remove_all(at / "elsewhere/real");
+        if (!c.make())
+        {
+            std::printf("not tested here: %s (no right to make it)\n", c.what);
+            continue;
+        }
+        const std::string target = folder / "target";
+        std::unique_ptr<FifoReader> reader;
+        if (c.what == std::string("a FIFO") || c.what == std::string("a link to a FIFO"))
+            reader = std::make_unique<FifoReader>(folder / c.written);
+        std::string error;
+        const bool saved = host::WriteFileAtomically(target, "new", error);
+        const bool refused = !c.fault.empty();
+        EXPECT_EQ(saved, !refused) << error;
+        if (refused)
+        {
+            EXPECT_EQ(error, target + ": cannot be written: " + c.fault);
+        }
+        else if (reader)
+        {
+            EXPECT_EQ(reader->Text(), "new");
+        }
+        else if (!c.written.empty())
+        {
+            EXPECT_EQ(ReadFile(folder / c.written), "new");
+        }
+        for (const auto& [name, kind] : c.after)
+            EXPECT_EQ(KindAt(at / name), kind) << name;
+        for (const fs::path& place : {at, at / "elsewhere"})
+            for (const auto& entry : fs::directory_iterator(place))
+                EXPECT_EQ(entry.path().filename().string().find(".wireloom-"), std::string::npos)
+                    << entry.path();
+    }
+    // A socket in a folder of its own: its path must be short.
+    const std::string socketPath = "/tmp/wireloom-socket-" + std::to_string(::getpid());
+    fs::remove(socketPath);
+    {
+        const BoundSocket socket(socketPath);
+        ASSERT_TRUE(socket.Bound());
+        std::string error;
+        EXPECT_FALSE(host::WriteFileAtomically(socketPath, "new", error));
+        EXPECT_EQ(error, socketPath + ": cannot be written: a socket, not a regular file");
+        EXPECT_EQ(KindAt(socketPath), "socket");
+    }
+    fs::remove(socketPath);
+}
+
+// The program's standard output is reached through links the kernel follows (/dev/stdout, then
+// /proc/self/fd/1, a link that names a pipe, not a file): a save there writes into the pipe. Shown
+// on a pipe of the test's own, through its descriptor's link.
+TEST(HostOutputs, ASaveThroughADescriptorsLinkWritesIntoItsPipe)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string error;
+    const bool saved =
+        host::WriteFileAtomically("/proc/self/fd/" + std::to_string(ends[1]), "through the pipe", error);
+    ::close(ends[1]);
+    std::string text(64, '\0');
+    const ssize_t got = ::read(ends[0], text.data(), text.size());
+    ::close(ends[0]);
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(text.substr(0, std::size_t(std::max<ssize_t>(got, 0))), "through the pipe");
+}
+
+// An output folder reached through a link keeps the link: the folder it names holds the new set,
+// and a dangling link's folder is made where it points.
+TEST(HostOutputs, AnOutputFolderThroughALinkKeepsTheLink)
+{
+    TempFolder folder;
+    const fs::path at = folder.Path();
+    const FileSet newSet = {{"result.json", "new"}};
+    for (const bool dangling : {false, true})
+    {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to a folder");
+        fs::remove_all(at / "real");
+        fs::remove_all(at / "out");
+        if (!dangling)
+            WriteSet(testsupport::kOldOutputSet, at / "real");
+        fs::create_directory_symlink("real", at / "out");
+        host::OutputFolder outputs(folder / "out");
+        std::string error;
+        ASSERT_TRUE(outputs.Begin(error) && outputs.Write("result.json", "new", error) &&
+                    outputs.Publish(error))
+            << error;
+        EXPECT_EQ(KindAt(at / "out"), "link to real");
+        FileSet expected = newSet;
+        if (!dangling)
+            expected["notes.txt"] = testsupport::kOldOutputSet.at("notes.txt");
+        EXPECT_EQ(ReadSet(at / "real"), expected);
+        for (const auto& entry : fs::directory_iterator(at))
+            EXPECT_EQ(entry.path().filename().string().find(".wireloom-"), std::string::npos) << entry.path();
+    }
+}
+
+// A scene saved through a link into another folder is read back through the link (mesh files
+// relative to the link's folder) or by its own name (relative to its folder): its mesh files are
+// named by absolute paths then, so both read them. Saved beside its link, names stay relative.
+TEST(HostOutputs, ASceneSavedThroughALinkReadsBackByEitherName)
+{
+    TempFolder folder;
+    const fs::path at = folder.Path();
+    fs::create_directory(at / "elsewhere");
+    folder.Write("house.obj", ReadFile(ExamplePath("house.obj")));
+    host::SceneCommandOptions options;
+    options.input = folder.Write(
+        "scene.json",
+        R"({"objects": [{"type": "wireloom", "children": [{"type": "mesh", "file": "house.obj"}]}]})");
+    options.outDir = folder / "out";
+    for (const char* real : {"elsewhere/saved.json", "saved.json"})
+    {
+        SCOPED_TRACE(real);
+        fs::remove(at / "link.json");
+        fs::remove(at / real);
+        fs::create_symlink(real, at / "link.json");
+        options.savePath = folder / "link.json";
+        const testsupport::Outcome saved = testsupport::Invoke(host::RunScene, options);
+        ASSERT_EQ(saved.code, 0) << saved.err;
+        const std::string results = ReadFile(folder / "out/result.json");
+        const std::string named =
+            nlohmann::json::parse(ReadFile(folder / real))["objects"][0]["children"][0]["file"];
+        EXPECT_EQ(named, real == std::string("saved.json") ? "house.obj" : (at / "house.obj").string());
+        for (const std::string& input : {folder / "link.json", folder / real})
+        {
+            host::SceneCommandOptions again = options;
+            again.input = input;
+            again.savePath.clear();
+            const testsupport::Outcome outcome = testsupport::Invoke(host::RunScene, again);
+            ASSERT_EQ(outcome.code, 0) << outcome.err;
+            EXPECT_EQ(ReadFile(folder / "out/result.json"), results) << input;
         }
     }
 }

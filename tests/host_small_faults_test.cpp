@@ -3,8 +3,12 @@
 #include "AtomicFile.h"
 #include "Commands.h"
 #include "Info.h"
+#include "JsonWrite.h"
 #include "host_test_support.h"
 
+#include <nlohmann/json.hpp>
+
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -243,4 +247,141 @@ TEST(HostSmallFaults, NamesWithLineBreaksStayOnOneLine)
         expectLines(outcome.out, c.out, c.what);
         expectLines(outcome.err, c.err, c.what);
     }
+}
+
+// A file name need not be UTF-8, but scene and result files hold UTF-8 text only. A mesh named
+// after such a file gets a name with U+FFFD for each stray byte, so that its results are JSON (the
+// splines of "Segments As Input" carry it); a save that would have to name the file refuses in one
+// line and writes nothing, and one that names it relative to a folder, in UTF-8, saves a scene
+// that runs to the same results.
+TEST(HostSmallFaults, FileNamesThatAreNoUtf8)
+{
+    TempFolder folder;
+    const std::string house = ReadFile(testsupport::ExamplePath("house.obj"));
+    const std::string mesh = folder.Write("a\377b.obj", house);
+    host::SceneCommandOptions options;
+    options.outDir = folder / "out";
+    const auto resultJson = [&] { return nlohmann::json::parse(ReadFile(folder / "out/result.json")); };
+
+    options.input = mesh;
+    options.sets = {"WIRELOOM_SEGMENTS=SEGMENTS_AS_INPUT"};
+    const Outcome asInput = testsupport::Invoke(host::RunScene, options);
+    ASSERT_EQ(asInput.code, 0) << asInput.err;
+    EXPECT_EQ(resultJson()["generators"][0]["result"]["children"][0]["name"], "a\xEF\xBF\xBD"
+                                                                              "b");
+    EXPECT_EQ(testsupport::Invoke(host::DescribeScene, options).code, 0);
+
+    options.sets.clear();
+    const Outcome run = testsupport::Invoke(host::RunScene, options);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string results = ReadFile(folder / "out/result.json");
+    std::filesystem::remove_all(folder / "out");
+    options.savePath = folder / "saved.json";
+    for (const auto command : {host::RunScene, host::PressButton})
+    {
+        options.button = "WIRELOOM_HIDE_SOURCES";
+        const Outcome refused = testsupport::Invoke(command, options);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.err, "wireloom-host: " + options.savePath +
+                                   ": the scene cannot be saved: object \"a\xEF\xBF\xBD"
+                                   "b\": the name of its mesh file, " +
+                                   mesh + ", is not UTF-8, and a scene file holds UTF-8 text only\n");
+        EXPECT_FALSE(std::filesystem::exists(options.savePath));
+        EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    }
+
+    // A scene in a folder whose name is no UTF-8 names its mesh beside it.
+    const std::filesystem::path odd = folder.Path() / "d\377";
+    std::filesystem::create_directory(odd);
+    folder.Write("d\377/house.obj", house);
+    options.input = folder.Write(
+        "d\377/scene.json",
+        R"({"objects": [{"type": "wireloom", "children": [{"type": "mesh", "file": "house.obj"}]}]})");
+    options.savePath = (odd / "saved.json").string();
+    const Outcome beside = testsupport::Invoke(host::RunScene, options);
+    ASSERT_EQ(beside.code, 0) << beside.err;
+    const std::string sceneResults = ReadFile(folder / "out/result.json");
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(options.savePath))["objects"][0]["children"][0]["file"],
+              "house.obj");
+    options.input = options.savePath;
+    options.savePath.clear();
+    ASSERT_EQ(testsupport::Invoke(host::RunScene, options).code, 0);
+    EXPECT_EQ(ReadFile(folder / "out/result.json"), sceneResults);
+    options.savePath = folder / "above.json";
+    EXPECT_EQ(testsupport::Invoke(host::RunScene, options).code, 1);
+    EXPECT_FALSE(std::filesystem::exists(options.savePath));
+}
+
+// The test of UTF-8 is the JSON library's: text it would refuse to write is no UTF-8, and AsUtf8
+// makes any bytes into text it writes, unchanged where they were UTF-8 already. Checked on every
+// sequence of up to two bytes, the edges of the longer forms and random bytes.
+TEST(HostSmallFaults, Utf8IsWhatJsonTextHolds)
+{
+    const auto libraryTakes = [](const std::string& text)
+    {
+        try
+        {
+            (void)nlohmann::json(text).dump();
+            return true;
+        }
+        catch (const nlohmann::json::type_error&)
+        {
+            return false;
+        }
+    };
+    std::vector<std::string> texts;
+    for (int a = 0; a < 256; ++a)
+    {
+        texts.push_back(std::string(1, char(a)));
+        for (int b = 0; b < 256; ++b)
+            texts.push_back(std::string{char(a), char(b)});
+    }
+    for (const int lead : {0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5})
+        for (const int second : {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0})
+            for (const int third : {0x7F, 0x80, 0xBF, 0xC0})
+            {
+                texts.push_back(std::string{char(lead), char(second), char(third)});
+                for (const int fourth : {0x7F, 0x80, 0xBF, 0xC0})
+                    texts.push_back(std::string{char(lead), char(second), char(third), char(fourth)});
+            }
+    std::mt19937 random(7);
+    for (int k = 0; k < 20000; ++k)
+    {
+        std::string text(std::size_t(random() % 12), '\0');
+        for (char& c : text)
+            c = char(random() % 4 == 0 ? random() % 128 : 0x80 + random() % 128);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+    {
+        EXPECT_EQ(host::IsUtf8(text), libraryTakes(text)) << testing::PrintToString(text);
+        const std::string made = host::AsUtf8(text);
+        EXPECT_TRUE(libraryTakes(made)) << testing::PrintToString(text);
+        if (host::IsUtf8(text))
+        {
+            EXPECT_EQ(made, text);
+        }
+    }
+}
+
+// A linked object's name in a listing is quoted and escaped as every name is, so that a name
+// holding a line break or a quote keeps its line one line.
+TEST(HostSmallFaults, ListingsQuoteLinkedNames)
+{
+    TempFolder folder;
+    host::SceneCommandOptions options;
+    options.input = folder.Write("scene.json", R"({"objects": [{"type": "camera", "name": "Ca\nm\"era"},
+        {"type": "wireloom", "parameters": {"WIRELOOM_CAMERA_LINK": {"link": "Ca\nm\"era"}},
+         "children": [{"type": "cube"}]}]})");
+    const Outcome listed = testsupport::Invoke(host::ListSceneParameters, options);
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    int found = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_NE(line.rfind("m\"era", 0), 0u) << "a line broken off: " << line;
+        found += line.find("WIRELOOM_CAMERA_LINK") != std::string::npos &&
+                 line.find("\"Ca\\nm\\\"era\"") != std::string::npos;
+    }
+    EXPECT_EQ(found, 1) << listed.out;
 }

@@ -25,6 +25,7 @@
 //
 // One allocation alone, in this process without forking (for a debugger), with the same count:
 //   WIRELOOM_SWEEP_AT=N LD_BIND_NOW=1 wireloom_sweep_tests --gtest_filter=Examples/AllocationSweep.NAME
+#include "Info.h"
 #include "host_test_support.h"
 
 #include "sdk/testing.h"
@@ -43,6 +44,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -176,25 +178,34 @@ enum class Command
     kRunSave,   // run EXAMPLE --out DIR --save FILE
     kDescribe,  // describe EXAMPLE
     kPressSave, // press EXAMPLE BUTTON --save FILE
+    kInfo,      // info
+    kParams,    // params (of a new generator)
 };
 
 struct SweepCase
 {
-    const char* example = nullptr; // in examples/
+    const char* example = nullptr; // in examples/; none for info and params
     Command command;
     const char* button = ""; // press: a button the example's generators have
     int shards = 1;
+    // Fails the first allocation of each call stack only, not each allocation: for a command that
+    // repeats the same steps very many times (params explores millions of allocations' worth of
+    // description states), each place that allocates fails once.
+    bool eachStackOnce = false;
 };
 
 // The case whose command makes the same allocations first: none for cube.json's run, which sweeps
-// from the first allocation; cube.json's run for another example's run (they load the plug-in
-// alike); the example's run for its other commands (they read and evaluate it alike).
+// from the first allocation, nor for info, which loads the plug-in its own way; cube.json's run
+// for another example's run and for params (they load the plug-in alike); the example's run for
+// its other commands (they read and evaluate it alike).
 bool SiblingOf(const SweepCase& sweep, SweepCase& sibling)
 {
-    const bool root = sweep.command == Command::kRun && std::strcmp(sweep.example, "cube.json") == 0;
+    const bool root = sweep.command == Command::kInfo ||
+                      (sweep.command == Command::kRun && std::strcmp(sweep.example, "cube.json") == 0);
     if (root)
         return false;
-    sibling = SweepCase{sweep.command == Command::kRun ? "cube.json" : sweep.example, Command::kRun};
+    const bool byRun = sweep.command == Command::kRun || sweep.command == Command::kParams;
+    sibling = SweepCase{byRun ? "cube.json" : sweep.example, Command::kRun};
     return true;
 }
 
@@ -206,12 +217,13 @@ struct ShardCase
 };
 
 // The commands' names in the tests' names.
-const char* const kCommandNames[] = {"Run", "RunSave", "Describe", "PressSave"};
+const char* const kCommandNames[] = {"Run", "RunSave", "Describe", "PressSave", "Info", "Params"};
 
 void PrintTo(const ShardCase& shard, std::ostream* out)
 {
-    *out << shard.sweep.example << " " << kCommandNames[int(shard.sweep.command)] << " shard " << shard.shard
-         << " of " << shard.sweep.shards;
+    *out << (shard.sweep.example ? shard.sweep.example : "no input") << " "
+         << kCommandNames[int(shard.sweep.command)] << " shard " << shard.shard << " of "
+         << shard.sweep.shards;
 }
 
 // "cube-faces.json", kPressSave, shard 1 of 3 -> "CubeFacesPressSave1".
@@ -219,7 +231,7 @@ std::string CaseName(const ShardCase& shard)
 {
     std::string name;
     bool upper = true;
-    for (const char* c = shard.sweep.example; *c && *c != '.'; ++c)
+    for (const char* c = shard.sweep.example ? shard.sweep.example : ""; *c && *c != '.'; ++c)
     {
         if (!std::isalnum(static_cast<unsigned char>(*c)))
             upper = true;
@@ -239,7 +251,8 @@ std::string CaseName(const ShardCase& shard)
 host::SceneCommandOptions OptionsOf(const SweepCase& sweep, const fs::path& dir, const fs::path& save)
 {
     host::SceneCommandOptions options;
-    options.input = testsupport::ExamplePath(sweep.example);
+    if (sweep.example)
+        options.input = testsupport::ExamplePath(sweep.example);
     options.pluginPath = testsupport::PluginLibrary(25);
     options.outDir = dir.string();
     if (sweep.command == Command::kRunSave || sweep.command == Command::kPressSave)
@@ -248,11 +261,43 @@ host::SceneCommandOptions OptionsOf(const SweepCase& sweep, const fs::path& dir,
     return options;
 }
 
+// info's options, made before the command runs, so that calling it allocates nothing.
+host::InfoOptions gInfoOptions;
+
+// info as the other commands are called, with gInfoOptions.
+int Info(const host::SceneCommandOptions&, std::ostream& out, std::ostream& err)
+{
+    return host::RunInfo(gInfoOptions, out, err);
+}
+
 testsupport::SceneCommand CommandOf(const SweepCase& sweep)
 {
-    return sweep.command == Command::kDescribe    ? host::DescribeScene
-           : sweep.command == Command::kPressSave ? host::PressButton
-                                                  : host::RunScene;
+    switch (sweep.command)
+    {
+    case Command::kDescribe:
+        return host::DescribeScene;
+    case Command::kPressSave:
+        return host::PressButton;
+    case Command::kInfo:
+        return Info;
+    case Command::kParams:
+        return host::ListSceneParameters;
+    default:
+        return host::RunScene;
+    }
+}
+
+// Whether the command lists (info, describe, params): its memory line says nothing was listed.
+bool Lists(Command command)
+{
+    return command == Command::kDescribe || command == Command::kInfo || command == Command::kParams;
+}
+
+// text without its last line when that is the saved line ("saved FILE").
+std::string WithoutSavedLine(const std::string& text)
+{
+    const std::size_t start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+    return text.compare(start, 6, "saved ") == 0 ? text.substr(0, start) : text;
 }
 
 // How a child ended.
@@ -360,6 +405,8 @@ public:
         fs::create_directories(_root);
         _options = OptionsOf(_case, _dir, _save);
         _command = CommandOf(_case);
+        gInfoOptions.pluginPath = _options.pluginPath;
+        gInfoOptions.hostVersion = _options.hostVersion;
         for (std::size_t k = 0; k < std::size(kFolderNames); ++k)
             _folderFiles[k] = _dir + "/" + kFolderNames[k];
         _childOutputPath = folder / "child-output.txt";
@@ -375,11 +422,10 @@ public:
     // The command as the program takes it, with this sweep's paths.
     std::string CommandLine() const
     {
-        std::string line = std::string("wireloom-host ") +
-                           (_case.command == Command::kDescribe    ? "describe"
-                            : _case.command == Command::kPressSave ? "press"
-                                                                   : "run") +
-                           " examples/" + _case.example;
+        static const char* const kWords[] = {"run", "run", "describe", "press", "info", "params"};
+        std::string line = std::string("wireloom-host ") + kWords[int(_case.command)];
+        if (_case.example)
+            line += std::string(" examples/") + _case.example;
         if (_case.command == Command::kPressSave)
             line += std::string(" ") + _case.button;
         if (_case.command == Command::kRun || _case.command == Command::kRunSave)
@@ -508,6 +554,17 @@ private:
                 return false;
             }
             _following = false;
+        }
+        if (_case.eachStackOnce)
+        {
+            // Small blocks come from malloc, those of 4 KB or more may answer null, those of 2 MB or
+            // more come from the big-block pool: a stack fails once in each.
+            const std::uint64_t stack = StackHash(_callerDepth) * 3 + (bytes < 4096         ? 0
+                                                                       : bytes < (2u << 20) ? 1
+                                                                                            : 2);
+            if (stack % std::uint64_t(_case.shards) != std::uint64_t(_shard) || !_stacks.insert(stack).second)
+                return false;
+            return Fork(n);
         }
         if (n % _case.shards != _shard)
             return false;
@@ -733,7 +790,7 @@ private:
     void Check(Int64 n, const ChildEnd& end, const Print& before, const Print& after, bool dirWasOld,
                bool saveWasOld)
     {
-        const bool listing = _case.command == Command::kDescribe;
+        const bool listing = Lists(_case.command);
         const bool saving = !_options.savePath.empty();
         // What the folder and the file hold: as before the fork, or read.
         const bool sameFolder = before.SameFolder(after), sameSave = before.save == after.save;
@@ -766,18 +823,31 @@ private:
         else if (end.code == host::kExitOutOfMemory)
         {
             ++_ranOut;
-            const std::string& line = end.err;
+            const std::string& err = end.err;
+            const auto endsWith = [&](const std::string& tail) {
+                return err.size() >= tail.size() &&
+                       err.compare(err.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            // Once the results are in place, a run says what it wrote before the line, as a whole run
+            // does (the saved line only once the scene is saved).
+            const bool unsaved =
+                !listing && endsWith("; the results were written, the scene was not saved\n");
+            const bool written = unsaved || (!listing && endsWith("; the results were written\n"));
+            const std::string& told = written ? _whole.err : std::string();
+            const std::string out = !written  ? std::string()
+                                    : unsaved ? WithoutSavedLine(_whole.out)
+                                              : _whole.out;
+            const std::string line = err.compare(0, told.size(), told) == 0 ? err.substr(told.size()) : "";
             const bool oneLine = !line.empty() && line.find('\n') == line.size() - 1 &&
                                  line.rfind("wireloom-host: ", 0) == 0 &&
                                  line.find("memory ran out") != std::string::npos;
-            const auto endsWith = [&](const std::string& tail) {
-                return line.size() >= tail.size() &&
-                       line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
-            };
             if (!oneLine)
-                note("exit 3 without one line naming memory");
-            else if (!end.out.empty())
-                note("exit 3, but it printed on standard output");
+                note(written
+                         ? "exit 3 after the results without what the run wrote and one line naming memory"
+                         : "exit 3 without one line naming memory");
+            else if (end.out != out)
+                note(written ? "exit 3 after the results, but standard output is not what the run wrote"
+                             : "exit 3, but it printed on standard output");
             else if (endsWith(listing ? "; nothing was listed\n" : "; nothing was written\n"))
             {
                 if (!folderOld)
@@ -786,12 +856,12 @@ private:
                 else if (!saveOld)
                     note("exit 3, nothing written, but the saved scene changed");
             }
-            else if (!listing && endsWith("; the results were written, the scene was not saved\n"))
+            else if (unsaved)
             {
                 if (!saving || !folderWhole || !saveOld)
                     note("exit 3 after the results, but the folder is not the new set or the scene changed");
             }
-            else if (!listing && endsWith("; the results were written\n"))
+            else if (written)
             {
                 if (!folderWhole || !saveWhole)
                     note("exit 3 after the results, but the folder or the saved scene is not the new one");
@@ -884,6 +954,7 @@ private:
     std::vector<std::pair<int, off_t>> _offsets;
     FixedBuffer* _buffers[2] = {nullptr, nullptr};
     bool _inChild = false;
+    std::unordered_set<std::uint64_t> _stacks; // eachStackOnce: the call stacks failed already
     Int64 _sharedCount = 0, _forked = 0, _wholeRuns = 0, _ranOut = 0;
     std::vector<Wrong> _wrong;
 };
@@ -945,6 +1016,8 @@ const SweepCase kCases[] = {
     {"sphere-selection.json", Command::kRun, "", 2},
     {"sphere-selection.json", Command::kDescribe},
     {"sphere-selection.json", Command::kPressSave, "WIRELOOM_POLYGON_SELECTION_CREATE_1", 2},
+    {nullptr, Command::kInfo},
+    {nullptr, Command::kParams, "", 1, true},
 };
 
 // The shards of every case; one each where only the allocations that answer null are counted (a
