@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev
+packages=(cmake make ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev
     nlohmann-json3-dev libcairo2-dev libcli11-dev clang libclang-rt-14-dev)
 
 missing=()
