@@ -263,6 +263,22 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
     return cannot(fault);
 }
 
+bool WritesBesideItsName(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
+    std::string followed, why;
+    if (!FollowLinks(path, followed, why) || followed == path)
+        return true; // a write through a link loop fails anyway
+    const auto folderOf = [](const std::string& file)
+    {
+        std::error_code code;
+        return fs::weakly_canonical(fs::absolute(file, code).parent_path(), code);
+    };
+    return folderOf(path) == folderOf(followed);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error)
 {
     return WriteFileAtomically(

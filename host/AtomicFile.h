@@ -21,8 +21,18 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
 
 // The same for writers that need a file name of their own: write(temporaryPath) makes the file
 // and returns an empty string, or what went wrong.
+//
+// Both replace only a file of their own. A link stays a link: the file it names is written (in its
+// own folder), or made where a dangling link points. A FIFO or a character device (links followed,
+// so /dev/stdout) is written straight through, as a shell's redirection would, without a
+// temporary. A folder, a socket, a block device or a link loop is refused, error saying what it is.
 bool WriteFileAtomically(const std::string& path, const std::function<std::string(const std::string&)>& write,
                          std::string& error);
+
+// Whether a write to path lands in the folder path names, so that a reader of path finds names
+// relative to that folder beside it: not through a link into another folder, nor into a FIFO or a
+// device, which have no folder of the file's.
+bool WritesBesideItsName(const std::string& path);
 
 // The output folder of a run, replaced as a whole. Every output is written into a new folder
 // beside it (in its parent); Publish then swaps the new folder in with one atomic rename

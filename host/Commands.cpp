@@ -28,7 +28,6 @@
 #include <map>
 #include <new>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace host
 {
@@ -48,25 +47,6 @@ void WriteSavedLine(std::ostream& out, const std::string& path)
     out << "saved ";
     WriteShownFileName(out, path);
     out << "\n";
-}
-
-// Whether a scene saved at path lands in the folder path names, where a reader of path looks for
-// the mesh files named relative to it: not through a link into another folder, nor into a FIFO or
-// a device, which have no folder of the scene's.
-bool SavedBesideItsName(const std::string& path)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return false;
-    std::string followed, why;
-    if (!FollowLinks(path, followed, why) || followed == path)
-        return true; // a save through a link loop fails anyway
-    const auto folderOf = [](const std::string& file)
-    {
-        std::error_code code;
-        return std::filesystem::weakly_canonical(std::filesystem::absolute(file, code).parent_path(), code);
-    };
-    return folderOf(path) == folderOf(followed);
 }
 
 // A scene of one generator with its defaults, for a command given no input.
@@ -205,7 +185,9 @@ public:
         SceneSpec saved;
         if (!CaptureScene(scene, document, vocabulary.symbols, saved, error))
             return false;
-        const bool relative = SavedBesideItsName(path);
+        // A reader of path resolves relative names from path's folder: they serve only where the
+        // file lands there.
+        const bool relative = WritesBesideItsName(path);
         const std::filesystem::path folder =
             relative ? std::filesystem::absolute(path).parent_path() : std::filesystem::path();
         for (const ObjectSpec& object : saved.objects)
