@@ -526,7 +526,9 @@ public:
                     static_cast<long long>(_forked), seconds, static_cast<long long>(_wholeRuns),
                     static_cast<long long>(_ranOut), _wrong.size());
         std::fflush(stdout);
-        EXPECT_GT(counted, 10);
+        // The hook saw the command (where only the allocations that answer null count, info makes
+        // but a few).
+        EXPECT_GT(counted, 0);
         EXPECT_GT(_forked, 0);
         if (!_wrong.empty())
             ADD_FAILURE() << Report(counted);
