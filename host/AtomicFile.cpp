@@ -144,6 +144,47 @@ std::string Sync(const std::string& path, bool folder)
     return fault;
 }
 
+// What a write to a path meets there.
+struct WriteTarget
+{
+    enum class Kind
+    {
+        FILE,    // a regular file or none: replaced, or made, as file
+        STREAM,  // a FIFO or a character device: written straight through
+        REFUSED, // anything else: why says what it is
+    };
+    Kind kind = Kind::FILE;
+    std::string file; // FILE: the path with the links of its last component followed
+    std::string why;  // REFUSED
+};
+
+// What a write to path meets. A FIFO or a device takes the content as it comes, as a shell's
+// redirection gives it to them (the kernel follows the links of /dev/stdout and its kin, which
+// name no file of their own); any other file that is no regular file is not ours to replace. A
+// link stays a link: the file it names is the one replaced, or made where a dangling link points.
+WriteTarget FindWriteTarget(const std::string& path)
+{
+    WriteTarget target;
+    struct stat status;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    if (exists && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)))
+        target.kind = WriteTarget::Kind::STREAM;
+    else if (exists && !S_ISREG(status.st_mode))
+    {
+        target.kind = WriteTarget::Kind::REFUSED;
+        target.why = NotRegularFile(status.st_mode);
+    }
+    else if (!FollowLinks(path, target.file, target.why))
+        target.kind = WriteTarget::Kind::REFUSED;
+    else if (struct stat named; exists && (::stat(target.file.c_str(), &named) != 0 ||
+                                           named.st_dev != status.st_dev || named.st_ino != status.st_ino))
+    {
+        target.kind = WriteTarget::Kind::REFUSED;
+        target.why = "the file it links to has no name of its own to replace";
+    }
+    return target;
+}
+
 std::string WriteWhole(const std::string& path, const std::string& content)
 {
     std::string fault;
@@ -201,26 +242,15 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
         error = ShownFileName(path) + ": cannot be written: " + why;
         return false;
     };
-    // A FIFO or a device takes the content as it comes, as a shell's redirection gives it to them
-    // (the kernel follows the links of /dev/stdout and its kin, which name no file of their own);
-    // any other file that is no regular file is not ours to replace.
-    struct stat status;
-    const bool exists = ::stat(path.c_str(), &status) == 0;
-    if (exists && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)))
+    const WriteTarget found = FindWriteTarget(path);
+    if (found.kind == WriteTarget::Kind::REFUSED)
+        return cannot(found.why);
+    if (found.kind == WriteTarget::Kind::STREAM)
     {
         const std::string fault = write(path);
         return fault.empty() || cannot(fault);
     }
-    if (exists && !S_ISREG(status.st_mode))
-        return cannot(NotRegularFile(status.st_mode));
-    // A link stays a link: the file it names is replaced, or made where a dangling link points.
-    std::string file, why;
-    if (!FollowLinks(path, file, why))
-        return cannot(why);
-    struct stat named;
-    if (exists &&
-        (::stat(file.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino))
-        return cannot("the file it links to has no name of its own to replace");
+    const std::string& file = found.file;
 
     // The temporary file stays in the target's folder, so the rename is atomic; its name carries
     // the process id, so two processes writing one file do not collide.
@@ -265,18 +295,17 @@ bool WriteFileAtomically(const std::string& path, const std::function<std::strin
 
 bool WritesBesideItsName(const std::string& path)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return false;
-    std::string followed, why;
-    if (!FollowLinks(path, followed, why) || followed == path)
-        return true; // a write through a link loop fails anyway
+    const WriteTarget found = FindWriteTarget(path);
+    if (found.kind != WriteTarget::Kind::FILE)
+        return found.kind == WriteTarget::Kind::REFUSED; // a refused write fails anyway
+    if (found.file == path)
+        return true;
     const auto folderOf = [](const std::string& file)
     {
         std::error_code code;
         return fs::weakly_canonical(fs::absolute(file, code).parent_path(), code);
     };
-    return folderOf(path) == folderOf(followed);
+    return folderOf(path) == folderOf(found.file);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error)

@@ -4,7 +4,6 @@
 #include "DescriptionListing.h"
 #include "FileNames.h"
 #include "GeneratorParameters.h"
-#include "JsonWrite.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
 #include "Picture.h"

@@ -48,6 +48,43 @@ void WriteName(std::ostream& out, const std::string& name, bool quoted)
     out << '"';
 }
 
+bool Continues(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+{
+    return byte >= low && byte <= high;
+}
+
+// The length of the UTF-8 sequence at the start of text (1 to 4 bytes): well formed, shortest
+// form, no surrogate, at most U+10FFFF; 0 when text is empty or does not start with such a
+// sequence.
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto at = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+    const unsigned char lead = at(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return Continues(at(1)) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        // E0 would be an overlong form below A0, ED a surrogate from A0 on.
+        const bool second = lead == 0xE0   ? Continues(at(1), 0xA0)
+                            : lead == 0xED ? Continues(at(1), 0x80, 0x9F)
+                                           : Continues(at(1));
+        return second && Continues(at(2)) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        // F0 would be an overlong form below 90, F4 past U+10FFFF from 90 on.
+        const bool second = lead == 0xF0   ? Continues(at(1), 0x90)
+                            : lead == 0xF4 ? Continues(at(1), 0x80, 0x8F)
+                                           : Continues(at(1));
+        return second && Continues(at(2)) && Continues(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string NotRegularFile(unsigned mode)
@@ -59,6 +96,34 @@ std::string NotRegularFile(unsigned mode)
                        : S_ISSOCK(mode) ? "a socket"
                                         : "a special file";
     return std::string(kind) + ", not a regular file";
+}
+
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t k = 0; k < text.size();)
+    {
+        const std::size_t length = Utf8SequenceLength(text.substr(k));
+        if (length == 0)
+            return false;
+        k += length;
+    }
+    return true;
+}
+
+std::string AsUtf8(std::string_view text, std::string_view replacement)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();)
+    {
+        const std::size_t length = Utf8SequenceLength(text.substr(k));
+        if (length == 0)
+            out += replacement;
+        else
+            out.append(text.substr(k, length));
+        k += length == 0 ? 1 : length;
+    }
+    return out;
 }
 
 void WriteShownFileName(std::ostream& out, const std::string& name)

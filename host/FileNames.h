@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace host
 {
@@ -23,6 +24,14 @@ void WriteShownFileName(std::ostream& out, const std::string& name);
 std::string QuotedName(const std::string& name);
 // Writes QuotedName(name) to out piece by piece, needing no memory of its own.
 void WriteQuotedName(std::ostream& out, const std::string& name);
+
+// Whether text is UTF-8 through and through (well formed, shortest forms, no surrogates, at most
+// U+10FFFF), as JSON text and cairo take it.
+bool IsUtf8(std::string_view text);
+// text with each byte that starts no UTF-8 sequence replaced by replacement: a name made from a
+// file name, which may be any bytes, as text that a scene or result file (U+FFFD) or a picture's
+// caption can hold.
+std::string AsUtf8(std::string_view text, std::string_view replacement = "\xEF\xBF\xBD");
 
 // A file descriptor, closed with its owner.
 class OpenFile

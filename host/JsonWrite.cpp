@@ -8,69 +8,7 @@ namespace
 
 constexpr std::size_t kIndent = 2; // as dump(2)
 
-bool Continues(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
-{
-    return byte >= low && byte <= high;
-}
-
 } // namespace
-
-std::size_t Utf8SequenceLength(std::string_view text)
-{
-    if (text.empty())
-        return 0;
-    const auto at = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
-    const unsigned char lead = at(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return Continues(at(1)) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        // E0 would be an overlong form below A0, ED a surrogate from A0 on.
-        const bool second = lead == 0xE0   ? Continues(at(1), 0xA0)
-                            : lead == 0xED ? Continues(at(1), 0x80, 0x9F)
-                                           : Continues(at(1));
-        return second && Continues(at(2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        // F0 would be an overlong form below 90, F4 past U+10FFFF from 90 on.
-        const bool second = lead == 0xF0   ? Continues(at(1), 0x90)
-                            : lead == 0xF4 ? Continues(at(1), 0x80, 0x8F)
-                                           : Continues(at(1));
-        return second && Continues(at(2)) && Continues(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-bool IsUtf8(std::string_view text)
-{
-    for (std::size_t k = 0; k < text.size();)
-    {
-        const std::size_t length = Utf8SequenceLength(text.substr(k));
-        if (length == 0)
-            return false;
-        k += length;
-    }
-    return true;
-}
-
-std::string AsUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t k = 0; k < text.size();)
-    {
-        const std::size_t length = Utf8SequenceLength(text.substr(k));
-        if (length == 0)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(text.substr(k, length));
-        k += length == 0 ? 1 : length;
-    }
-    return out;
-}
 
 JsonWriter::JsonWriter(std::string& out)
     : _out(out),

@@ -8,21 +8,10 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace host
 {
-
-// The length of the UTF-8 sequence at the start of text (1 to 4 bytes), as JSON text takes it:
-// well formed, shortest form, no surrogate, at most U+10FFFF; 0 when text is empty or does not
-// start with such a sequence.
-std::size_t Utf8SequenceLength(std::string_view text);
-// Whether text is UTF-8 through and through, so that JSON text can hold it.
-bool IsUtf8(std::string_view text);
-// text with each byte that starts no UTF-8 sequence replaced by U+FFFD: a name made from a file
-// name, which may be any bytes, as text that a scene or result file can hold.
-std::string AsUtf8(std::string_view text);
 
 // A finite float as a number, else "inf", "-inf" or "nan" (JSON has no such numbers).
 inline nlohmann::ordered_json StoredFloatJson(Float value)

@@ -3,6 +3,7 @@
 #include "AddressReserve.h"
 #include "AtomicFile.h"
 #include "CairoObjects.h"
+#include "FileNames.h"
 #include "PicturePng.h"
 #include "PictureRaster.h"
 #include "ViewportDraw.h"
@@ -653,54 +654,12 @@ std::unique_ptr<HandleRaster> HandlesInPixels(const ViewportDrawing* drawing, co
     return raster;
 }
 
-// text with every byte that does not belong to a well-formed UTF-8 character (cairo refuses such
-// text) replaced by "?": a file name may hold any bytes.
-std::string ValidUtf8(const std::string& text)
-{
-    std::string valid;
-    valid.reserve(text.size());
-    for (std::size_t k = 0; k < text.size();)
-    {
-        const UChar lead = UChar(text[k]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xe  ? 3
-                                   : (lead >> 3) == 0x1e ? 4
-                                                         : 0;
-        bool good = length > 0 && k + length <= text.size();
-        std::uint32_t code = length == 1   ? lead
-                             : length == 2 ? lead & 0x1fu
-                             : length == 3 ? lead & 0x0fu
-                                           : lead & 0x07u;
-        for (std::size_t c = 1; good && c < length; ++c)
-        {
-            const UChar next = UChar(text[k + c]);
-            good = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not well formed either.
-        static const std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        good = good && code >= kSmallest[length] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-        if (good)
-        {
-            valid.append(text, k, length);
-            k += length;
-        }
-        else
-        {
-            valid += '?';
-            ++k;
-        }
-    }
-    return valid;
-}
-
 // One line of text at the foot of the picture on a light band, cut with "..." to the width.
 class Caption : public Layer
 {
 public:
     Caption(const std::string& text, Int32 width, Int32 height)
-        : _text(ValidUtf8(text)), _width(width), _height(height)
+        : _text(AsUtf8(text, "?")), _width(width), _height(height) // cairo refuses text that is no UTF-8
     {
     }
 

@@ -2,7 +2,6 @@
 // JSON path of the first fault.
 #include "FileNames.h"
 #include "JsonRead.h"
-#include "JsonWrite.h"
 #include "MeshImport.h"
 #include "ParameterWords.h"
 #include "SceneFile.h"

@@ -2,8 +2,8 @@
 // cannot be made, an error line about a very deep scene, the version.
 #include "AtomicFile.h"
 #include "Commands.h"
+#include "FileNames.h"
 #include "Info.h"
-#include "JsonWrite.h"
 #include "host_test_support.h"
 
 #include <nlohmann/json.hpp>
