@@ -288,6 +288,78 @@ int OpenSession(Session& session, const SceneCommandOptions& options, MemoryChec
     return code;
 }
 
+constexpr const char* kCheckingTheSave = "checking where the scene is saved";
+
+// The names a run writes into its output folder.
+const char* const kOutputNames[] = {"result.json", "result.obj", "picture.svg", "picture.png"};
+
+// Why a save at path must not be made, as a bad argument: it would replace a mesh file the scene
+// reads (by any name: links and hard links are seen through), the output folder or a file of the
+// set the run writes (outDir; empty for a command that writes none), or it would be read back as a
+// mesh, so that the scene could never load by its name. Empty when it may.
+std::string SaveConflict(const std::string& path, const SceneSpec& scene, const std::string& outDir)
+{
+    const std::string save = "--save " + ShownFileName(path) + ": ";
+    if (IsMeshFile(path))
+    {
+        const std::filesystem::path name(path);
+        return save + "a name ending in " + ShownFileName(name.extension().string()) +
+               " is read back as a mesh file, so the scene could not be loaded by it; give a name such as " +
+               ShownFileName(name.stem().string() + ".json");
+    }
+    for (std::size_t k = 0; k < scene.objects.size(); ++k)
+    {
+        const MeshSpec& mesh = scene.objects[k].mesh;
+        if (scene.objects[k].kind != ObjectKind::MESH || mesh.resolvedFile.empty() ||
+            !SameFile(path, mesh.resolvedFile))
+            continue;
+        return save + "that would replace " +
+               (scene.fromMeshFile ? "the input mesh file " + ShownFileName(mesh.resolvedFile)
+                                   : "the mesh file " + ShownFileName(mesh.resolvedFile) + ", which " +
+                                         ObjectPlace(scene, Int32(k)) + " reads");
+    }
+    std::filesystem::path out, saved;
+    std::string why;
+    if (outDir.empty() || !ResolvePath(outDir, out, why))
+        return {};
+    for (const char* name : kOutputNames)
+        if (SameFile(path, (out / name).string()))
+            return save + "that would replace " +
+                   ShownFileName((std::filesystem::path(outDir) / name).string()) + ", which this run writes";
+    // The folder itself, or one holding it, which the run makes when it is missing.
+    if (ResolvePath(path, saved, why) &&
+        std::mismatch(saved.begin(), saved.end(), out.begin(), out.end()).first == saved.end())
+        return save + "that would replace " + (saved == out ? "" : "a folder holding ") +
+               "the output folder " + ShownFileName(outDir) + ", which this run writes";
+    return {};
+}
+
+// Checks the save of options, once the scene is read and before anything is evaluated or written
+// (outputs: whether the command writes an output folder): a conflict is a bad argument, a target
+// that cannot be written a failed file. 0, or the exit code with its line printed.
+int CheckSave(const SceneCommandOptions& options, const SceneSpec& scene, bool outputs, std::ostream& err)
+{
+    if (options.savePath.empty())
+        return 0;
+    const std::string outDir = outputs ? options.outDir : std::string();
+    const std::string conflict = SaveConflict(options.savePath, scene, outDir);
+    if (!conflict.empty())
+    {
+        err << "wireloom-host: " << conflict << "\n";
+        return kExitUsage;
+    }
+    std::filesystem::path madeBefore;
+    std::string error;
+    if (outputs && !ResolvePath(outDir, madeBefore, error))
+        madeBefore.clear();
+    if (!CheckWriteTarget(options.savePath, madeBefore, error))
+    {
+        err << "wireloom-host: " << error << "\n";
+        return kExitFailed;
+    }
+    return 0;
+}
+
 // Objects (not caches) and tags of the document.
 void CountObjectsAndTags(BaseDocument* doc, Int32& objects, Int32& tags)
 {
@@ -540,6 +612,10 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     clock.Lap("picture", err);
     memory.phase = "writing the results";
     std::string savedText;
+    // The save is checked again as the writing starts: a save that will be refused leaves the
+    // output folder as it was.
+    if (const int code = CheckSave(options, session.scene, true, err))
+        return code;
     if (!options.savePath.empty() && !session.SaveText(options.savePath, savedText, error))
         return fail();
     // What is reported afterwards is made now, so that once the old set is replaced nothing can
@@ -561,8 +637,8 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
 
     // The new set replaces the output folder whole; the saved scene follows it.
     OutputFolder folder(options.outDir);
-    const auto json = [&](const std::string& path) { return WriteResultJsonFile(tree, path); };
-    const auto obj = [&](const std::string& path) { return WriteResultObjFile(tree, path); };
+    const auto json = [&](int fd) { return WriteResultJsonTo(tree, fd); };
+    const auto obj = [&](int fd) { return WriteResultObjTo(tree, fd); };
     if (!folder.Begin(error) || !folder.Write("result.json", json, error) ||
         !folder.Write("result.obj", obj, error) || !folder.Write("picture.svg", images.svg, error) ||
         !folder.Write("picture.png", images.png, error))
@@ -585,6 +661,9 @@ int RunOpenedScene(Session& session, MemoryCheck& memory, const SceneCommandOpti
     bool saved = true;
     try
     {
+        // What was printed comes first, should the save go to a standard stream.
+        out.flush();
+        err.flush();
         saved = options.savePath.empty() || WriteFileAtomically(options.savePath, savedText, error);
     }
     catch (const std::bad_alloc&)
@@ -658,6 +737,9 @@ int RunScene(const SceneCommandOptions& options, std::ostream& out, std::ostream
     try
     {
         if (const int code = OpenSession(session, options, memory, err))
+            return code;
+        memory.phase = kCheckingTheSave;
+        if (const int code = CheckSave(options, session.scene, true, err))
             return code;
         clock.Lap("read", err);
         return RunOpenedScene(session, memory, options, clock, out, err);
@@ -817,6 +899,10 @@ int PressOnOpened(Session& session, MemoryCheck& memory, const SceneCommandOptio
     }
     if (memory.RanOut())
         return memory.Report(session, err);
+    if (const int code = CheckSave(options, session.scene, false, err))
+        return code;
+    out.flush();
+    err.flush();
     const bool saved = options.savePath.empty() || WriteFileAtomically(options.savePath, text, error);
     if (!saved && memory.RanOut())
         return memory.Report(session, err);
@@ -841,6 +927,9 @@ int PressButton(const SceneCommandOptions& options, std::ostream& out, std::ostr
     try
     {
         if (const int code = OpenSession(session, options, memory, err))
+            return code;
+        memory.phase = kCheckingTheSave;
+        if (const int code = CheckSave(options, session.scene, false, err))
             return code;
         return PressOnOpened(session, memory, options, out, err);
     }

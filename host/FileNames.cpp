@@ -223,6 +223,35 @@ bool FollowLinks(const std::string& path, std::string& followed, std::string& wh
     }
 }
 
+bool ResolvePath(const std::string& path, std::filesystem::path& resolved, std::string& why)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::path whole = fs::absolute(path, code).lexically_normal();
+    if (!code && !whole.has_filename() && whole != whole.root_path())
+        whole = whole.parent_path();
+    std::string followed;
+    if (!code && !FollowLinks(whole.string(), followed, why))
+        return false;
+    if (!code)
+        resolved = fs::weakly_canonical(followed, code);
+    if (code)
+        why = code.message();
+    return !code;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first, second;
+    const bool firstExists = ::stat(a.c_str(), &first) == 0;
+    const bool secondExists = ::stat(b.c_str(), &second) == 0;
+    if (firstExists || secondExists)
+        return firstExists && secondExists && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    std::filesystem::path firstPlace, secondPlace;
+    std::string why;
+    return ResolvePath(a, firstPlace, why) && ResolvePath(b, secondPlace, why) && firstPlace == secondPlace;
+}
+
 bool RegularFileSize(int fd, const std::string& name, std::size_t& size, std::string& error)
 {
     struct stat status;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -72,5 +73,14 @@ std::string NotRegularFile(unsigned mode);
 // read from the folder holding it. False with why set to the system's reason for a link loop (more
 // than 40 links) or a link that cannot be read.
 bool FollowLinks(const std::string& path, std::string& followed, std::string& why);
+
+// Where path leads: absolute, "." and ".." and a trailing slash taken out, the links of its last
+// component followed (FollowLinks) and those of its existing folders resolved. False, with why set,
+// for a link loop or a link that cannot be read.
+bool ResolvePath(const std::string& path, std::filesystem::path& resolved, std::string& why);
+
+// Whether a and b name one file, whatever their spelling (links, "./", a hard link): the same
+// device and inode where both exist; where neither does, the same place (ResolvePath).
+bool SameFile(const std::string& a, const std::string& b);
 
 } // namespace host

@@ -301,14 +301,9 @@ std::string Text(void (*put)(TextOut&, const ResultTree&), const ResultTree& tre
     return text;
 }
 
-// Writes the text into a new file at path; empty, or what went wrong.
-std::string WriteText(void (*put)(TextOut&, const ResultTree&), const ResultTree& tree,
-                      const std::string& path)
+// Writes the text into the open file fd; empty, or what went wrong.
+std::string WriteText(void (*put)(TextOut&, const ResultTree&), const ResultTree& tree, int fd)
 {
-    std::string fault;
-    const int fd = CreateFileToWrite(path, fault);
-    if (fd < 0)
-        return fault;
     int failure = 0;
     TextOut out(
         [&](const char* data, std::size_t size)
@@ -318,8 +313,6 @@ std::string WriteText(void (*put)(TextOut&, const ResultTree&), const ResultTree
         });
     put(out, tree);
     const bool written = out.Finish();
-    if (::close(fd) != 0 && written)
-        failure = errno;
     return written && failure == 0 ? std::string() : std::string("write failed: ") + std::strerror(failure);
 }
 
@@ -335,26 +328,26 @@ std::string ResultObjText(const ResultTree& tree)
     return Text(PutObj, tree);
 }
 
-std::string WriteResultJsonFile(const ResultTree& tree, const std::string& path)
+std::string WriteResultJsonTo(const ResultTree& tree, int fd)
 {
-    return WriteText(PutJson, tree, path);
+    return WriteText(PutJson, tree, fd);
 }
 
-std::string WriteResultObjFile(const ResultTree& tree, const std::string& path)
+std::string WriteResultObjTo(const ResultTree& tree, int fd)
 {
-    return WriteText(PutObj, tree, path);
+    return WriteText(PutObj, tree, fd);
 }
 
 bool WriteResultJson(const ResultTree& tree, const std::string& path, std::string& error)
 {
     return WriteFileAtomically(
-        path, [&](const std::string& temporary) { return WriteResultJsonFile(tree, temporary); }, error);
+        path, [&](int fd) { return WriteResultJsonTo(tree, fd); }, error);
 }
 
 bool WriteResultObj(const ResultTree& tree, const std::string& path, std::string& error)
 {
     return WriteFileAtomically(
-        path, [&](const std::string& temporary) { return WriteResultObjFile(tree, temporary); }, error);
+        path, [&](int fd) { return WriteResultObjTo(tree, fd); }, error);
 }
 
 } // namespace host

@@ -18,10 +18,10 @@ std::string ResultJsonText(const ResultTree& tree);
 // Segments of fewer than 2 points give no line.
 std::string ResultObjText(const ResultTree& tree);
 
-// Write the texts above into a new file at path (replacing one there) a buffer at a time, never
-// holding a whole text. Empty on success, else what went wrong.
-std::string WriteResultJsonFile(const ResultTree& tree, const std::string& path);
-std::string WriteResultObjFile(const ResultTree& tree, const std::string& path);
+// Write the texts above into the open file fd a buffer at a time, never holding a whole text.
+// Empty on success, else what went wrong.
+std::string WriteResultJsonTo(const ResultTree& tree, int fd);
+std::string WriteResultObjTo(const ResultTree& tree, int fd);
 
 // Write the texts above atomically at path. False with error naming the file on failure.
 bool WriteResultJson(const ResultTree& tree, const std::string& path, std::string& error);

@@ -93,6 +93,7 @@ struct Request
     std::vector<std::string> positional;
     bool help = false;
     bool version = false;
+    std::vector<std::pair<CLI::Option*, const char*>> names; // options naming a file or folder, what
 };
 
 // The options of each command, as the usage text lists them.
@@ -112,11 +113,13 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, Request& request)
     }
     if (name == "run")
     {
-        command->add_option("--out", request.options.outDir)->take_last();
+        request.names.emplace_back(command->add_option("--out", request.options.outDir)->take_last(),
+                                   "folder");
         command->add_flag("--stats", request.options.stats);
     }
     if (name == "run" || name == "press")
-        command->add_option("--save", request.options.savePath)->take_last();
+        request.names.emplace_back(command->add_option("--save", request.options.savePath)->take_last(),
+                                   "file");
     return command;
 }
 
@@ -183,6 +186,11 @@ int RunCommandLine(int argc, char** argv)
     }
 
     host::SceneCommandOptions& options = request.options;
+    // An empty name is no name: taken as none, it would leave the folder or the file unwritten
+    // without a word.
+    for (const auto& [option, what] : request.names)
+        if (option->count() > 0 && option->results().back().empty())
+            return Usage(option->get_name() + ": an empty name names no " + what);
     if (!request.hostVersion.empty() &&
         (!ParseInt(request.hostVersion, options.hostVersion) || options.hostVersion <= 0))
         return Usage("--host-version: " + host::QuotedName(request.hostVersion) +

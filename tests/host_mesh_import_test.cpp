@@ -67,44 +67,6 @@ bool IsClosedAndConsistent(const host::PlainMesh& mesh)
     return true;
 }
 
-// Runs setup, then work, in a child process and gives what work returns; what setup returns
-// instead when that is not empty, and a note when the child dies (out of memory, say).
-template <typename Setup, typename Work> std::string InChild(Setup setup, Work work)
-{
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(ends[0]);
-        std::string result = setup();
-        if (result.empty())
-            result = work();
-        const char* p = result.data();
-        for (std::size_t left = result.size(); left > 0;)
-        {
-            const ssize_t wrote = ::write(ends[1], p, left);
-            if (wrote <= 0)
-                break;
-            p += wrote;
-            left -= std::size_t(wrote);
-        }
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, std::size_t(got));
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child died (status " + std::to_string(status) + ")";
-    return result;
-}
-
 } // namespace
 
 class MeshImportFormats : public ::testing::TestWithParam<std::string>
@@ -506,7 +468,7 @@ TEST(MeshImport, UnreadableFileGivesTheSystemsReason)
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     ASSERT_EQ(::chmod(scenePath.c_str(), 0), 0);
     // Root reads any file: the import runs as another user then.
-    const std::string error = InChild(
+    const std::string error = testsupport::InChild(
         []
         {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
@@ -1142,7 +1104,7 @@ void ImportUnderTightLimit(const std::vector<LargeFile>& files, std::size_t spar
         {
             ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
         }
-        const std::string error = InChild(
+        const std::string error = testsupport::InChild(
             [spare]
             {
                 sdktest::ReleaseKeptBigBlocks();

@@ -32,13 +32,12 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Names beside target that a run keeps its temporaries under.
+// Names beside target that a run keeps its temporaries under (those of any target in its folder).
 std::vector<std::string> Temporaries(const fs::path& target)
 {
     std::vector<std::string> names;
-    const std::string prefix = "." + target.filename().string() + ".wireloom-";
     for (const auto& entry : fs::directory_iterator(target.parent_path()))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        if (entry.path().filename().string().rfind(".wireloom-", 0) == 0)
             names.push_back(entry.path().filename().string());
     return names;
 }
@@ -204,32 +203,105 @@ TEST(HostOutputs, OtherFilesStayAndFoldersAreRefused)
     EXPECT_EQ(ReadSet(out).count("result.json"), 1u);
 }
 
-// Temporaries of processes that still run are theirs; those of ended processes go.
-TEST(HostOutputs, OnlyTemporariesOfEndedProcessesAreRemoved)
+namespace
 {
-    TempFolder folder;
+
+// The token of the ready and old sets of the target named name: its 64-bit FNV-1a hash in 16 hex
+// digits, worked out here on its own.
+std::string NameToken(const std::string& name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 0x100000001b3ull;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
+}
+
+// The pid of a process that has ended.
+std::string EndedProcess()
+{
     const pid_t child = ::fork();
     if (child == 0)
         ::_exit(0);
-    ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    const std::string ended = std::to_string(child);
+    return std::to_string(child);
+}
+
+} // namespace
+
+// Temporaries of processes that still run are theirs; those of ended processes go: every made one
+// (tmp, new) in the folder, and the ready and old sets of the folder written, not another's. A link
+// of such a name goes, and what it names stays. Names of another form are not the host's.
+TEST(HostOutputs, OnlyTemporariesOfEndedProcessesAreRemoved)
+{
+    TempFolder folder;
+    const std::string ended = EndedProcess();
     const std::string running = std::to_string(::getppid());
-    for (const std::string& name :
-         {".out.wireloom-new-" + ended, ".out.wireloom-ready-" + ended, ".out.wireloom-new-" + running})
-        fs::create_directories(folder.Path() / name);
-    folder.Write(".out.wireloom-tmp-" + ended, "half");
-    folder.Write(".out.wireloom-other-" + ended, "not ours");
+    const std::string token = "0123456789abcdef";
+    struct Case
     {
-        host::OutputFolder outputs((folder.Path() / "out").string());
-        std::string error;
-        ASSERT_TRUE(outputs.Begin(error)) << error;
+        std::string name;
+        const char* kind; // "file", "folder" or "link"
+        bool stays;
+    };
+    const Case cases[] = {
+        {".wireloom-new-" + ended + "-" + token, "folder", false},
+        {".wireloom-tmp-" + ended + "-" + token, "file", false},
+        {".wireloom-tmp-" + ended + "-fedcba9876543210", "link", false},
+        {".wireloom-ready-" + ended + "-" + NameToken("out"), "folder", false},
+        {".wireloom-old-" + ended + "-" + NameToken("out"), "folder", false},
+        {".wireloom-ready-" + ended + "-" + NameToken("other"), "folder", true},
+        {".wireloom-new-" + running + "-" + token, "folder", true},
+        {".wireloom-other-" + ended + "-" + token, "file", true},
+        {".wireloom-tmp-" + ended + "-0123", "file", true},
+        {".wireloom-tmp-" + ended, "file", true},
+    };
+    fs::create_directory(folder.Path() / "linked");
+    folder.Write("linked/kept", "not the host's");
+    folder.Write("out", "a file, so that no set is put in place");
+    for (const Case& c : cases)
+    {
+        const fs::path path = folder.Path() / c.name;
+        if (c.kind == std::string("folder"))
+        {
+            fs::create_directories(path);
+            folder.Write(c.name + "/result.json", "half");
+        }
+        else if (c.kind == std::string("link"))
+            fs::create_directory_symlink(folder.Path() / "linked", path);
+        else
+            folder.Write(c.name, "half");
     }
-    std::vector<std::string> left = Temporaries(folder.Path() / "out");
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left,
-              (std::vector<std::string>{".out.wireloom-new-" + running, ".out.wireloom-other-" + ended}));
-    EXPECT_FALSE(fs::exists(folder.Path() / "out")) << "nothing was published";
+    std::string error;
+    EXPECT_TRUE(host::WriteFileAtomically(folder / "out", "new", error)) << error;
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::symlink_status(folder.Path() / c.name).type() != fs::file_type::not_found, c.stays)
+            << c.name;
+    EXPECT_EQ(ReadFile(folder / "linked/kept"), "not the host's");
+}
+
+// A set of another user's beside a missing output folder is never put in its place, though it is
+// named as a killed run's would be.
+TEST(HostOutputs, APlantedSetIsNeverPutInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the planted folders another owner";
+    TempFolder folder;
+    const std::string ended = EndedProcess();
+    for (const char* kind : {"ready", "old"})
+    {
+        const fs::path planted =
+            folder.Path() / (std::string(".wireloom-") + kind + "-" + ended + "-" + NameToken("out"));
+        fs::create_directory(planted);
+        folder.Write(planted.filename().string() + "/result.json", "planted");
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    host::OutputFolder outputs((folder.Path() / "out").string());
+    std::string error;
+    ASSERT_TRUE(outputs.Begin(error) && outputs.Write("result.json", "mine", error) && outputs.Publish(error))
+        << error;
+    EXPECT_EQ(ReadSet(folder.Path() / "out"), (FileSet{{"result.json", "mine"}}));
 }
 
 namespace
@@ -344,10 +416,10 @@ TEST(HostOutputs, FailedSyncsAreFailedWrites)
     TempFolder folder;
     const fs::path out = folder.Path() / "out";
     const FileSet oldSet = {{"notes.txt", "mine"}, {"result.json", "old"}};
-    const std::string staging = ".out.wireloom-new-" + std::to_string(::getpid());
+    const std::string staging = ".wireloom-new-" + std::to_string(::getpid()) + "-";
     struct Case
     {
-        std::string failing; // name of the synced path that fails
+        std::string failing; // the start of the name of the synced path that fails
         std::string error;
         bool published;
     };
@@ -369,8 +441,9 @@ TEST(HostOutputs, FailedSyncsAreFailedWrites)
     for (const Case& c : cases)
     {
         WriteSet(oldSet, out);
-        const SyncHookScope hook([&](const std::string& path)
-                                 { return fs::path(path).filename() == c.failing ? EIO : 0; });
+        const SyncHookScope hook(
+            [&](const std::string& path)
+            { return fs::path(path).filename().string().rfind(c.failing, 0) == 0 ? EIO : 0; });
         std::string error;
         bool done = false;
         {

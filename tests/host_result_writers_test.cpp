@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 using testsupport::TempFolder;
 using Json = nlohmann::ordered_json;
@@ -147,10 +148,9 @@ TEST(HostResultWriters, FilesAreWrittenWholeOrNotAtAll)
     // A writer that fails leaves the old file as it was and no temporary file behind.
     EXPECT_FALSE(host::WriteFileAtomically(
         folder / "result.json",
-        [](const std::string& temporary)
+        [](int fd)
         {
-            testsupport::ReadFile(temporary);
-            std::ofstream(temporary) << "half";
+            EXPECT_EQ(::write(fd, "half", 4), 4);
             return std::string("disk full");
         },
         error));
@@ -235,8 +235,9 @@ TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
     results.tree.generators.push_back(generator);
 
     TempFolder folder;
-    EXPECT_EQ(host::WriteResultJsonFile(tree, folder / "result.json"), "");
-    EXPECT_EQ(host::WriteResultObjFile(tree, folder / "result.obj"), "");
+    std::string error;
+    ASSERT_TRUE(host::WriteResultJson(tree, folder / "result.json", error)) << error;
+    ASSERT_TRUE(host::WriteResultObj(tree, folder / "result.obj", error)) << error;
     const std::string json = testsupport::ReadFile(folder / "result.json");
     const std::string obj = testsupport::ReadFile(folder / "result.obj");
     EXPECT_EQ(json, host::ResultJsonText(tree));
@@ -264,7 +265,7 @@ TEST(HostResultWriters, BigResultsAreWrittenInPiecesThatReadBack)
             polylines += line.rfind("l ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(fromObj, points);
     EXPECT_EQ(polylines, 6u);
-    EXPECT_NE(host::WriteResultObjFile(tree, folder / "no/such/folder/result.obj"), "");
+    EXPECT_FALSE(host::WriteResultObj(tree, folder / "no/such/folder/result.obj", error));
 }
 
 TEST(HostPicture, DrawsSplinesOverTheMeshThroughTheCamera)

@@ -194,18 +194,17 @@ TEST(HostSmallFaults, NamesWithLineBreaksStayOnOneLine)
          "",
          at + "/no\nne/saved.json",
          1,
-         {generator + "pressed"},
-         {"wireloom-host: \"" + at +
-          "/no\\nne/saved.json\": cannot be written: cannot create the file: No such file or directory"}},
+         {},
+         {"wireloom-host: \"" + at + "/no\\nne/saved.json\": cannot be written: the folder \"" + at +
+          "/no\\nne\": No such file or directory"}},
         {"a run whose save finds no folder",
          host::RunScene,
          at + "/o\nut",
          at + "/no\nne/saved.json",
          1,
-         {generator + "a spline (1 run, 3 points)", "wrote \"" + at + "/o\\nut/result.json\""},
-         {warning,
-          "wireloom-host: \"" + at +
-              "/no\\nne/saved.json\": cannot be written: cannot create the file: No such file or directory"}},
+         {},
+         {"wireloom-host: \"" + at + "/no\\nne/saved.json\": cannot be written: the folder \"" + at +
+          "/no\\nne\": No such file or directory"}},
         {"an output folder under a file",
          host::RunScene,
          at + "/fi\001le/out",

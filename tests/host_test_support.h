@@ -155,6 +155,44 @@ inline Outcome RunProgram(const TempFolder& folder, const std::string& arguments
     return run;
 }
 
+// Runs setup, then work, in a child process and gives what work returns; what setup returns
+// instead when that is not empty, and a note when the child dies (out of memory, say).
+template <typename Setup, typename Work> std::string InChild(Setup setup, Work work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(ends[0]);
+        std::string result = setup();
+        if (result.empty())
+            result = work();
+        const char* p = result.data();
+        for (std::size_t left = result.size(); left > 0;)
+        {
+            const ssize_t wrote = ::write(ends[1], p, left);
+            if (wrote <= 0)
+                break;
+            p += wrote;
+            left -= std::size_t(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(got));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child died (status " + std::to_string(status) + ")";
+    return result;
+}
+
 // The R25 plug-in's symbols and cycles, read once.
 inline const host::ParameterVocabulary& Vocabulary()
 {
