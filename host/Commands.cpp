@@ -134,35 +134,45 @@ public:
             err << "wireloom-host: " << error << "\n";
             return document.CommandLineFault() ? kExitUsage : kExitFailed;
         }
-        // A plain number outside the range of the panel, as the generators show it once every value
-        // is set, is noted; a parameter that panel hides gets no note, and no other state of the
-        // description is explored for one.
-        const bool plainNumbers =
-            std::any_of(overrides.begin(), overrides.end(),
-                        [](const ParameterSetting& setting)
-                        {
-                            return setting.value.kind == ParameterValue::Kind::INTEGER ||
-                                   setting.value.kind == ParameterValue::Kind::REAL;
-                        });
-        std::vector<ParameterForm> panel;
-        if (plainNumbers)
-            for (Int32 index : document.Generators())
-            {
-                const std::vector<ParameterForm> shown = PanelForms(document.Object(index));
-                panel.insert(panel.end(), shown.begin(), shown.end());
-            }
-        for (std::size_t k = 0; k < overrides.size(); ++k)
-        {
-            const std::string& argument = options.sets[k];
-            const std::string note =
-                OverrideNote(vocabulary, panel, overrides[k], argument.substr(argument.find('=') + 1));
-            if (!note.empty())
-                err << "wireloom-host: warning: --set " << note << "\n";
-        }
+        NoteNumbersOutOfRange(overrides, err);
         // Only a save reads the scene's meshes again (its selections count their polygons).
         if (options.savePath.empty())
             ReleaseMeshes(scene);
         return 0;
+    }
+
+    // Once the document is built: a warning on err for each number, of the scene file or of
+    // overrides (--set), outside the range of the panel as the generators show it once every value
+    // is set; a file's value against its generator's panel, a --set against the first panel that
+    // shows its parameter. A parameter those panels hide gets no note, and no other state of the
+    // description is explored for one.
+    void NoteNumbersOutOfRange(const std::vector<ParameterSetting>& overrides, std::ostream& err) const
+    {
+        std::vector<ParameterForm> panels;
+        for (Int32 index : document.Generators())
+        {
+            const std::vector<ParameterSetting>& settings =
+                scene.objects[std::size_t(index)].generator.parameters;
+            if (std::none_of(settings.begin(), settings.end(),
+                             [](const ParameterSetting& setting) { return !setting.written.empty(); }))
+                continue;
+            const std::vector<ParameterForm> panel = PanelForms(document.Object(index));
+            for (const ParameterSetting& setting : settings)
+                if (!setting.fromCommandLine && !setting.written.empty())
+                {
+                    const std::string note = RangeNote(
+                        panel, setting, ObjectPlace(scene, index) + ".parameters." + setting.symbol);
+                    if (!note.empty())
+                        err << "wireloom-host: warning: " << note << "\n";
+                }
+            panels.insert(panels.end(), panel.begin(), panel.end());
+        }
+        for (const ParameterSetting& setting : overrides)
+        {
+            const std::string note = RangeNote(panels, setting, {});
+            if (!note.empty())
+                err << "wireloom-host: warning: " << note << "\n";
+        }
     }
 
     void Evaluate() { document.Document()->ExecutePasses(); }

@@ -307,19 +307,13 @@ bool TakesUnit(const ParameterVocabulary& vocabulary, const std::string& symbol,
     return false;
 }
 
-std::string OverrideNote(const ParameterVocabulary& vocabulary, const std::vector<ParameterForm>& panel,
-                         const ParameterSetting& setting, const std::string& text)
+std::string RangeNote(const std::vector<ParameterForm>& panel, const ParameterSetting& setting,
+                      const std::string& place)
 {
-    const bool plain = setting.value.kind == ParameterValue::Kind::INTEGER ||
-                       setting.value.kind == ParameterValue::Kind::REAL;
-    Float number = 0.0;
-    std::string rest;
-    if (!plain || !SplitNumber(text, number, rest) || !rest.empty() ||
-        !vocabulary.IsParameterSymbol(setting.symbol))
+    if (setting.written.empty())
         return {};
-    const Int32 id = vocabulary.symbols.values.at(setting.symbol);
-    const auto shown =
-        std::find_if(panel.begin(), panel.end(), [id](const ParameterForm& form) { return form.id == id; });
+    const auto shown = std::find_if(panel.begin(), panel.end(),
+                                    [&](const ParameterForm& form) { return form.id == setting.id; });
     if (shown == panel.end())
         return {};
     const ParameterForm& form = *shown;
@@ -333,17 +327,24 @@ std::string OverrideNote(const ParameterVocabulary& vocabulary, const std::vecto
                                                                ShownNumber(form.max, form.unit)
                               : form.hasMin ? ShownNumber(form.min, form.unit) + " or more"
                                             : "at most " + ShownNumber(form.max, form.unit);
-    std::string note = setting.symbol + "=" + text;
-    switch (form.unit)
+    // The unit's word as the setting's source takes it: bare for --set, a JSON string for a file.
+    const std::size_t first = setting.written.find_first_not_of(" \t\n\r");
+    const std::string number =
+        setting.written.substr(first, setting.written.find_last_not_of(" \t\n\r") + 1 - first);
+    const auto word = [&](const char* unit)
+    { return setting.fromCommandLine ? number + unit : "\"" + number + unit + "\""; };
+    std::string note = setting.fromCommandLine ? "--set " + setting.symbol + "=" + setting.written
+                                               : place + ": " + setting.written;
+    switch (setting.bare ? form.unit : ParameterUnit::NONE)
     {
     case ParameterUnit::DEGREES:
         note += " is " + ShownNumber(stored, form.unit, "%.6g") +
-                " (angles are given in radians), outside the panel's " + range + "; write " + text +
-                "deg for degrees";
+                " (angles are given in radians), outside the panel's " + range + "; write " + word("deg") +
+                " for degrees";
         break;
     case ParameterUnit::PERCENT:
         note += " is " + ShownNumber(stored, form.unit, "%.6g") + " (1 is 100%), outside the panel's " +
-                range + "; write " + text + "% for a percentage";
+                range + "; write " + word("%") + " for a percentage";
         break;
     default:
         note += " lies outside the panel's " + range + "; it is set as given";

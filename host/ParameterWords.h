@@ -56,14 +56,17 @@ std::string SymbolSuggestion(const ParameterVocabulary& vocabulary, const std::s
 bool TakesUnit(const ParameterVocabulary& vocabulary, const std::string& symbol, ParameterUnit unit,
                const std::string& given, std::string& why);
 
-// For a --set whose value text is a plain number outside the range the panel offers: a note
-// saying how the number is read and how to give it in the unit shown ("WIRELOOM_ANGLE_THRESHOLD=30
-// is 1718.87 degrees (angles are given in radians) ...; write 30deg for degrees"). The range is
-// the one panel gives the parameter (the forms the generators' panels show once every value is
-// set, PanelForms; the first of the parameter's id counts); empty otherwise, and when panel does
-// not show the parameter.
-std::string OverrideNote(const ParameterVocabulary& vocabulary, const std::vector<ParameterForm>& panel,
-                         const ParameterSetting& setting, const std::string& text);
+// For a number setting (one with a written form, ParameterSetting::written) outside the range
+// the panel offers: the warning, naming the setting as "--set SYMBOL=VALUE" when it came from the
+// command line, else as "PLACE: VALUE" (place: the scene file and the JSON path of the
+// parameter). A bare number of an angle or a percentage is said in the panel's unit, with the
+// word to write for it ("WIRELOOM_ANGLE_THRESHOLD=30 is 1718.87 degrees (angles are given in
+// radians) ...; write 30deg for degrees", "\"30deg\"" for a file); any other is "set as given".
+// The range is the one panel gives the parameter (the forms a generator's panel shows once every
+// value is set, PanelForms; the first of the parameter's id counts). Empty when the value lies in
+// that range, and when panel does not show the parameter or shows no number for it.
+std::string RangeNote(const std::vector<ParameterForm>& panel, const ParameterSetting& setting,
+                      const std::string& place);
 
 // A stored number as --set takes it for unit: "30deg", "50%", "2.5" (shortest text that reads
 // back the same for a plain number).

@@ -36,7 +36,11 @@ bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, S
 // be read.
 bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& error);
 
-// INPUT of the host's commands: a mesh file (by its extension) or else a scene file.
+// INPUT of the host's commands: a mesh file (by its extension) or else a scene file. False with
+// error naming the file: a file whose text opens no JSON object or list (after a UTF-8 byte
+// order mark and white space) is "FILE: neither a scene file (JSON) nor a mesh file (...)", an
+// empty one "FILE: the file is empty", one of white space only "FILE: the file holds only white
+// space"; any other as LoadScene or SceneFromMeshFile says.
 bool LoadInput(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
                std::string& error);
 

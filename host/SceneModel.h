@@ -232,6 +232,12 @@ struct ParameterSetting
     Int32 id = 0;
     ParameterValue value;
     bool fromCommandLine = false; // given by --set: its faults name --set, not the scene
+    // A number as it was written, for the note on one outside the panel's range: --set's VALUE,
+    // or a scene file's JSON value written again (30, "30deg", {"degrees": 30}); empty for other
+    // values and for settings the host made. bare: a number without a unit, read in the stored
+    // one (radians, fractions). Neither is compared: they do not change the value.
+    std::string written;
+    bool bare = false;
 };
 
 // Flag bits of an Objects-list entry.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -232,6 +233,28 @@ public:
             Fail(path,
                  "expected a number, a boolean, a member name, or {\"link\"|\"text\"|\"degrees\": ...}");
         return value;
+    }
+
+    // ReadParameterValue into setting (its symbol known to be a parameter), a number kept as the
+    // file wrote it (ParameterSetting::written).
+    void ReadSetting(const JsonValue& j, const std::string& path, ParameterSetting& setting)
+    {
+        setting.value = ReadParameterValue(j, path, setting.symbol);
+        const ParameterValue& value = setting.value;
+        setting.bare = j.is_number();
+        setting.written.clear();
+        if (value.kind == ParameterValue::Kind::INTEGER && setting.bare)
+            setting.written = std::to_string(value.integer);
+        else if (value.kind != ParameterValue::Kind::REAL)
+            return;
+        else if (setting.bare)
+            setting.written = NumberWord(value.real, ParameterUnit::NONE);
+        else if (j.is_string()) // a number and its unit, which hold no character to escape
+            setting.written = "\"" + j.get<std::string>() + "\"";
+        else
+            setting.written =
+                "{\"degrees\": " + NumberWord(Member(j, "degrees", path).get<Float>(), ParameterUnit::NONE) +
+                "}";
     }
 
     // An angle in radians, or {"degrees": d}.
@@ -729,7 +752,7 @@ private:
                 const std::string valuePath = Key(at, setting.symbol.c_str());
                 RequireParameterSymbol(setting.symbol, valuePath);
                 setting.id = _vocabulary.symbols.values.at(setting.symbol);
-                setting.value = ReadParameterValue(member.value(), valuePath, setting.symbol);
+                ReadSetting(member.value(), valuePath, setting);
                 generator.parameters.push_back(std::move(setting));
             }
         }
@@ -974,16 +997,41 @@ bool ParseScene(const std::string& text, const std::string& fileName, const Para
     return reader.Run(text, error, [&](const JsonValue& root) { reader.ReadScene(root); });
 }
 
-bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
-               std::string& error)
+namespace
+{
+
+// The text of the file at path, as ReadSceneText reads it. False with error naming the file.
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error)
 {
     const OpenFile file(OpenRegularFile(path, error));
     std::size_t size = 0;
-    if (file.Descriptor() < 0 || !RegularFileSize(file.Descriptor(), path, size, error))
-        return false;
+    return file.Descriptor() >= 0 && RegularFileSize(file.Descriptor(), path, size, error) &&
+           ReadSceneText(file.Descriptor(), size, path, text, error);
+}
+
+// What text, given as INPUT, is when it is no scene file: empty when its first byte after a byte
+// order mark (which the JSON library skips) and white space opens an object or a list, so that
+// the parse says what is wrong with it; a scene is an object, and a list is the likeliest slip.
+// Anything else is neither scene nor mesh file (a picture, a text, a JSON number or string).
+std::string NoSceneText(const std::string& text)
+{
+    const std::string_view bom = "\xEF\xBB\xBF";
+    const std::size_t start = text.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
+    const std::size_t first = text.find_first_not_of(" \t\n\r", start);
+    if (first == std::string::npos)
+        return text.empty() ? "the file is empty" : "the file holds only white space";
+    if (text[first] == '{' || text[first] == '[')
+        return {};
+    return "neither a scene file (JSON) nor a mesh file (.obj, .off, .ply or .stl)";
+}
+
+} // namespace
+
+bool LoadScene(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
+               std::string& error)
+{
     std::string text;
-    return ReadSceneText(file.Descriptor(), size, path, text, error) &&
-           ParseScene(text, path, vocabulary, scene, error);
+    return ReadSceneFile(path, text, error) && ParseScene(text, path, vocabulary, scene, error);
 }
 
 bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& error)
@@ -1010,8 +1058,18 @@ bool SceneFromMeshFile(const std::string& path, SceneSpec& scene, std::string& e
 bool LoadInput(const std::string& path, const ParameterVocabulary& vocabulary, SceneSpec& scene,
                std::string& error)
 {
-    return IsMeshFile(path) ? SceneFromMeshFile(path, scene, error)
-                            : LoadScene(path, vocabulary, scene, error);
+    if (IsMeshFile(path))
+        return SceneFromMeshFile(path, scene, error);
+    std::string text;
+    if (!ReadSceneFile(path, text, error))
+        return false;
+    const std::string fault = NoSceneText(text);
+    if (!fault.empty())
+    {
+        error = ShownFileName(path) + ": " + fault;
+        return false;
+    }
+    return ParseScene(text, path, vocabulary, scene, error);
 }
 
 bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocabulary,
@@ -1038,7 +1096,9 @@ bool ParseOverride(const std::string& argument, const ParameterVocabulary& vocab
         {
             reader.RequireParameterSymbol(setting.symbol, setting.symbol);
             setting.id = vocabulary.symbols.values.at(setting.symbol);
-            setting.value = reader.ReadParameterValue(value.root(), setting.symbol, setting.symbol);
+            reader.ReadSetting(value.root(), setting.symbol, setting);
+            if (!setting.written.empty())
+                setting.written = text;
         },
         /*parseText=*/false);
 }

@@ -358,8 +358,19 @@ TEST(HostCommands, BadInputFailsClearlyAndWritesNothing)
             text += std::string(k & 1 ? hi : lo) + " " + (k & 2 ? hi : lo) + " " + (k & 4 ? hi : lo) + "\n";
         return text + "4 0 1 3 2\n4 4 6 7 5\n4 0 4 5 1\n4 2 3 7 6\n4 0 2 6 4\n4 1 5 7 3\n";
     };
+    const std::string neither = ": neither a scene file (JSON) nor a mesh file (.obj, .off, .ply or .stl)";
     const Case cases[] = {
         {"missing.json", "", {}, 1, ": no such file"},
+        // What is neither scene nor mesh file is said to be so; a JSON text keeps its fault.
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}, 1, neither},
+        {"notes.txt", "Notes on the cube\n", {}, 1, neither},
+        {"blank.json", "\n\n", {}, 1, ": the file holds only white space"},
+        {"comma.json",
+         R"({"objects": [{"type": "wireloom"},]})",
+         {},
+         1,
+         ": parse error at line 1, column 35: syntax error while parsing value - unexpected ']'; "
+         "expected '[', '{', or a literal"},
         {"type.json",
          R"({"objects": [{"type": "torus"}]})",
          {},
@@ -743,19 +754,22 @@ TEST(HostCommands, DocumentedErrorsAreTheHostsOwn)
 {
     TempFolder folder;
     const std::string docs = ReadFile(std::string(WIRELOOM_SOURCE_DIR) + "/docs/scene-format.md");
-    const char* scenes[] = {
-        R"({"objects": [{"type": "null"}, {"type": "null"}, {"type": "wireloom", "children": [{"type": "mesh",
+    const std::pair<const char*, std::string> inputs[] = {
+        {"scene.json",
+         R"({"objects": [{"type": "null"}, {"type": "null"}, {"type": "wireloom", "children": [{"type": "mesh",
             "mesh": {"points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0], [0, 0, 1], [1, 0, 1], [1, 1, 1],
-            [0, 1, 1]], "polygons": [[0, 1, 2], [0, 2, 3], [4, 5, 6], [4, 6, 7], [0, 1, 5], [0, 5, 9]]}}]}]})",
-        R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": {"text": "2.5"}}}]})",
+            [0, 1, 1]], "polygons": [[0, 1, 2], [0, 2, 3], [4, 5, 6], [4, 6, 7], [0, 1, 5], [0, 5, 9]]}}]}]})"},
+        {"scene.json",
+         R"({"objects": [{"type": "wireloom", "parameters": {"WIRELOOM_OFFSET": {"text": "2.5"}}}]})"},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
     };
-    for (const char* text : scenes)
+    for (const auto& [name, text] : inputs)
     {
-        const std::string path = folder.Write("scene.json", text);
+        const std::string path = folder.Write(name, text);
         const Outcome outcome = Invoke(host::RunScene, Options(path, folder));
         EXPECT_EQ(outcome.code, 1);
         std::string line = outcome.err;
-        line.replace(line.find(path), path.size(), "scene.json");
+        line.replace(line.find(path), path.size(), name);
         EXPECT_NE(docs.find("\n" + line), std::string::npos) << line;
     }
 }

@@ -452,6 +452,139 @@ TEST(HostParameterCommands, PlainNumbersOutsideThePanelsRangeAreNoted)
               "99999999999 is out of range\n");
 }
 
+// A number outside the panel's range is set as given with a warning wherever it comes from and
+// however it is written: a scene file's names the file and the parameter's place, and is checked
+// against the panel of its own generator; a --set's names --set, and a --set that replaces a
+// scene's value leaves only its own to note. Inside the range, or hidden by the panel, a number
+// passes quietly.
+TEST(HostParameterCommands, NumbersOutsideThePanelsRangeAreNotedWhereverTheyComeFrom)
+{
+    const auto loom = [](const std::string& parameters)
+    { return R"({"type": "wireloom", "parameters": {)" + parameters + "}}"; };
+    const std::string threshold = "objects[0].parameters.WIRELOOM_ANGLE_THRESHOLD: ";
+    const std::string percentShown =
+        R"("WIRELOOM_CONNECT": "CONNECT_EXPLODED", "WIRELOOM_LENGTH_MODE": "LENGTH_PERCENTAGE", )";
+    struct Case
+    {
+        std::string objects; // the scene's object list, within [ and ]
+        std::vector<std::string> sets;
+        std::string warning; // after "wireloom-host: warning: " and the scene's path; "" for none
+        const char* shown;   // a piece of the describe line of WIRELOOM_ANGLE_THRESHOLD; "" to skip
+    };
+    const Case cases[] = {
+        // A scene file's bare number, in and out of range.
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": 30)"),
+         {},
+         ": " + threshold +
+             "30 is 1718.87\xC2\xB0 (angles are given in radians), outside the panel's 0\xC2\xB0 to "
+             "180\xC2\xB0; write \"30deg\" for degrees",
+         "= 1718.873385\xC2\xB0 (30 rad)"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": -0.25)"),
+         {},
+         ": " + threshold +
+             "-0.25 is -14.3239\xC2\xB0 (angles are given in radians), outside the panel's 0\xC2\xB0 to "
+             "180\xC2\xB0; write \"-0.25deg\" for degrees",
+         "(-0.25 rad)"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": 3.1)"), {}, "", "(3.1 rad)"},
+        {loom(R"("WIRELOOM_POINT_CAP": -5)"),
+         {},
+         ": objects[0].parameters.WIRELOOM_POINT_CAP: -5 lies outside the panel's 0 or more; it is set as "
+         "given",
+         ""},
+        {loom(R"("WIRELOOM_SEED": 10000000)"), {}, "", ""},
+        {loom(percentShown + R"("WIRELOOM_LENGTH_PERCENT": -1)"),
+         {},
+         ": objects[0].parameters.WIRELOOM_LENGTH_PERCENT: -1 is -100% (1 is 100%), outside the panel's 0% "
+         "or more; write \"-1%\" for a percentage",
+         ""},
+        // A scene file's number with its unit, in and out of range.
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": "-5deg")"),
+         {},
+         ": " + threshold + "\"-5deg\" lies outside the panel's 0\xC2\xB0 to 180\xC2\xB0; it is set as given",
+         "= -5\xC2\xB0"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": {"degrees": 200.5})"),
+         {},
+         ": " + threshold +
+             "{\"degrees\": 200.5} lies outside the panel's 0\xC2\xB0 to 180\xC2\xB0; it is set as given",
+         "= 200.5\xC2\xB0"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": {"degrees": 179})"), {}, "", "= 179\xC2\xB0"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": "30deg")"), {}, "", "= 30\xC2\xB0"},
+        {loom(percentShown + R"("WIRELOOM_LENGTH_PERCENT": "-50%")"),
+         {},
+         ": objects[0].parameters.WIRELOOM_LENGTH_PERCENT: \"-50%\" lies outside the panel's 0% or more; it "
+         "is set as given",
+         ""},
+        {loom(percentShown + R"("WIRELOOM_LENGTH_PERCENT": "250%")"), {}, "", ""},
+        // --set with its unit; a bare --set as before.
+        {loom(""),
+         {"WIRELOOM_ANGLE_THRESHOLD=-5deg"},
+         "--set WIRELOOM_ANGLE_THRESHOLD=-5deg lies outside the panel's 0\xC2\xB0 to 180\xC2\xB0; it is set "
+         "as given",
+         "= -5\xC2\xB0"},
+        {loom(""),
+         {R"(WIRELOOM_ANGLE_THRESHOLD={"degrees": 181})"},
+         "--set WIRELOOM_ANGLE_THRESHOLD={\"degrees\": 181} lies outside the panel's 0\xC2\xB0 to "
+         "180\xC2\xB0; it is set as given",
+         "= 181\xC2\xB0"},
+        {loom(""),
+         {"WIRELOOM_ANGLE_THRESHOLD=30"},
+         "--set WIRELOOM_ANGLE_THRESHOLD=30 is 1718.87\xC2\xB0 (angles are given in radians), outside the "
+         "panel's 0\xC2\xB0 to 180\xC2\xB0; write 30deg for degrees",
+         "(30 rad)"},
+        {loom(""), {"WIRELOOM_ANGLE_THRESHOLD=179deg"}, "", "= 179\xC2\xB0"},
+        // The value used is the one noted.
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": 30)"), {"WIRELOOM_ANGLE_THRESHOLD=0.5"}, "", "(0.5 rad)"},
+        {loom(R"("WIRELOOM_ANGLE_THRESHOLD": 0.5)"),
+         {"WIRELOOM_ANGLE_THRESHOLD=-1deg"},
+         "--set WIRELOOM_ANGLE_THRESHOLD=-1deg lies outside the panel's 0\xC2\xB0 to 180\xC2\xB0; it is set "
+         "as given",
+         "= -1\xC2\xB0"},
+        // Each generator's own panel: Angle Min shows only with a facing source; the place names the
+        // generator that holds the value.
+        {loom(R"("WIRELOOM_ANGLE_MIN": 5)") + R"(, {"type": "null", "children": [)" +
+             loom(R"("WIRELOOM_FACING_SOURCE": "FACING_VIEW", "WIRELOOM_ANGLE_MIN": {"degrees": -10})") +
+             "]}",
+         {},
+         ": objects[1].children[0].parameters.WIRELOOM_ANGLE_MIN: {\"degrees\": -10} lies outside the "
+         "panel's 0\xC2\xB0 to 180\xC2\xB0; it is set as given",
+         ""},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        host::SceneCommandOptions options;
+        options.input = folder.Write("scene.json", R"({"objects": [)" + c.objects + "]}");
+        options.sets = c.sets;
+        const Outcome outcome = Invoke(host::DescribeScene, options);
+        EXPECT_EQ(outcome.code, 0) << c.objects;
+        const std::string expected =
+            c.warning.empty()
+                ? ""
+                : "wireloom-host: warning: " + (c.warning.rfind("--set", 0) == 0 ? "" : options.input) +
+                      c.warning + "\n";
+        EXPECT_EQ(outcome.err, expected) << c.objects;
+        const std::string line = LineStarting(outcome.out, "slider WIRELOOM_ANGLE_THRESHOLD ");
+        EXPECT_NE(line.find(c.shown), std::string::npos) << c.objects << "\n" << line;
+    }
+
+    // Run and press warn alike, and a warning changes no exit code.
+    host::SceneCommandOptions options;
+    options.input =
+        folder.Write("scene.json", "{\"objects\": [" + loom(R"("WIRELOOM_SEED": 10000001)") + "]}");
+    options.outDir = folder / "out";
+    const std::string warning =
+        "wireloom-host: warning: " + options.input +
+        ": objects[0].parameters.WIRELOOM_SEED: 10000001 lies outside the panel's 0 to "
+        "10000000; it is set as given\n";
+    const Outcome run = Invoke(host::RunScene, options);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, warning);
+    options.button = "WIRELOOM_OVERRIDE_POINT_CAP";
+    const Outcome pressed = Invoke(host::PressButton, options);
+    EXPECT_EQ(pressed.code, 0);
+    EXPECT_EQ(pressed.err, warning);
+}
+
 TEST(HostParameterCommands, DescribeNamesEntriesBySymbolWithUnpaddedLabels)
 {
     host::SceneCommandOptions options;

@@ -782,6 +782,76 @@ TEST(HostSceneFile, MeshFileInputBecomesOneDefaultGenerator)
     EXPECT_EQ(error, folder / "none.json" + ": no such file");
 }
 
+// An input that opens no JSON object or list, and has no mesh extension, is neither a scene nor a
+// mesh file, whatever its name: a picture, a text, an empty file are said to be so, not parsed
+// into a JSON syntax fault about their first byte. A JSON text with a fault keeps the library's
+// line, after a byte order mark too; a mesh extension is read as a mesh whatever the bytes.
+TEST(HostSceneFile, InputThatIsNeitherSceneNorMeshFileIsSaidToBe)
+{
+    using namespace std::string_literals;
+    const std::string png = testsupport::ReadFile(std::string(WIRELOOM_SOURCE_DIR) +
+                                                  "/tests/data/pictures/res/Icons/ExceededPointCount.png");
+    ASSERT_EQ(png.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string neither = "neither a scene file (JSON) nor a mesh file (.obj, .off, .ply or .stl)";
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        std::string fault; // after "PATH: "; empty: as the JSON library, or the mesh reader, says
+    };
+    const Case cases[] = {
+        {"picture.png", png, neither},
+        {"picture.json", png, neither},
+        {"notes.txt", "Notes on the cube: {\"objects\": []}\n", neither},
+        {"number.json", " 42\n", neither},
+        {"string.json", "\"objects\"", neither},
+        {"nul.json", "\0{\"objects\": []}"s, neither},
+        {"half-bom.json", "\xEF\xBB{\"objects\": []}", neither},
+        {"empty.json", "", "the file is empty"},
+        {"empty", "", "the file is empty"},
+        {"blank.txt", " \n\t\r\n", "the file holds only white space"},
+        {"bom.json", bom + "\n", "the file holds only white space"},
+        // JSON texts with a fault: the library's line, as for a scene file.
+        {"cut.json", "{\"objects\": [", ""},
+        {"comma.json", "{\"objects\": [{\"type\": \"cube\"},]}", ""},
+        {"cut-bom.json", bom + " \r\n{\"objects\": [", ""},
+        {"list.txt", "\n  [1, 2", ""},
+        {"notes.txt", "{ no JSON }", ""},
+        // Mesh extensions are read as meshes.
+        {"picture.obj", png, ""},
+        {"notes.STL", "Notes\n", ""},
+        {"empty.ply", "", ""},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.Write(c.name, c.text);
+        host::SceneSpec scene;
+        std::string error;
+        EXPECT_FALSE(host::LoadInput(path, Vocabulary(), scene, error)) << c.name;
+        std::string expected = path + ": " + c.fault;
+        if (c.fault.empty() && host::IsMeshFile(path))
+        {
+            host::PlainMesh mesh;
+            EXPECT_FALSE(host::ImportMesh(path, mesh, expected));
+        }
+        else if (c.fault.empty())
+            expected = LibraryFaultLine(path, c.text);
+        EXPECT_EQ(error, expected) << c.name;
+    }
+    // A list is JSON, but no scene.
+    std::string error;
+    host::SceneSpec scene;
+    EXPECT_FALSE(host::LoadInput(folder.Write("list.json", "[]"), Vocabulary(), scene, error));
+    EXPECT_EQ(error, folder / "list.json" + ": expected an object");
+    // A scene after a byte order mark and white space loads.
+    const std::string text = R"({"objects": [{"type": "wireloom", "name": "Loom"}]})";
+    ASSERT_TRUE(host::LoadInput(folder.Write("bom.json", bom + "\n " + text), Vocabulary(), scene, error))
+        << error;
+    EXPECT_EQ(scene.objects.at(0).name, "Loom");
+}
+
 TEST(HostSceneFile, OverridesApplyToEveryGenerator)
 {
     const std::string text = R"({"objects": [
