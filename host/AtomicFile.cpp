@@ -345,7 +345,9 @@ std::string KeepProtection(int fd, const struct stat& old)
     // Another group gets no more than others had.
     if (made.st_gid != old.st_gid)
         mode = (mode & ~mode_t(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & (mode & S_IRWXO) << 3);
-    if (::fchmod(fd, mode) != 0)
+    // A file system whose files all have one mode (FAT) refuses the change, and needs none: the
+    // new file is no more open than the old one.
+    if (::fchmod(fd, mode) != 0 && (::fstat(fd, &made) != 0 || (made.st_mode & 0777 & ~mode) != 0))
         return std::string("cannot keep its permissions: ") + std::strerror(errno);
     return {};
 }
