@@ -135,15 +135,18 @@ protected:
         return vocabulary;
     }
 
-    // The rows of every parameter a new generator's description shows in some state.
+    // The rows of every parameter a new generator's description shows in some state, as params
+    // lists them: in a document, after the generator's first build (which writes the count texts).
     std::vector<host::ParameterRow> NewGeneratorRows()
     {
-        BaseObject* op = BaseObject::Alloc(host::kGeneratorPluginId);
+        std::string error;
+        EXPECT_TRUE(Load(R"({"objects": [{"type": "wireloom"}]})", error)) << error;
+        BaseObject* op = document.Object(0);
+        document.Document()->ExecutePasses();
         std::vector<host::ParameterRow> rows;
         for (const host::ParameterForm& form : host::DescribedForms(op))
             if (form.kind != host::ParameterKind::NONE)
                 rows.push_back(host::RowOf(form, *op->GetDataInstance(), testsupport::Vocabulary()));
-        BaseObject::Free(op);
         return rows;
     }
 };
