@@ -130,8 +130,9 @@ struct Signature
 
 // A hash of the return addresses of an allocation from the host core's allocator out to the
 // command's callee: neither the frames of this program's hooks before it (they differ between
-// hooks) nor the command's own frame and its caller's (callerDepth frames: they differ between
-// commands that call the same code). Each address counts within its library.
+// hooks), nor a sanitizer's that stands in for backtrace, nor the command's own frame and its
+// caller's (callerDepth frames: they differ between commands that call the same code). Each
+// address counts within its library.
 std::uint64_t StackHash(int callerDepth)
 {
     static void* const program = []
@@ -141,13 +142,16 @@ std::uint64_t StackHash(int callerDepth)
     }();
     void* frames[256];
     const int count = ::backtrace(frames, int(std::size(frames)));
+    // The first frame is this function's, or the sanitizer's in its place.
+    Dl_info info{};
+    void* const backtracer = count > 0 && ::dladdr(frames[0], &info) ? info.dli_fbase : nullptr;
     int first = 0;
-    for (Dl_info info{}; first < count && ::dladdr(frames[first], &info) && info.dli_fbase == program;)
+    while (first < count && ::dladdr(frames[first], &info) &&
+           (info.dli_fbase == program || info.dli_fbase == backtracer))
         ++first;
     std::uint64_t hash = 1469598103934665603ull;
     for (int k = first; k < count - callerDepth - 1; ++k)
     {
-        Dl_info info{};
         const std::uintptr_t base =
             ::dladdr(frames[k], &info) ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
         hash = (hash ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(frames[k]) - base)) * 1099511628211ull;
@@ -527,9 +531,10 @@ public:
                     static_cast<long long>(_ranOut), _wrong.size());
         std::fflush(stdout);
         // The hook saw the command (where only the allocations that answer null count, info makes
-        // but a few).
+        // but a few, and describe makes none but its run's).
         EXPECT_GT(counted, 0);
-        EXPECT_GT(_forked, 0);
+        EXPECT_TRUE(_forked > 0 || _sharedCount == counted)
+            << _sharedCount << " of " << counted << " allocations shared, none failed here";
         if (!_wrong.empty())
             ADD_FAILURE() << Report(counted);
     }
