@@ -993,8 +993,10 @@ TEST_P(AllocationSweep, EveryFailedAllocationEndsTheCommandOrLeavesItWhole)
 // Each example's run and describe, and a press of a button its generators have with --save (one
 // example's run with --save too), with the shards that keep each test short. The buttons differ,
 // so that the presses take different ways: a new camera, a camera linked, a new selection, hidden
-// sources, a changed parameter, a new seed, the help page.
+// sources, a changed parameter, a new seed, the help page. params, a long test, comes first, so that
+// the last to start are short ones: a long one last would run alone while the other cores idle.
 const SweepCase kCases[] = {
+    {nullptr, Command::kParams, "", 1, true},
     {"cube.json", Command::kRun, "", 3},
     {"cube.json", Command::kDescribe},
     {"cube.json", Command::kPressSave, "WIRELOOM_HIDE_SOURCES", 2},
@@ -1024,7 +1026,6 @@ const SweepCase kCases[] = {
     {"sphere-selection.json", Command::kDescribe},
     {"sphere-selection.json", Command::kPressSave, "WIRELOOM_POLYGON_SELECTION_CREATE_1", 2},
     {nullptr, Command::kInfo},
-    {nullptr, Command::kParams, "", 1, true},
 };
 
 // The shards of every case; one each where only the allocations that answer null are counted (a
