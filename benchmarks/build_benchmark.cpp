@@ -108,4 +108,3 @@ BENCHMARK(BM_BuildManySmallSources)
     ->Complexity(benchmark::oN);
 
 } // namespace
-
